@@ -1,0 +1,447 @@
+#include "engine/calc_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/entry.h"
+#include "engine/notifier.h"
+#include "host/sys/byte_order.h"
+#include "platform/prefs.h"
+
+namespace {
+
+struct Engine {
+  CalcState state;
+  RunState run;
+  int depth = kStackLevels;
+};
+
+Engine MakeEngine() {
+  Engine e{CalcDefaultState(), RunState{}, kStackLevels};
+  e.run.decimalSeparator = u'.';
+  e.run.thousandsSeparator = u',';
+  return e;
+}
+
+Engine& E() {
+  static Engine engine = MakeEngine();
+  return engine;
+}
+
+void Post(uint32_t mask) { NotifyPost(kChannelEngine, mask); }
+
+ValueSlot& Slot(int n) { return n == kLastXLevel ? E().state.lastX : E().state.stack[n]; }
+
+void StoreSlot(int n, double v) {
+  ValueSlot& slot = Slot(n);
+  slot.label[0] = 0;
+  slot.value = v;
+}
+
+void CopyUnits(char16_t* dst, int capacity, const std::u16string& src, size_t maxUnits) {
+  size_t n = std::min(src.size(), maxUnits);
+  n = std::min(n, static_cast<size_t>(capacity - 1));
+  std::fill(dst, dst + capacity, u'\0');
+  std::copy(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n), dst);
+}
+
+std::u16string UnitsToString(const char16_t* units, int capacity) {
+  std::u16string out;
+  for (int i = 0; i < capacity && units[i]; ++i) out.push_back(units[i]);
+  return out;
+}
+
+constexpr size_t kSlotSize = 24;
+constexpr size_t kLastXOffset = 384;
+constexpr size_t kRegOffset = 408;
+
+void PutSlot(uint8_t* p, const ValueSlot& slot) {
+  for (int i = 0; i < kLabelUnits; ++i) bytes::PutLE16(p + 2 * i, slot.label[i]);
+  bytes::PutLEDouble(p + 16, slot.value);
+}
+
+void GetSlot(const uint8_t* p, ValueSlot* slot) {
+  for (int i = 0; i < kLabelUnits; ++i) slot->label[i] = bytes::GetLE16(p + 2 * i);
+  slot->value = bytes::GetLEDouble(p + 16);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Whole state
+
+CalcState CalcDefaultState() {
+  CalcState s{};
+  s.wordMask = 0xFFFFFFFFull;
+  s.wordSize = 32;
+  s.digits = kDigitsAll;
+  s.userFlags = 0;
+  s.prefFlags = kPrefSumXY | kPrefReserved08;
+  s.payment = kPaymentEnd;
+  s.angleMode = kAngleDegrees;
+  s.displayFormat = kFormatFixed;
+  s.base = kBaseDecimal;
+  s.functionSetNumber = 0;
+  CopyUnits(s.functionSetName, kFunctionSetNameUnits, u"nbrQNumbrel Pro", 31);
+  return s;
+}
+
+void CalcReset() {
+  E() = MakeEngine();
+  EntryReset();
+  CalcApplyStackPreference();
+}
+
+const CalcState& CalcGetState() { return E().state; }
+const RunState& CalcGetRunState() { return E().run; }
+
+void CalcSetState(const CalcState& state) {
+  E().state = state;
+  CalcApplyStackPreference();
+  Post(kChangeAll);
+}
+
+void CalcStateToBytes(const CalcState& s, uint8_t out[kCalcStateSize]) {
+  std::memset(out, 0, kCalcStateSize);
+  for (int i = 0; i < kStackLevels; ++i) PutSlot(out + kSlotSize * i, s.stack[i]);
+  PutSlot(out + kLastXOffset, s.lastX);
+  for (int i = 0; i < kRegisterCount; ++i) PutSlot(out + kRegOffset + kSlotSize * i, s.reg[i]);
+  bytes::PutLE64(out + 888, s.wordMask);
+  out[896] = s.wordSize;
+  out[897] = s.digits;
+  out[898] = s.userFlags;
+  out[899] = s.prefFlags;
+  bytes::PutLE32(out + 900, s.payment);
+  bytes::PutLE32(out + 904, s.angleMode);
+  bytes::PutLE32(out + 908, s.displayFormat);
+  bytes::PutLE32(out + 912, s.base);
+  bytes::PutLE16(out + 916, s.functionSetNumber);
+  for (int i = 0; i < kFunctionSetNameUnits; ++i) bytes::PutLE16(out + 918 + 2 * i, s.functionSetName[i]);
+  // 982-983: padding, zero
+}
+
+bool CalcStateFromBytes(const uint8_t* in, size_t size, CalcState* out) {
+  if (size != kCalcStateSize) return false;
+  CalcState s{};
+  for (int i = 0; i < kStackLevels; ++i) GetSlot(in + kSlotSize * i, &s.stack[i]);
+  GetSlot(in + kLastXOffset, &s.lastX);
+  for (int i = 0; i < kRegisterCount; ++i) GetSlot(in + kRegOffset + kSlotSize * i, &s.reg[i]);
+  s.wordMask = bytes::GetLE64(in + 888);
+  s.wordSize = in[896];
+  s.digits = in[897];
+  s.userFlags = in[898];
+  s.prefFlags = in[899];
+  s.payment = bytes::GetLE32(in + 900);
+  s.angleMode = bytes::GetLE32(in + 904);
+  s.displayFormat = bytes::GetLE32(in + 908);
+  s.base = bytes::GetLE32(in + 912);
+  s.functionSetNumber = bytes::GetLE16(in + 916);
+  for (int i = 0; i < kFunctionSetNameUnits; ++i) s.functionSetName[i] = bytes::GetLE16(in + 918 + 2 * i);
+  // Out-of-range modes would index tables and shift by the word size: such a
+  // record is damaged, not merely old.
+  if (s.wordSize < kMinWordSize || s.wordSize > kMaxWordSize) return false;
+  if (s.digits > 9 && s.digits != kDigitsAll) return false;
+  if (s.payment > kPaymentEnd || s.angleMode > kAngleGrads || s.displayFormat > kFormatEngineering ||
+      s.base > kBaseBinary)
+    return false;
+  s.functionSetName[kFunctionSetNameUnits - 1] = 0;
+  *out = s;
+  return true;
+}
+
+void CalcLoadState() {
+  uint32_t size = 0;
+  CalcState loaded = CalcDefaultState();
+  if (PrefGet(kCalcCreator, kCalcStatePrefId, nullptr, &size) == kCalcStateVersion &&
+      size == kCalcStateSize) {
+    uint8_t record[kCalcStateSize];
+    size = kCalcStateSize;
+    CalcState parsed;
+    if (PrefGet(kCalcCreator, kCalcStatePrefId, record, &size) == kCalcStateVersion &&
+        CalcStateFromBytes(record, size, &parsed))
+      loaded = parsed;
+  }
+  CalcSetState(loaded);
+}
+
+void CalcSaveState() {
+  uint8_t record[kCalcStateSize];
+  CalcStateToBytes(E().state, record);
+  PrefSet(kCalcCreator, kCalcStatePrefId, kCalcStateVersion, record, kCalcStateSize);
+}
+
+// ---------------------------------------------------------------------------
+// Stack
+
+int CalcStackDepth() { return E().depth; }
+
+void CalcSetStackDepth(int depth) { E().depth = depth <= 4 ? 4 : kStackLevels; }
+
+void CalcApplyStackPreference() {
+  CalcSetStackDepth((E().state.prefFlags & kPrefFourLevelStack) ? 4 : kStackLevels);
+}
+
+double CalcGetLevel(int n) {
+  if (n < 0 || n > kLastXLevel) return 0.0;
+  uint16_t status = E().run.status;
+  if (status & kStatusEntry) {
+    if (n == 0) return EntryValue();
+    // The typed number will lift the stack when it is finished, so each
+    // visible level is the stored one below it. Levels at and above the depth
+    // do not lift and show their own values.
+    if (!(status & kStatusOverwrite) && n != kLastXLevel && n < E().depth) return Slot(n - 1).value;
+  }
+  return Slot(n).value;
+}
+
+void CalcFinishEntry() {
+  if (!(E().run.status & kStatusEntry)) return;
+  double v = EntryValue();
+  if (!(E().run.status & kStatusOverwrite)) CalcRollUp();
+  CalcSetLevel(0, v);
+  CalcSetStatus(kStatusOverwrite | kStatusEntry, false);
+}
+
+double CalcGetX() {
+  CalcFinishEntry();
+  return Slot(0).value;
+}
+
+double CalcGetY() {
+  CalcFinishEntry();
+  return Slot(1).value;
+}
+
+void CalcSetLevel(int n, double v) {
+  if (n < 0 || n > kLastXLevel) return;
+  StoreSlot(n, v);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+void CalcPush(double v) {
+  CalcFinishEntry();
+  if (!(E().run.status & kStatusOverwrite)) CalcRollUp();
+  StoreSlot(0, v);
+  CalcSetStatus(kStatusOverwrite, false);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+double CalcPop() {
+  double v = CalcGetX();
+  CalcState& s = E().state;
+  for (int i = 0; i <= E().depth - 2; ++i) s.stack[i] = s.stack[i + 1];
+  CalcSetStatus(kStatusOverwrite, false);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+  return v;
+}
+
+void CalcRollUp() {
+  CalcState& s = E().state;
+  int top = E().depth - 1;
+  ValueSlot t = s.stack[top];
+  for (int i = top; i >= 1; --i) s.stack[i] = s.stack[i - 1];
+  s.stack[0] = t;
+  CalcSetStatus(kStatusOverwrite, false);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+void CalcRollDown() {
+  CalcState& s = E().state;
+  int top = E().depth - 1;
+  ValueSlot x = s.stack[0];
+  for (int i = 0; i <= top - 1; ++i) s.stack[i] = s.stack[i + 1];
+  s.stack[top] = x;
+  CalcSetStatus(kStatusOverwrite, false);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+void CalcSwapXY() {
+  CalcFinishEntry();
+  CalcState& s = E().state;
+  std::swap(s.stack[0], s.stack[1]);
+  CalcSetStatus(kStatusFreshX, true);
+  CalcSetStatus(kStatusOverwrite, false);
+  Post(kChangeStack);
+}
+
+void CalcSetXSaveLastX(double v) {
+  CalcState& s = E().state;
+  s.lastX = s.stack[0];
+  StoreSlot(0, v);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+void CalcSetXAndLastX(double v, double last) {
+  StoreSlot(kLastXLevel, last);
+  StoreSlot(0, v);
+  CalcSetStatus(kStatusFreshX, true);
+  Post(kChangeStack);
+}
+
+void CalcSetError() { CalcSetStatus(kStatusError, true); }
+
+void CalcSetStatus(uint32_t mask, bool on) {
+  uint16_t before = E().run.status;
+  uint16_t after = on ? static_cast<uint16_t>(before | mask) : static_cast<uint16_t>(before & ~mask);
+  if (after == before) return;
+  E().run.status = after;
+  // X's text becomes or stops being "-e-", so the stack is redrawn too.
+  Post(((after ^ before) & kStatusError) ? kChangeStatus | kChangeStack : kChangeStatus);
+}
+
+uint32_t CalcTestStatus(uint32_t mask) {
+  uint16_t status = E().run.status;
+  if (mask == kStatusWholeWord) return status;
+  return (status & mask) == mask ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Registers
+
+double CalcGetRegister(int i) {
+  if (i < 0 || i >= kRegisterCount) return 0.0;
+  return E().state.reg[i].value;
+}
+
+void CalcSetRegister(int i, double v) {
+  if (i < 0 || i >= kRegisterCount) return;
+  E().state.reg[i].label[0] = 0;
+  E().state.reg[i].value = v;
+  Post(kChangeRegisters);
+}
+
+void CalcClearRegisters() {
+  for (ValueSlot& r : E().state.reg) r = ValueSlot{};
+  Post(kChangeRegisters);
+}
+
+void CalcSwapRegisterBanks() {
+  CalcState& s = E().state;
+  for (int i = 0; i < 10; ++i) std::swap(s.reg[i], s.reg[i + 10]);
+  Post(kChangeRegisters);
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+namespace {
+template <typename T>
+void SetMode(T& field, T value, uint32_t mask) {
+  if (field == value) return;
+  field = value;
+  Post(mask);
+}
+}  // namespace
+
+uint32_t CalcGetPayment() { return E().state.payment; }
+void CalcSetPayment(uint32_t payment) { SetMode(E().state.payment, payment ? kPaymentEnd : kPaymentBegin, kChangeModes); }
+
+uint32_t CalcGetAngleMode() { return E().state.angleMode; }
+void CalcSetAngleMode(uint32_t mode) {
+  if (mode <= kAngleGrads) SetMode(E().state.angleMode, mode, kChangeModes);
+}
+
+uint32_t CalcGetDisplayFormat() { return E().state.displayFormat; }
+void CalcSetDisplayFormat(uint32_t format) {
+  if (format <= kFormatEngineering) SetMode(E().state.displayFormat, format, kChangeModes);
+}
+
+uint8_t CalcGetDigits() { return E().state.digits; }
+void CalcSetDigits(unsigned digits) {
+  SetMode(E().state.digits, static_cast<uint8_t>(digits >= 10 ? kDigitsAll : digits), kChangeModes);
+}
+
+uint8_t CalcGetWordSize() { return E().state.wordSize; }
+uint64_t CalcGetWordMask() { return E().state.wordMask; }
+bool CalcSetWordSize(unsigned size) {
+  if (size < static_cast<unsigned>(kMinWordSize) || size > static_cast<unsigned>(kMaxWordSize)) return false;
+  CalcState& s = E().state;
+  if (s.wordSize != size) {
+    s.wordSize = static_cast<uint8_t>(size);
+    s.wordMask = (uint64_t{1} << size) - 1;
+    Post(kChangeModes);
+  }
+  return true;
+}
+
+uint32_t CalcGetBase() { return E().state.base; }
+void CalcSetBase(uint32_t base) {
+  if (base <= kBaseBinary) SetMode(E().state.base, base, kChangeBase);
+}
+
+uint8_t CalcGetUserFlags() { return E().state.userFlags; }
+bool CalcTestUserFlag(int flag) {
+  return flag >= 0 && flag <= 4 && (E().state.userFlags & (1u << flag));
+}
+void CalcSetUserFlag(int flag, bool on) {
+  if (flag < 0 || flag > 4) return;
+  uint8_t bit = static_cast<uint8_t>(1u << flag);
+  uint8_t flags = E().state.userFlags;
+  SetMode(E().state.userFlags, static_cast<uint8_t>(on ? flags | bit : flags & ~bit), kChangeModes);
+}
+
+uint8_t CalcGetPrefFlags() { return E().state.prefFlags; }
+void CalcSetPrefFlags(uint8_t mask, bool on) {
+  uint8_t flags = E().state.prefFlags;
+  SetMode(E().state.prefFlags, static_cast<uint8_t>(on ? flags | mask : flags & ~mask), kChangeModes);
+  CalcApplyStackPreference();
+}
+
+uint16_t CalcGetFunctionSetNumber() { return E().state.functionSetNumber; }
+std::u16string CalcGetFunctionSetName() {
+  return UnitsToString(E().state.functionSetName, kFunctionSetNameUnits);
+}
+void CalcSetFunctionSet(uint16_t number, const std::u16string& name) {
+  E().state.functionSetNumber = number;
+  CopyUnits(E().state.functionSetName, kFunctionSetNameUnits, name, 31);
+  NotifyPost(kChannelFunctionSet, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Run state
+
+std::u16string CalcGetAnnunciator() { return UnitsToString(E().run.annunciator, kAnnunciatorUnits); }
+void CalcSetAnnunciator(const std::u16string& text) {
+  if (CalcGetAnnunciator() == text.substr(0, kAnnunciatorUnits - 1)) return;
+  CopyUnits(E().run.annunciator, kAnnunciatorUnits, text, kAnnunciatorUnits - 1);
+  Post(kChangeAnnunciator);
+}
+
+uint8_t CalcGetKeyState() { return E().run.keyState; }
+void CalcSetKeyState(uint8_t keyState) {
+  if (E().run.keyState == keyState) return;
+  E().run.keyState = keyState;
+  Post(kChangeKeyState);
+}
+uint8_t CalcGetSavedKeyState() { return E().run.savedKeyState; }
+void CalcSetSavedKeyState(uint8_t keyState) { E().run.savedKeyState = keyState; }
+
+uint8_t CalcGetShift() { return E().run.keyState & 0x03; }
+void CalcSetShift(uint8_t shift) {
+  CalcSetKeyState(static_cast<uint8_t>((E().run.keyState & ~0x03) | (shift & 0x03)));
+}
+uint8_t CalcGetPrefix() { return (E().run.keyState >> 2) & 0x03; }
+void CalcSetPrefix(uint8_t prefix) {
+  CalcSetKeyState(static_cast<uint8_t>((E().run.keyState & ~0x0C) | ((prefix & 0x03) << 2)));
+}
+uint8_t CalcGetStorageOperator() { return E().run.keyState >> 4; }
+void CalcSetStorageOperator(uint8_t op) {
+  CalcSetKeyState(static_cast<uint8_t>((E().run.keyState & 0x0F) | ((op & 0x0F) << 4)));
+}
+
+char16_t CalcGetDecimalSeparator() { return E().run.decimalSeparator; }
+char16_t CalcGetThousandsSeparator() { return E().run.thousandsSeparator; }
+void CalcSetSeparators(char16_t decimal, char16_t thousands) {
+  if (thousands == u'\u00A0') thousands = u' ';
+  RunState& run = E().run;
+  if (run.decimalSeparator == decimal && run.thousandsSeparator == thousands) return;
+  run.decimalSeparator = decimal;
+  run.thousandsSeparator = thousands;
+  Post(kChangeSeparators);
+}

@@ -1,0 +1,29 @@
+#include "engine/key_press.h"
+
+#include "engine/calc_state.h"
+#include "engine/operations.h"
+
+bool KeyPressBegin() {
+  if (CalcTestStatus(kStatusError)) {
+    CalcSetStatus(kStatusError, false);
+    return false;
+  }
+  CalcSetSavedKeyState(CalcGetKeyState());
+  CalcSetAnnunciator(u"");
+  return true;
+}
+
+void KeyPressEnd() {
+  uint8_t keyState = CalcGetKeyState();
+  if (keyState != 0 && keyState == CalcGetSavedKeyState()) {
+    CalcSetSavedKeyState(0);
+    CalcSetKeyState(0);  // posts the key-state mask
+  }
+}
+
+void CalcPressKey(uint8_t code) {
+  if (!KeyPressBegin()) return;
+  if (code < 18) CalcSetStatus(kStatusInput, true);
+  CalcExecute(&code);
+  KeyPressEnd();
+}

@@ -1,0 +1,168 @@
+#include "engine/notifier.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  int channel;
+  void* listener;
+  NotifyCallback callback;
+  uint32_t pending;
+};
+
+struct Registry {
+  std::vector<Entry> entries;  // ordered by channel
+  size_t capacity = 16;
+  size_t limit = 0;
+  int suspend[kNotifyChannels] = {};
+};
+
+Registry& R() {
+  static Registry registry;
+  return registry;
+}
+
+bool ValidChannel(int channel) { return channel >= 0 && channel < kNotifyChannels; }
+
+Entry* Find(int channel, void* listener) {
+  for (Entry& e : R().entries)
+    if (e.channel == channel && e.listener == listener) return &e;
+  return nullptr;
+}
+
+// Callbacks may register or unregister listeners, so every delivery works from
+// a snapshot of who was listening and looks each one up again before and after
+// its call.
+std::vector<void*> ListenersOf(int channel) {
+  std::vector<void*> out;
+  for (const Entry& e : R().entries)
+    if (e.channel == channel) out.push_back(e.listener);
+  return out;
+}
+
+}  // namespace
+
+void NotifyReset(size_t capacity) {
+  Registry& r = R();
+  r.entries.clear();
+  r.entries.shrink_to_fit();
+  r.capacity = capacity ? capacity : 1;
+  r.limit = 0;
+  for (int& s : r.suspend) s = 0;
+}
+
+void NotifySetCapacityLimit(size_t limit) { R().limit = limit; }
+
+Status NotifyRegister(int channel, void* listener, NotifyCallback callback) {
+  if (!ValidChannel(channel) || !callback) return ERR_BAD_HANDLE;
+  Registry& r = R();
+  if (Entry* existing = Find(channel, listener)) {
+    existing->callback = callback;
+    return ERR_NONE;
+  }
+  if (r.entries.size() == r.capacity) {
+    size_t grown = r.capacity * 2;
+    if (r.limit && grown > r.limit) return ERR_NO_MEMORY;
+    try {
+      r.entries.reserve(grown);
+    } catch (const std::bad_alloc&) {
+      return ERR_NO_MEMORY;
+    }
+    r.capacity = grown;
+  } else if (r.entries.capacity() < r.capacity) {
+    try {
+      r.entries.reserve(r.capacity);
+    } catch (const std::bad_alloc&) {
+      return ERR_NO_MEMORY;
+    }
+  }
+  size_t at = 0;
+  while (at < r.entries.size() && r.entries[at].channel < channel) ++at;
+  r.entries.insert(r.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                   Entry{channel, listener, callback, 0});
+  return ERR_NONE;
+}
+
+void NotifyUnregister(int channel, void* listener) {
+  auto& entries = R().entries;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->channel == channel && it->listener == listener) {
+      entries.erase(it);
+      return;
+    }
+  }
+}
+
+void NotifyPost(int channel, uint32_t mask) {
+  if (!ValidChannel(channel)) return;
+  bool suspended = R().suspend[channel] >= 256;
+  for (void* listener : ListenersOf(channel)) {
+    Entry* e = Find(channel, listener);
+    if (!e) continue;
+    // Only a post that adds nothing to what is already pending is skipped;
+    // new bits must never be dropped.
+    if (mask != 0 && (mask & ~e->pending) == 0) continue;
+    if (suspended) {
+      e->pending |= mask;
+      continue;
+    }
+    NotifyCallback callback = e->callback;
+    int handled = callback(listener, channel, mask);
+    if ((e = Find(channel, listener)) == nullptr) continue;
+    if (handled)
+      e->pending &= ~mask;
+    else
+      e->pending |= mask;
+  }
+}
+
+void NotifySuspend(int channel) {
+  if (ValidChannel(channel)) R().suspend[channel] += 256;
+}
+
+void NotifyResume(int channel, uint32_t mask) {
+  if (!ValidChannel(channel) || R().suspend[channel] < 256) return;
+  R().suspend[channel] -= 256;
+  if (R().suspend[channel] >= 256) return;
+  for (void* listener : ListenersOf(channel)) {
+    Entry* e = Find(channel, listener);
+    if (!e) continue;
+    uint32_t deliver = mask ? mask : e->pending;
+    if (deliver == 0) continue;
+    NotifyCallback callback = e->callback;
+    int handled = callback(listener, channel, deliver);
+    if ((e = Find(channel, listener)) == nullptr) continue;
+    if (handled)
+      e->pending = 0;
+    else
+      e->pending |= deliver;
+  }
+}
+
+void NotifyFlush(void* listener) {
+  for (int channel = 0; channel < kNotifyChannels; ++channel) {
+    Entry* e = Find(channel, listener);
+    if (!e || e->pending == 0) continue;
+    uint32_t pending = e->pending;
+    NotifyCallback callback = e->callback;
+    int handled = callback(listener, channel, pending);
+    if ((e = Find(channel, listener)) != nullptr && handled) e->pending &= ~pending;
+  }
+}
+
+int NotifyDispatch(int channel, uint32_t value) {
+  if (!ValidChannel(channel)) return 0;
+  for (void* listener : ListenersOf(channel)) {
+    Entry* e = Find(channel, listener);
+    if (!e) continue;
+    if (int result = e->callback(listener, channel, value)) return result;
+  }
+  return 0;
+}
+
+uint32_t NotifyPending(int channel, void* listener) {
+  Entry* e = Find(channel, listener);
+  return e ? e->pending : 0;
+}

@@ -1,0 +1,218 @@
+#include "host/sys/settings_store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include "host/sys/atomic_file.h"
+#include "host/sys/byte_order.h"
+
+namespace host {
+namespace {
+
+// File layout, big-endian: magic, value count, then per value the name length,
+// name, type, data length and data; last a CRC-32 of everything before it.
+constexpr char kMagic[8] = {'N', 'B', 'R', 'K', 'E', 'Y', '0', '1'};
+constexpr size_t kMaxValueBytes = 16u << 20;
+
+std::string g_testRoot;
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    ready = true;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void PutU16(std::vector<uint8_t>* out, uint16_t v) {
+  uint8_t b[2];
+  bytes::PutBE16(b, v);
+  out->insert(out->end(), b, b + 2);
+}
+
+void PutU32(std::vector<uint8_t>* out, uint32_t v) {
+  uint8_t b[4];
+  bytes::PutBE32(b, v);
+  out->insert(out->end(), b, b + 4);
+}
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool U16(uint16_t* v) {
+    if (size_ - pos_ < 2) return false;
+    *v = bytes::GetBE16(data_ + pos_);
+    pos_ += 2;
+    return true;
+  }
+  bool U32(uint32_t* v) {
+    if (size_ - pos_ < 4) return false;
+    *v = bytes::GetBE32(data_ + pos_);
+    pos_ += 4;
+    return true;
+  }
+  bool Bytes(size_t n, const uint8_t** p) {
+    if (size_ - pos_ < n) return false;
+    *p = data_ + pos_;
+    pos_ += n;
+    return true;
+  }
+  bool AtEnd() const { return pos_ == size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
+}
+
+// Letters, digits, space, '-' and '_' pass; everything else (including a
+// leading '.', so "." and ".." cannot occur) becomes %XX.
+std::string EscapeComponent(const std::string& component) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < component.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(component[i]);
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == ' ' || c == '-' || c == '_' || (c == '.' && i > 0);
+    if (plain) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  if (out.empty()) out = "%";  // an empty component still names a folder of its own
+  return out;
+}
+
+}  // namespace
+
+std::string SettingsRoot() {
+  if (!g_testRoot.empty()) return g_testRoot;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // The XDG rules say a relative value is to be ignored.
+  if (xdg && xdg[0] == '/') return xdg;
+  return HomeFolder() + "/.config";
+}
+
+void SettingsSetRootForTesting(const std::string& root) { g_testRoot = root; }
+
+std::string SettingsKeyFile(const std::string& keyPath) {
+  std::string path = SettingsRoot();
+  size_t start = 0;
+  for (;;) {
+    size_t end = keyPath.find('\\', start);
+    std::string component = keyPath.substr(start, end == std::string::npos ? end : end - start);
+    path += '/';
+    path += EscapeComponent(component);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return path + ".key";
+}
+
+bool SettingsReadKey(const std::string& keyPath, SettingsValues* values) {
+  values->clear();
+  std::vector<uint8_t> file;
+  if (!ReadWholeFile(SettingsKeyFile(keyPath), &file)) return false;
+  if (file.size() < sizeof kMagic + 8 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    return false;
+  size_t body = file.size() - 4;
+  uint32_t stored = bytes::GetBE32(file.data() + body);
+  if (Crc32(file.data(), body) != stored) return false;
+
+  Reader in(file.data() + sizeof kMagic, body - sizeof kMagic);
+  uint32_t count = 0;
+  if (!in.U32(&count)) return false;
+  SettingsValues read;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint16_t nameLength;
+    uint32_t type, length;
+    const uint8_t* name;
+    const uint8_t* data;
+    if (!in.U16(&nameLength) || !in.Bytes(nameLength, &name) || !in.U32(&type) ||
+        !in.U32(&length) || !in.Bytes(length, &data))
+      return false;
+    SettingsValue value;
+    if (type == static_cast<uint32_t>(SettingsType::kNumber)) {
+      if (length != 4) return false;
+      value.type = SettingsType::kNumber;
+    } else if (type == static_cast<uint32_t>(SettingsType::kBinary)) {
+      value.type = SettingsType::kBinary;
+    } else {
+      return false;
+    }
+    value.bytes.assign(data, data + length);
+    read[std::string(reinterpret_cast<const char*>(name), nameLength)] = std::move(value);
+  }
+  if (!in.AtEnd()) return false;
+  *values = std::move(read);
+  return true;
+}
+
+bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values) {
+  std::vector<uint8_t> file(kMagic, kMagic + sizeof kMagic);
+  PutU32(&file, static_cast<uint32_t>(values.size()));
+  for (const auto& [name, value] : values) {
+    if (name.size() > 0xFFFF || value.bytes.size() > kMaxValueBytes) return false;
+    if (value.type == SettingsType::kNumber && value.bytes.size() != 4) return false;
+    PutU16(&file, static_cast<uint16_t>(name.size()));
+    file.insert(file.end(), name.begin(), name.end());
+    PutU32(&file, static_cast<uint32_t>(value.type));
+    PutU32(&file, static_cast<uint32_t>(value.bytes.size()));
+    file.insert(file.end(), value.bytes.begin(), value.bytes.end());
+  }
+  PutU32(&file, Crc32(file.data(), file.size()));
+  return AtomicWriteFile(SettingsKeyFile(keyPath), file.data(), file.size());
+}
+
+SettingsValue SettingsNumber(uint32_t number) {
+  SettingsValue value;
+  value.type = SettingsType::kNumber;
+  PutU32(&value.bytes, number);
+  return value;
+}
+
+SettingsValue SettingsBinary(const void* data, size_t size) {
+  SettingsValue value;
+  value.type = SettingsType::kBinary;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  value.bytes.assign(p, p + size);
+  return value;
+}
+
+bool SettingsGetNumber(const SettingsValues& values, const std::string& name, uint32_t* number) {
+  auto it = values.find(name);
+  if (it == values.end() || it->second.type != SettingsType::kNumber) return false;
+  *number = bytes::GetBE32(it->second.bytes.data());
+  return true;
+}
+
+bool SettingsGetBinary(const SettingsValues& values, const std::string& name,
+                       std::vector<uint8_t>* bytes) {
+  auto it = values.find(name);
+  if (it == values.end() || it->second.type != SettingsType::kBinary) return false;
+  *bytes = it->second.bytes;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// The per-user settings store: named keys holding named values, one file per
+// key under the user's configuration folder. Keys are addressed by paths whose
+// components are separated by backslashes ("Software\Vendor\App\nbrQ\0").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class SettingsType : uint32_t {
+  kBinary = 3,  // a block of bytes
+  kNumber = 4,  // a 32-bit number
+};
+
+struct SettingsValue {
+  SettingsType type = SettingsType::kBinary;
+  std::vector<uint8_t> bytes;  // a number is kept as 4 big-endian bytes
+};
+
+using SettingsValues = std::map<std::string, SettingsValue>;
+
+// The folder that holds the store: $XDG_CONFIG_HOME, else ~/.config.
+std::string SettingsRoot();
+// Tests point the store at a folder of their own; an empty root restores the
+// user's.
+void SettingsSetRootForTesting(const std::string& root);
+
+// The file that holds one key's values. Every component is escaped so that no
+// key path can reach outside the store's folder.
+std::string SettingsKeyFile(const std::string& keyPath);
+
+// Reads every value of a key. False when the key does not exist or its file is
+// damaged (truncated, corrupted, not a store file): such a key reads as
+// missing, never as partial data.
+bool SettingsReadKey(const std::string& keyPath, SettingsValues* values);
+
+// Creates the key if needed and replaces all its values in one atomic step.
+// False when nothing could be written; the previous values are then intact.
+bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values);
+
+SettingsValue SettingsNumber(uint32_t number);
+SettingsValue SettingsBinary(const void* data, size_t size);
+// False when the value is missing or of the other type.
+bool SettingsGetNumber(const SettingsValues& values, const std::string& name, uint32_t* number);
+bool SettingsGetBinary(const SettingsValues& values, const std::string& name,
+                       std::vector<uint8_t>* bytes);
+
+}  // namespace host

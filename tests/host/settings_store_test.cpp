@@ -1,0 +1,150 @@
+#include "host/sys/settings_store.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/sys/atomic_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace host;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SettingsSetRootForTesting(folder_.path()); }
+  void TearDown() override {
+    AtomicFileSetWriteHook(nullptr);
+    SettingsSetRootForTesting("");
+  }
+
+  static SettingsValues Record(uint32_t version, std::vector<uint8_t> data) {
+    SettingsValues values;
+    values["Version"] = SettingsNumber(version);
+    values["Data"] = SettingsBinary(data.data(), data.size());
+    return values;
+  }
+
+  std::vector<uint8_t> ReadData(const std::string& key) {
+    SettingsValues values;
+    std::vector<uint8_t> data;
+    if (!SettingsReadKey(key, &values) || !SettingsGetBinary(values, "Data", &data)) return {};
+    return data;
+  }
+
+  TempFolder folder_;
+  const std::string key_ = "Software\\Orvanta\\Numbrel Pro\\nbrQ\\0";
+};
+
+TEST_F(SettingsStoreTest, ValuesRoundTripAndMissingKeyReadsAsMissing) {
+  SettingsValues none;
+  EXPECT_FALSE(SettingsReadKey(key_, &none));
+
+  ASSERT_TRUE(SettingsWriteKey(key_, Record(0xFFFF8001u, {1, 2, 3, 0, 255})));
+  SettingsValues values;
+  ASSERT_TRUE(SettingsReadKey(key_, &values));
+  uint32_t version = 0;
+  ASSERT_TRUE(SettingsGetNumber(values, "Version", &version));
+  EXPECT_EQ(version, 0xFFFF8001u);
+  EXPECT_EQ(ReadData(key_), (std::vector<uint8_t>{1, 2, 3, 0, 255}));
+  // A value asked for with the other type is absent, not reinterpreted.
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(SettingsGetBinary(values, "Version", &bytes));
+  EXPECT_FALSE(SettingsGetNumber(values, "Data", &version));
+
+  EXPECT_EQ(SettingsKeyFile(key_), folder_.path() + "/Software/Orvanta/Numbrel Pro/nbrQ/0.key");
+}
+
+TEST_F(SettingsStoreTest, FailedWriteLeavesPreviousRecordIntact) {
+  ASSERT_TRUE(SettingsWriteKey(key_, Record(1, std::vector<uint8_t>(984, 0xAA))));
+
+  // A disk that fills up after a few hundred bytes.
+  static size_t written;
+  written = 0;
+  AtomicFileSetWriteHook([](int fd, const void* data, size_t size) -> ssize_t {
+    if (written >= 300) {
+      errno = ENOSPC;
+      return -1;
+    }
+    size_t n = std::min(size, 300 - written);
+    written += n;
+    return ::write(fd, data, n);
+  });
+  EXPECT_FALSE(SettingsWriteKey(key_, Record(2, std::vector<uint8_t>(984, 0x55))));
+  AtomicFileSetWriteHook(nullptr);
+
+  EXPECT_EQ(ReadData(key_), std::vector<uint8_t>(984, 0xAA));
+  // No temporary file is left beside the record.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SettingsKeyFile(key_)).parent_path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesReadAsMissing) {
+  ASSERT_TRUE(SettingsWriteKey(key_, Record(0x3010, std::vector<uint8_t>(984, 7))));
+  const std::string file = SettingsKeyFile(key_);
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(ReadWholeFile(file, &good));
+
+  auto rewrite = [&](const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"truncated in the data", std::vector<uint8_t>(good.begin(), good.begin() + 500)});
+  cases.push_back({"truncated by one byte", std::vector<uint8_t>(good.begin(), good.end() - 1)});
+  cases.push_back({"empty", {}});
+  std::vector<uint8_t> flipped = good;
+  flipped[600] ^= 0x10;
+  cases.push_back({"one bit flipped", flipped});
+  std::vector<uint8_t> extra = good;
+  extra.push_back(0);
+  cases.push_back({"trailing byte", extra});
+  cases.push_back({"foreign text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}});
+
+  for (const Case& c : cases) {
+    rewrite(c.bytes);
+    SettingsValues values;
+    EXPECT_FALSE(SettingsReadKey(key_, &values)) << c.what;
+    EXPECT_TRUE(values.empty()) << c.what;
+  }
+}
+
+TEST_F(SettingsStoreTest, KeyPathsCannotLeaveTheStore) {
+  const std::string root = fs::weakly_canonical(folder_.path()).string();
+  for (const std::string key : {"..\\..\\etc\\passwd", "a/../../b", ".\\..", "x\\\\y", "/abs\\..\\z"}) {
+    std::string file = SettingsKeyFile(key);
+    std::string resolved = fs::weakly_canonical(file).string();
+    EXPECT_EQ(resolved.rfind(root + "/", 0), 0u) << key << " -> " << resolved;
+    EXPECT_TRUE(SettingsWriteKey(key, Record(1, {9}))) << key;
+    EXPECT_EQ(ReadData(key), std::vector<uint8_t>{9}) << key;
+  }
+}
+
+TEST(SettingsRootTest, FollowsXdgConfigHome) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  std::string keep = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", "/some/where", 1);
+  EXPECT_EQ(SettingsRoot(), "/some/where");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  EXPECT_NE(SettingsRoot(), "relative/ignored");
+  EXPECT_EQ(SettingsRoot().substr(SettingsRoot().size() - 8), "/.config");
+  if (saved)
+    setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
