@@ -1,11 +1,13 @@
 #include "engine/operations.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/calc_state.h"
 #include "engine/operation_names.h"
+#include "engine/integer_ops.h"
+#include "engine/scientific.h"
 #include "engine/stack_ops.h"
+#include "engine/trig.h"
 
 namespace {
 
@@ -54,12 +56,6 @@ int StorageOperatorOf(int code) {
   }
 }
 
-double RadiansToAngleUnit(double r, uint32_t mode) {
-  if (mode == kAngleDegrees) return r / std::numbers::pi * 180.0;
-  if (mode == kAngleGrads) return r / std::numbers::pi * 200.0;
-  return r;
-}
-
 void RunBinary(int code, const OperationEntry& row) {
   if (CalcGetPrefix() != kPrefixNone) {
     int op = StorageOperatorOf(code);
@@ -86,6 +82,9 @@ void InstallEngineHandlers(Table& table) {
     table.rows[code].cls = OperationNameOf(code).cls;
   }
   StackOpsInstall();
+  ScientificInstall();
+  TrigInstall();
+  IntegerOpsInstall();
 }
 
 template <typename Handler>
@@ -182,7 +181,7 @@ int CalcExecute(const uint8_t* step) {
           CalcSetError();
           break;
         }
-        CalcSetXSaveLastX(RadiansToAngleUnit(row.unary(x), CalcGetAngleMode()));
+        CalcSetXSaveLastX(RadiansToUnit(row.unary(x), CalcGetAngleMode()));
       }
       break;
     case kClassTrig:

@@ -1,0 +1,270 @@
+#include "engine/scientific.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/integer_ops.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using ScientificTest = EngineTest;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+double Binary(double y, double x, uint8_t code) {
+  CalcPush(y);
+  CalcPush(x);
+  CalcExecute(&code);
+  return CalcGetLevel(0);
+}
+
+double Unary(double x, uint8_t code) {
+  CalcPush(x);
+  CalcExecute(&code);
+  return CalcGetLevel(0);
+}
+
+TEST_F(ScientificTest, EveryErrorLeavesStackLastXAndRegistersUntouched) {
+  struct Case {
+    const char* what;
+    uint8_t code;
+    double y, x;
+    uint32_t base;
+  };
+  const Case cases[] = {
+      {"divide by zero", 96, 7, 0, kBaseDecimal},
+      {"negative to a fractional power", 105, -8, 0.5, kBaseDecimal},
+      {"log of zero", 99, 1, 0, kBaseDecimal},
+      {"log of a negative", 99, 1, -3, kBaseDecimal},
+      {"ln of zero", 100, 1, 0, kBaseDecimal},
+      {"ln1p of zero", 101, 1, 0, kBaseDecimal},
+      {"ln1p of -0.5", 101, 1, -0.5, kBaseDecimal},
+      {"inverse of zero", 106, 1, 0, kBaseDecimal},
+      {"root of a negative", 108, 1, -4, kBaseDecimal},
+      {"factorial of 2.5", 161, 1, 2.5, kBaseDecimal},
+      {"factorial of 171", 161, 1, 171, kBaseDecimal},
+      {"arc sine of 2", 128, 1, 2, kBaseDecimal},
+      {"arc sine of -1.0000001", 128, 1, -1.0000001, kBaseDecimal},
+      {"percent change from 0", 162, 0, 5, kBaseDecimal},
+      {"integer divide by zero", 96, 9, 0, kBaseHex},
+  };
+  for (const Case& c : cases) {
+    CalcReset();
+    CalcSetBase(c.base);
+    for (int i = 0; i < kRegisterCount; ++i) CalcSetRegister(i, i * 1.5);
+    for (int i = 0; i < kStackLevels; ++i) CalcPush(100 + i);
+    CalcPush(c.y);
+    CalcPush(c.x);
+    CalcSetXSaveLastX(c.x);  // a known last X
+    const std::vector<uint8_t> before = Snapshot();
+    Execute(c.code);
+    ASSERT_TRUE(CalcTestStatus(kStatusError)) << c.what;
+    std::vector<uint8_t> after = Snapshot();
+    after[kCalcStateSize] &= static_cast<uint8_t>(~kStatusError);
+    EXPECT_EQ(after, before) << c.what;
+  }
+}
+
+TEST_F(ScientificTest, ArithmeticPowersAndRounding) {
+  struct Case {
+    const char* what;
+    uint8_t code;
+    double y, x, expected;
+  };
+  const Case binary[] = {
+      {"2 ^ 3", 105, 2, 3, 8},
+      {"-8 ^ 3", 105, -8, 3, -512},
+      {"2 - 3", 94, 2, 3, -1},
+      {"-7 mod 3", 98, -7, 3, 2},
+      {"7 mod -3", 98, 7, -3, -2},
+      {"7 mod 0", 98, 7, 0, 7},
+      {"huge mod 3", 98, 1e300, 3, std::fmod(1e300, 3)},
+      {"-0.5 mod 360", 98, -0.5, 360, 359.5},
+      {"overflow is infinity, not an error", 95, 1e300, 1e300, kInf},
+      {"0 ^ -1", 105, 0, -1, kInf},
+  };
+  for (const Case& c : binary) {
+    CalcReset();
+    EXPECT_EQ(Binary(c.y, c.x, c.code), c.expected) << c.what;
+    EXPECT_FALSE(CalcTestStatus(kStatusError)) << c.what;
+    EXPECT_EQ(CalcGetLevel(kLastXLevel), c.x) << c.what;
+  }
+
+  const Case unary[] = {
+      {"round 2.5", 110, 0, 2.5, 3},
+      {"round -2.5", 110, 0, -2.5, -2},
+      {"int 2.9999999996", 113, 0, 2.9999999996, 3},
+      {"int -7.9", 113, 0, -7.9, -7},
+      {"frac -3.7", 114, 0, -3.7, -3.7 + 3},
+      {"frac 5.25", 114, 0, 5.25, 0.25},
+      {"fact 170", 161, 0, 170, 7.257415615307994e306},
+      {"fact -3", 161, 0, -3, 1},
+      {"fact 0", 161, 0, 0, 1},
+      {"fact 10", 161, 0, 10, 3628800},
+      {"cbrt 27", 122, 0, 27, 3},
+      {"cbrt 1000", 122, 0, 1000, 10},
+      {"cbrt 1e300", 122, 0, 1e300, 1e100},
+      {"pow10 3", 104, 0, 3, 1000},
+      {"sq 1e200", 107, 0, 1e200, kInf},
+      {"abs -2", 97, 0, -2, 2},
+      {"inv 4", 106, 0, 4, 0.25},
+      {"sqrt 2", 108, 0, 2, std::sqrt(2.0)},
+      {"ln1p 1e-20", 101, 0, 1e-20, 1e-20},
+      {"expm1 1e-20", 103, 0, 1e-20, 1e-20},
+  };
+  for (const Case& c : unary) {
+    CalcReset();
+    EXPECT_EQ(Unary(c.x, c.code), c.expected) << c.what;
+    EXPECT_EQ(CalcGetLevel(kLastXLevel), c.x) << c.what;
+  }
+  EXPECT_TRUE(std::isnan(Unary(-8, 122)));  // cube root of a negative
+}
+
+TEST_F(ScientificTest, ChopRoundsToTheDisplayDigits) {
+  struct Case {
+    double x;
+    uint8_t digits;
+    uint32_t format;
+    double expected;
+  };
+  const Case cases[] = {
+      {1.2355, 2, kFormatFixed, 1.24},
+      {-1.2355, 2, kFormatFixed, -1.24},
+      {-2.4, 0, kFormatFixed, -2},
+      {2.5, 0, kFormatFixed, 3},
+      {1.23456789012, kDigitsAll, kFormatFixed, 1.234567890},
+      {123456.789, 2, kFormatScientific, 123000},
+      {-0.000123456, 3, kFormatEngineering, -0.0001235},
+      {6.022e23, 1, kFormatScientific, 6.0e23},
+      {0, 3, kFormatFixed, 0},
+      {1e300, 9, kFormatFixed, 1e300},      // no decimals to cut, and no overflow
+      {123456789012345678.0, 2, kFormatFixed, 123456789012345678.0},
+      {kInf, 3, kFormatScientific, kInf},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(Chop(c.x, c.digits, c.format), c.expected) << c.x << " " << int(c.digits);
+  }
+  // Through the key, with the calculator's own modes.
+  CalcSetDigits(2);
+  EXPECT_DOUBLE_EQ(Unary(1.2355, 115), 1.24);
+}
+
+TEST_F(ScientificTest, TrigQuadrantsAreExactInEveryUnit) {
+  struct Case {
+    uint32_t unit;
+    uint8_t code;  // 125 sin, 126 cos, 127 tan
+    double x, expected;
+  };
+  const Case cases[] = {
+      {kAngleDegrees, 125, 180, 0},     {kAngleDegrees, 125, 90, 1},    {kAngleDegrees, 125, 270, -1},
+      {kAngleDegrees, 125, -90, -1},    {kAngleDegrees, 125, 360, 0},   {kAngleDegrees, 125, 720, 0},
+      {kAngleDegrees, 126, 90, 0},      {kAngleDegrees, 126, 180, -1},  {kAngleDegrees, 126, 270, 0},
+      {kAngleDegrees, 126, -360, 1},    {kAngleDegrees, 127, 90, -kInf},
+      {kAngleDegrees, 127, 180, 0},     {kAngleDegrees, 127, 270, -kInf}, 
+      {kAngleGrads, 125, 100, 1},       {kAngleGrads, 125, 200, 0},     {kAngleGrads, 126, 100, 0},
+      {kAngleGrads, 126, 400, 1},       {kAngleGrads, 127, 100, -kInf},
+      {kAngleRadians, 125, 0, 0},       {kAngleRadians, 126, 0, 1},
+  };
+  for (const Case& c : cases) {
+    CalcReset();
+    CalcSetAngleMode(c.unit);
+    EXPECT_EQ(Unary(c.x, c.code), c.expected) << "unit " << c.unit << " code " << int(c.code) << " x " << c.x;
+    EXPECT_EQ(CalcGetLevel(kLastXLevel), c.x);
+  }
+  // Off the axes the library's rounding shows in the last bit only.
+  struct Near {
+    uint32_t unit;
+    uint8_t code;
+    double x, expected;
+  };
+  for (Near c : {Near{kAngleDegrees, 125, 30, 0.5}, {kAngleDegrees, 127, 45, 1}, {kAngleDegrees, 127, -45, -1},
+                 {kAngleDegrees, 127, 225, 1}, {kAngleGrads, 127, 50, 1}, {kAngleDegrees, 126, 60, 0.5}}) {
+    CalcReset();
+    CalcSetAngleMode(c.unit);
+    EXPECT_NEAR(Unary(c.x, c.code), c.expected, 2.3e-16) << c.x;
+  }
+  CalcReset();
+  EXPECT_TRUE(std::isnan(Unary(kInf, 125)));
+}
+
+TEST_F(ScientificTest, InverseTrigAndAtan2FollowTheUnit) {
+  CalcSetAngleMode(kAngleDegrees);
+  EXPECT_EQ(Unary(0, 129), 90);  // acos 0
+  EXPECT_EQ(Unary(1, 129), 0);
+  CalcReset();
+  EXPECT_TRUE(std::isnan(Unary(2, 129)));  // acos 2: NaN, not an error
+  EXPECT_FALSE(CalcTestStatus(kStatusError));
+
+  CalcReset();
+  CalcSetAngleMode(kAngleGrads);
+  EXPECT_EQ(Unary(0, 129), 100);
+  EXPECT_DOUBLE_EQ(Unary(1, 130), 50);  // atan 1
+
+  CalcReset();
+  CalcSetAngleMode(kAngleDegrees);
+  EXPECT_DOUBLE_EQ(Binary(1, -1, 131), 135);  // the angle of the point (-1, 1)
+  EXPECT_EQ(CalcGetLevel(kLastXLevel), -1);
+  CalcReset();
+  CalcSetAngleMode(kAngleRadians);
+  EXPECT_DOUBLE_EQ(Binary(-1, 0, 131), -std::numbers::pi / 2);
+
+  CalcReset();
+  EXPECT_EQ(Unary(1, 137), kInf);  // atanh 1
+  EXPECT_TRUE(std::isnan(Unary(0.5, 136)));  // acosh below 1
+  EXPECT_FALSE(CalcTestStatus(kStatusError));
+  CalcReset();
+  EXPECT_DOUBLE_EQ(Unary(180, 123), std::numbers::pi);
+  EXPECT_DOUBLE_EQ(Unary(std::numbers::pi, 124), 180);
+}
+
+TEST_F(ScientificTest, PercentagesKeepTheDocumentedOperands) {
+  EXPECT_DOUBLE_EQ(Binary(200, 15, 163), 30);  // 15 % of 200
+  EXPECT_EQ(CalcGetLevel(1), 200);              // Y stays
+  EXPECT_EQ(CalcGetLevel(kLastXLevel), 15);
+
+  CalcReset();
+  EXPECT_DOUBLE_EQ(Binary(50, 60, 162), 20);  // % change
+  EXPECT_EQ(CalcGetLevel(1), 0);              // the stack dropped
+  EXPECT_EQ(CalcGetLevel(kLastXLevel), 60);
+}
+
+TEST_F(ScientificTest, AngleOperationSetsAndReportsUnits) {
+  struct Case {
+    double x;
+    uint32_t unit;
+  };
+  const Case cases[] = {{1, kAngleDegrees}, {2, kAngleRadians}, {3, kAngleGrads}, {2.6, kAngleGrads},
+                        {7, kAngleDegrees}, {-2, kAngleDegrees}};
+  for (const Case& c : cases) {
+    CalcReset();  // degrees, reported as 2
+    EXPECT_EQ(Unary(c.x, 77), 2) << c.x;
+    EXPECT_EQ(CalcGetAngleMode(), c.unit) << c.x;
+  }
+  CalcSetAngleMode(kAngleRadians);
+  EXPECT_EQ(Unary(1, 77), 1);
+}
+
+TEST_F(ScientificTest, RandomStaysInRangeAndRestartsTheSameWay) {
+  RandomReset();
+  std::vector<double> first;
+  double low = 1, high = 0;
+  for (int i = 0; i < 5000; ++i) {
+    Execute(160);
+    double r = CalcGetLevel(0);
+    if (i < 5) first.push_back(r);
+    low = std::min(low, r);
+    high = std::max(high, r);
+  }
+  EXPECT_GE(low, 0);
+  EXPECT_LE(high, 1);
+  EXPECT_LT(low, 0.01);
+  EXPECT_GT(high, 0.99);
+
+  RandomReset();
+  for (double expected : first) {
+    Execute(160);
+    EXPECT_EQ(CalcGetLevel(0), expected);
+  }
+}
+
+}  // namespace
