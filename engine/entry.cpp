@@ -1,26 +1,45 @@
 #include "engine/entry.h"
 
-#include <charconv>
 #include <cmath>
-#include <string>
 
 #include "engine/calc_state.h"
+#include "engine/integer_ops.h"
+#include "engine/notifier.h"
+#include "engine/number_format.h"
+#include "engine/number_parse.h"
 
 namespace {
+
 EntryBuffer g_entry;
 
-int DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
+int Length(const char16_t* units, int capacity) {
+  int n = 0;
+  while (n < capacity && units[n]) ++n;
+  return n;
 }
 
-std::string Narrow(const char16_t* units, int capacity) {
-  std::string out;
-  for (int i = 0; i < capacity && units[i]; ++i) out.push_back(static_cast<char>(units[i]));
-  return out;
+std::u16string Text(const char16_t* units, int capacity) { return std::u16string(units, Length(units, capacity)); }
+
+int MantissaLimit(uint32_t base) {
+  switch (base) {
+    case kBaseHex: return 12;
+    case kBaseOctal: return 16;
+    case kBaseBinary: return 48;
+    default: return 16 + g_entry.pointEntered;
+  }
 }
+
+bool Accepted(char16_t c, uint32_t base) {
+  switch (base) {
+    case kBaseHex: return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+    case kBaseOctal: return c >= u'0' && c <= u'7';
+    case kBaseBinary: return c == u'0' || c == u'1';
+    default: return (c >= u'0' && c <= u'9') || c == u'.';
+  }
+}
+
+void PostEntry() { NotifyPost(kChannelEngine, kChangeEntry); }
+
 }  // namespace
 
 EntryBuffer& EntryGetBuffer() { return g_entry; }
@@ -28,29 +47,89 @@ EntryBuffer& EntryGetBuffer() { return g_entry; }
 void EntryReset() { g_entry = EntryBuffer(); }
 
 double EntryValue() {
-  uint32_t base = CalcGetBase();
+  const uint32_t base = CalcGetBase();
+  const std::u16string mantissa = Text(g_entry.mantissa, kMantissaUnits);
   if (base != kBaseDecimal) {
-    double radix = base == kBaseHex ? 16 : base == kBaseOctal ? 8 : 2;
-    double value = 0, weight = 1;
-    std::string digits = Narrow(g_entry.mantissa, kMantissaUnits);
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-      int d = DigitValue(static_cast<char16_t>(*it));
-      if (d < 0 || d >= radix) continue;
-      value += d * weight;
-      weight *= radix;
+    double v = 0;
+    return ParseInBase(mantissa, base, &v) ? v : 0.0;
+  }
+  // The whole line read as one decimal number, so 1.1 EEX 1 CHS is the double
+  // nearest 0.11 rather than 1.1 times the double nearest 0.1.
+  std::u16string text = g_entry.mantissaSign < 0 ? u"-" : u"";
+  bool digit = false;
+  for (char16_t c : mantissa) {
+    text += c == u'.' ? CalcGetDecimalSeparator() : c;
+    digit = digit || c != u'.';
+  }
+  if (!digit) return 0.0;  // "." alone, or an empty line
+  const std::u16string exponent = Text(g_entry.exponent, kExponentUnits);
+  if (!exponent.empty()) text += (g_entry.exponentSign < 0 ? u"e-" : u"e+") + exponent;
+  double v = 0;
+  if (ParseDecimal(text, false, &v)) return v;
+  // Only an exponent beyond the double's range gets here.
+  bool huge = g_entry.exponentSign > 0;
+  return huge ? (g_entry.mantissaSign < 0 ? -INFINITY : INFINITY) : (g_entry.mantissaSign < 0 ? -0.0 : 0.0);
+}
+
+std::u16string EntryText() {
+  std::u16string text = g_entry.mantissaSign < 0 ? u"-" : u"";
+  text += Text(g_entry.mantissa, kMantissaUnits);
+  if (g_entry.inExponent) {
+    text += u'e';
+    text += g_entry.exponentSign < 0 ? u'-' : u'+';
+    std::u16string exponent = Text(g_entry.exponent, kExponentUnits);
+    if (exponent.size() < 2) exponent.insert(0, 2 - exponent.size(), u'0');
+    text += exponent;
+  }
+  switch (CalcGetBase()) {
+    case kBaseHex: return text + u" hex";
+    case kBaseOctal: return text + u" oct";
+    case kBaseBinary: return text + u" bin";
+    default: ApplySeparators(text); return text;
+  }
+}
+
+void EntryStart() {
+  if (CalcTestStatus(kStatusEntry)) return;
+  EntryReset();
+  // The visible stack shifts up by one while the number is typed.
+  if (!CalcTestStatus(kStatusOverwrite)) NotifyPost(kChannelEngine, kChangeStack);
+  CalcSetStatus(kStatusEntry, true);
+}
+
+void EntryType(char16_t c) {
+  EntryStart();
+  const uint32_t base = CalcGetBase();
+  if (g_entry.inExponent) {
+    int n = Length(g_entry.exponent, kExponentUnits);
+    if (c >= u'0' && c <= u'9' && n < kExponentDigits) g_entry.exponent[n] = c;
+  } else {
+    int n = Length(g_entry.mantissa, kMantissaUnits);
+    bool secondPoint = c == u'.' && g_entry.pointEntered;
+    if (Accepted(c, base) && !secondPoint && n < MantissaLimit(base)) {
+      g_entry.mantissa[n] = c;
+      if (c == u'.') g_entry.pointEntered = 1;
     }
-    return value;
   }
-  std::string mantissa = Narrow(g_entry.mantissa, kMantissaUnits);
-  double m = 0;
-  if (!mantissa.empty() && mantissa != ".") {
-    std::string text = mantissa;
-    if (text.front() == '.') text.insert(text.begin(), '0');
-    std::from_chars(text.data(), text.data() + text.size(), m);
+  PostEntry();
+}
+
+bool EntryBackspace() {
+  if (g_entry.inExponent) {
+    int n = Length(g_entry.exponent, kExponentUnits);
+    if (n > 0) {
+      g_entry.exponent[n - 1] = 0;
+      PostEntry();
+      return false;
+    }
+    // An empty exponent goes, and the last mantissa character with it.
+    g_entry.inExponent = 0;
   }
-  m *= g_entry.mantissaSign;
-  int e = 0;
-  for (char c : Narrow(g_entry.exponent, kExponentUnits)) e = e * 10 + (c - '0');
-  e *= g_entry.exponentSign;
-  return std::pow(10.0, e) * m;
+  int n = Length(g_entry.mantissa, kMantissaUnits);
+  if (n > 0) {
+    if (g_entry.mantissa[n - 1] == u'.') g_entry.pointEntered = 0;
+    g_entry.mantissa[n - 1] = 0;
+  }
+  PostEntry();
+  return n <= 1;
 }

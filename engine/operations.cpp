@@ -4,7 +4,9 @@
 
 #include "engine/calc_state.h"
 #include "engine/operation_names.h"
+#include "engine/entry_keys.h"
 #include "engine/integer_ops.h"
+#include "engine/number_format.h"
 #include "engine/scientific.h"
 #include "engine/stack_ops.h"
 #include "engine/trig.h"
@@ -85,6 +87,8 @@ void InstallEngineHandlers(Table& table) {
   ScientificInstall();
   TrigInstall();
   IntegerOpsInstall();
+  EntryKeysInstall();
+  NumberFormatInstall();
 }
 
 template <typename Handler>

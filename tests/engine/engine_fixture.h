@@ -11,6 +11,7 @@
 #include "engine/calc_state.h"
 #include "engine/entry.h"
 #include "engine/notifier.h"
+#include "engine/key_press.h"
 #include "engine/operations.h"
 #include "host/sys/settings_store.h"
 #include "tests/support/temp_folder.h"
