@@ -24,6 +24,9 @@ void KeyPressEnd() {
 void CalcPressKey(uint8_t code) {
   if (!KeyPressBegin()) return;
   if (code < 18) CalcSetStatus(kStatusInput, true);
-  CalcExecute(&code);
+  // A key is a one-byte step; the zeros behind it keep any handler that reads
+  // step arguments inside the buffer.
+  uint8_t step[16] = {code};
+  CalcExecute(step);
   KeyPressEnd();
 }

@@ -69,6 +69,9 @@ bool AtomicWriteFile(const std::string& path, const void* data, size_t size) {
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  // A file that is replaced keeps its permissions.
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
 
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
   ok = ok && ::fsync(fd) == 0;

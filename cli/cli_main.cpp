@@ -1,0 +1,427 @@
+#include "cli/cli_main.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <locale.h>
+#include <sys/stat.h>
+
+#include "cli/json_writer.h"
+#include "cli/key_tokens.h"
+#include "engine/calc_state.h"
+#include "engine/key_press.h"
+#include "engine/notifier.h"
+#include "engine/number_format.h"
+#include "engine/number_parse.h"
+#include "engine/operations.h"
+#include "host/sys/atomic_file.h"
+#include "host/sys/locale_separators.h"
+#include "host/sys/utf8.h"
+
+namespace {
+
+constexpr int kOk = 0, kFileError = 1, kUsage = 2;
+
+const char kToolHelp[] =
+    "Usage: numbrel-cli COMMAND [OPTIONS] ARGS...\n"
+    "\n"
+    "The Numbrel Pro calculator engine from a terminal.\n"
+    "\n"
+    "Commands:\n"
+    "  keys    press keys in order and show the result\n"
+    "  format  show values as the display would\n"
+    "  parse   read decimal texts as the calculator does\n"
+    "\n"
+    "Run 'numbrel-cli COMMAND --help' for a command's options.\n";
+
+const char kKeysHelp[] =
+    "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] TOKEN...\n"
+    "\n"
+    "Presses keys in order, exactly as on the calculator, then prints what the\n"
+    "one-line display shows for X.\n"
+    "\n"
+    "A TOKEN is an operation keyword (enter, +, sin, R->P, x<>y, interest, ...),\n"
+    "one of the key names STO, RCL, B/E, '#N' for the key with code N (0-255),\n"
+    "or a number such as 12.5, -3, 1.5e-7 or FF (keyed digit by digit, as a user\n"
+    "would; a digit the current base refuses is ignored).\n"
+    "\n"
+    "Options:\n"
+    "  --json            print the whole calculator state as one JSON object\n"
+    "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
+    "                    exists) and write the state back to FILE at the end\n"
+    "  --separators DT   decimal and thousands separator characters (default:\n"
+    "                    the locale's, or '.' and ',')\n";
+
+const char kFormatHelp[] =
+    "Usage: numbrel-cli format [--format fixed|sci|eng] [--digits 0-9|all]\n"
+    "                          [--base hex|dec|oct|bin]\n"
+    "                          [--width W --length L | --line 0-3]\n"
+    "                          [--separators DT] VALUE...\n"
+    "\n"
+    "Prints each VALUE as the display shows it, one per line. VALUE is a decimal\n"
+    "number read with full double precision, inf, -inf, nan, or 0x followed by 16\n"
+    "hex digits giving the exact bit pattern. Defaults: fixed, all digits,\n"
+    "decimal, display line 2.\n";
+
+const char kParseHelp[] =
+    "Usage: numbrel-cli parse [--strict] [--separators DT] TEXT...\n"
+    "\n"
+    "Prints the value of each TEXT (17 significant digits), or 'invalid'.\n"
+    "Without --strict a space ends the number and thousands separators are\n"
+    "skipped; with it, both make the text invalid.\n";
+
+struct Context {
+  std::ostream& out;
+  std::ostream& err;
+  int Usage(const std::string& message) {
+    err << "numbrel-cli: " << message << "\n";
+    return kUsage;
+  }
+};
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// DT: exactly two characters, different, neither a digit nor a character
+// that has a meaning inside numbers.
+bool ParseSeparators(const std::string& text, char16_t* decimal, char16_t* thousands) {
+  std::u16string units = Utf8ToUtf16(text);
+  if (units.size() != 2 || units[0] == units[1]) return false;
+  for (char16_t c : units) {
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E' || c == u'\uFFFD' ||
+        (c >= 0xD800 && c < 0xE000))
+      return false;
+  }
+  *decimal = units[0];
+  *thousands = units[1];
+  return true;
+}
+
+void StartEngine(char16_t decimal, char16_t thousands) {
+  NotifyReset();
+  CalcReset();
+  CalcSetSeparators(decimal, thousands);
+}
+
+void DefaultSeparators(char16_t* decimal, char16_t* thousands) {
+  HostLocaleSeparators(decimal, thousands);
+}
+
+std::string LevelText(int level) { return Utf16ToUtf8(FormatLevel(level, 2)); }
+
+void WriteJson(std::ostream& out) {
+  const CalcState& s = CalcGetState();
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("x_text");
+  j.String(LevelText(0));
+  j.Key("y_text");
+  j.String(LevelText(1));
+  j.BeginArray("stack");
+  for (int i = 0; i < kStackLevels; ++i) j.Number(CalcGetLevel(i));
+  j.EndArray();
+  j.Key("lastx");
+  j.Number(CalcGetLevel(kLastXLevel));
+  j.BeginArray("registers");
+  for (int i = 0; i < kRegisterCount; ++i) j.Number(CalcGetRegister(i));
+  j.EndArray();
+  j.Key("keystate");
+  j.BeginObject();
+  j.Key("shift");
+  j.Integer(CalcGetShift());
+  j.Key("prefix");
+  j.Integer(CalcGetPrefix());
+  j.Key("operator");
+  j.Integer(CalcGetStorageOperator());
+  j.EndObject();
+  j.Key("status");
+  j.BeginObject();
+  const std::pair<const char*, uint16_t> flags[] = {{"error", kStatusError},
+                                                   {"input", kStatusInput},
+                                                   {"overwrite", kStatusOverwrite},
+                                                   {"entry", kStatusEntry},
+                                                   {"freshx", kStatusFreshX}};
+  for (const auto& [name, bit] : flags) {
+    j.Key(name);
+    j.Bool(CalcTestStatus(bit) != 0);
+  }
+  j.EndObject();
+  j.Key("annunciator");
+  j.String(Utf16ToUtf8(CalcGetAnnunciator()));
+  j.Key("modes");
+  j.BeginObject();
+  static const char* kFormats[] = {"fixed", "sci", "eng"};
+  static const char* kAngles[] = {"rad", "deg", "grad"};
+  static const char* kBases[] = {"hex", "dec", "oct", "bin"};
+  j.Key("format");
+  j.String(kFormats[s.displayFormat]);
+  j.Key("digits");
+  if (s.digits == kDigitsAll)
+    j.String("all");
+  else
+    j.Integer(s.digits);
+  j.Key("angle");
+  j.String(kAngles[s.angleMode]);
+  j.Key("base");
+  j.String(kBases[s.base]);
+  j.Key("wordsize");
+  j.Integer(s.wordSize);
+  j.Key("payment");
+  j.String(s.payment == kPaymentBegin ? "begin" : "end");
+  j.Key("stack_depth");
+  j.Integer(CalcStackDepth());
+  j.EndObject();
+  j.BeginArray("user_flags");
+  for (int i = 0; i < 5; ++i) j.Bool(CalcTestUserFlag(i));
+  j.EndArray();
+  j.EndObject();
+  out << j.Text() << "\n";
+}
+
+int Keys(Context& c, const std::vector<std::string>& args) {
+  bool json = false;
+  std::string statePath;
+  char16_t decimal, thousands;
+  DefaultSeparators(&decimal, &thousands);
+  std::vector<std::string> tokens;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a == "--json") {
+      json = true;
+    } else if (options && (a == "--state" || a == "--separators")) {
+      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      const std::string& value = args[++i];
+      if (a == "--state") {
+        statePath = value;
+      } else if (!ParseSeparators(value, &decimal, &thousands)) {
+        return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + value + "'");
+      }
+    } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      return c.Usage("unknown option for keys: " + a);
+    } else {
+      tokens.push_back(a);
+    }
+  }
+
+  std::vector<uint8_t> keys;
+  for (const std::string& token : tokens)
+    if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
+
+  StartEngine(decimal, thousands);
+  if (!statePath.empty()) {
+    struct stat st;
+    if (::stat(statePath.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return c.Usage(statePath + ": not a regular file; left untouched");
+      if (st.st_size != static_cast<off_t>(kCalcStateSize))
+        return c.Usage(statePath + ": not a saved calculator state (" + std::to_string(st.st_size) +
+                       " bytes, expected " + std::to_string(kCalcStateSize) + "); left untouched");
+      std::vector<uint8_t> bytes;
+      if (!host::ReadWholeFile(statePath, &bytes)) {
+        c.err << "numbrel-cli: cannot read " << statePath << ": " << std::strerror(errno) << "\n";
+        return kFileError;
+      }
+      CalcState state;
+      if (!CalcStateFromBytes(bytes.data(), bytes.size(), &state))
+        return c.Usage(statePath + ": the saved calculator state is damaged (a mode is out of range); left untouched");
+      CalcSetState(state);
+    } else if (errno != ENOENT) {
+      c.err << "numbrel-cli: cannot read " << statePath << ": " << std::strerror(errno) << "\n";
+      return kFileError;
+    }
+  }
+
+  for (uint8_t key : keys) CalcPressKey(key);
+
+  if (json)
+    WriteJson(c.out);
+  else
+    c.out << LevelText(0) << "\n";
+
+  if (!statePath.empty()) {
+    uint8_t record[kCalcStateSize];
+    CalcStateToBytes(CalcGetState(), record);
+    if (!host::AtomicWriteFile(statePath, record, sizeof record)) {
+      c.err << "numbrel-cli: cannot write " << statePath << ": " << std::strerror(errno) << "\n";
+      return kFileError;
+    }
+  }
+  return kOk;
+}
+
+// A value for `format`: decimal text with full precision, inf/nan, or 0x and
+// 16 hex digits for an exact bit pattern.
+bool ReadValue(const std::string& text, double* value) {
+  if (text.size() == 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    uint64_t bits = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+      char ch = text[i];
+      int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+      if (d < 0) return false;
+      bits = bits << 4 | static_cast<uint64_t>(d);
+    }
+    std::memcpy(value, &bits, sizeof bits);
+    return true;
+  }
+  if (text.empty() || text[0] == ' ' || text.find("0x") != std::string::npos || text.find("0X") != std::string::npos)
+    return false;
+  static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod_l(text.c_str(), &end, cLocale);
+  if (end != text.c_str() + text.size()) return false;
+  *value = v;
+  return true;
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int* value) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  int v = std::stoi(text);
+  if (v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+int Format(Context& c, const std::vector<std::string>& args) {
+  uint32_t format = kFormatFixed, base = kBaseDecimal;
+  uint8_t digits = kDigitsAll;
+  int width = -1, length = -1, line = -1;
+  char16_t decimal, thousands;
+  DefaultSeparators(&decimal, &thousands);
+  std::vector<double> values;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      const std::string& v = args[++i];
+      if (a == "--format") {
+        if (v == "fixed") format = kFormatFixed;
+        else if (v == "sci") format = kFormatScientific;
+        else if (v == "eng") format = kFormatEngineering;
+        else return c.Usage("--format takes fixed, sci or eng: '" + v + "'");
+      } else if (a == "--digits") {
+        int n;
+        if (v == "all") digits = kDigitsAll;
+        else if (ParseInt(v, 0, 9, &n)) digits = static_cast<uint8_t>(n);
+        else return c.Usage("--digits takes 0 to 9 or all: '" + v + "'");
+      } else if (a == "--base") {
+        if (v == "hex") base = kBaseHex;
+        else if (v == "dec") base = kBaseDecimal;
+        else if (v == "oct") base = kBaseOctal;
+        else if (v == "bin") base = kBaseBinary;
+        else return c.Usage("--base takes hex, dec, oct or bin: '" + v + "'");
+      } else if (a == "--width") {
+        if (!ParseInt(v, 1, 200, &width)) return c.Usage("--width takes 1 to 200: '" + v + "'");
+      } else if (a == "--length") {
+        if (!ParseInt(v, 1, 200, &length)) return c.Usage("--length takes 1 to 200: '" + v + "'");
+      } else if (a == "--line") {
+        if (!ParseInt(v, 0, 3, &line)) return c.Usage("--line takes 0 to 3: '" + v + "'");
+      } else if (a == "--separators") {
+        if (!ParseSeparators(v, &decimal, &thousands))
+          return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + v + "'");
+      } else {
+        return c.Usage("unknown option for format: " + a);
+      }
+      continue;
+    }
+    double value;
+    if (!ReadValue(a, &value)) return c.Usage("not a value: '" + a + "'");
+    values.push_back(value);
+  }
+  if ((width < 0) != (length < 0)) return c.Usage("--width and --length go together");
+  if (width >= 0 && line >= 0) return c.Usage("give either --width and --length, or --line");
+  if (width < 0) {
+    LineSize size = LineClassSize(line >= 0 ? line : 2, base);
+    width = size.width;
+    length = size.length;
+  }
+  StartEngine(decimal, thousands);
+  for (double v : values) c.out << Utf16ToUtf8(FormatNumber(v, digits, format, base, width, length)) << "\n";
+  return kOk;
+}
+
+int Parse(Context& c, const std::vector<std::string>& args) {
+  bool strict = false;
+  char16_t decimal, thousands;
+  DefaultSeparators(&decimal, &thousands);
+  std::vector<std::string> texts;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a == "--strict") {
+      strict = true;
+    } else if (options && a == "--separators") {
+      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (!ParseSeparators(args[++i], &decimal, &thousands))
+        return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + args[i] + "'");
+    } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      return c.Usage("unknown option for parse: " + a);
+    } else {
+      texts.push_back(a);
+    }
+  }
+  StartEngine(decimal, thousands);
+  for (const std::string& text : texts) {
+    double v;
+    if (ParseDecimal(Utf8ToUtf16(text), strict, &v)) {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.17g", v);
+      c.out << buffer << "\n";
+    } else {
+      c.out << "invalid\n";
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Context c{out, err};
+  if (args.empty()) {
+    err << kToolHelp;
+    return kUsage;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kToolHelp;
+    return kOk;
+  }
+  if (command == "--version") {
+    out << "numbrel-cli " << NUMBREL_VERSION << "\n";
+    return kOk;
+  }
+  struct Command {
+    const char* name;
+    const char* help;
+    int (*run)(Context&, const std::vector<std::string>&);
+  };
+  static const Command kCommands[] = {{"keys", kKeysHelp, Keys}, {"format", kFormatHelp, Format}, {"parse", kParseHelp, Parse}};
+  for (const Command& cmd : kCommands) {
+    if (command != cmd.name) continue;
+    if (WantsHelp(rest)) {
+      out << cmd.help;
+      return kOk;
+    }
+    return cmd.run(c, rest);
+  }
+  return c.Usage("unknown command '" + command + "' (try --help)");
+}

@@ -1,0 +1,207 @@
+#include "cli/cli_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/json_writer.h"
+#include "engine/calc_state.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result RunCli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = CliMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(CliKeysTest, TokensAreKeyedAsAUserWould) {
+  struct Case {
+    std::vector<std::string> tokens;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"2", "enter", "3", "+"}, "5."},
+      {{"2", "enter", "3", "#93"}, "5."},
+      {{"-5"}, "-5"},
+      {{"1.5e-3"}, "1.5e-03"},
+      {{"1e5", "enter"}, "100,000."},
+      {{"12.5", "enter", "-2", "*"}, "-25."},
+      {{"12.5", "-2"}, "-12.52"},  // no ENTER: the digits join the number being typed
+      {{"hex", "FF", "enter", "1", "+"}, "100 hex"},
+      {{"255", "hex"}, "FF hex"},
+      {{"dec", "9A"}, "9"},  // a digit the base refuses is ignored
+      {{"7", "STO", "5", "RCL", "5", "+"}, "14."},
+      {{"4", "enter", "0", "/"}, "-e-"},
+      {{"4", "enter", "0", "/", "1"}, "0."},  // the next key only clears the error
+      {{"2", "enter", "3", "x<>y"}, "2."},
+      {{"1", "B/E"}, "1"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"keys"};
+    args.insert(args.end(), c.tokens.begin(), c.tokens.end());
+    Result r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.shown) + "\n") << c.tokens.front();
+  }
+}
+
+TEST(CliKeysTest, JsonReportsTheWholeState) {
+  Result r = RunCli({"keys", "--json", "4", "enter", "0", "/"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"status\":{\"error\":true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"stack\":[0,4,0,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"x_text\":\"-e-\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"modes\":{\"format\":\"fixed\",\"digits\":\"all\",\"angle\":\"deg\",\"base\":\"dec\","
+                       "\"wordsize\":32,\"payment\":\"end\",\"stack_depth\":16}"),
+            std::string::npos)
+      << r.out;
+
+  r = RunCli({"keys", "--json", "1e999", "enter", "0.1", "STO"});
+  EXPECT_NE(r.out.find("\"stack\":[0.1,\"inf\",0,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"keystate\":{\"shift\":0,\"prefix\":1,\"operator\":0}"), std::string::npos) << r.out;
+}
+
+TEST(CliKeysTest, UnknownTokenExecutesNothing) {
+  TempFolder folder;
+  const std::string state = folder.path() + "/state";
+  Result r = RunCli({"keys", "--state", state, "1", "enter", "frobnicate", "+"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("'frobnicate'"), std::string::npos);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(state));
+  for (const char* bad : {"#256", "#", "1e", "--nope", "1.2.3e", "ENTER"}) {
+    EXPECT_EQ(RunCli({"keys", bad}).status, 2) << bad;
+  }
+}
+
+TEST(CliKeysTest, StateFileCarriesTheCalculatorAcrossRuns) {
+  TempFolder folder;
+  const std::string state = folder.path() + "/calc.state";
+  EXPECT_EQ(RunCli({"keys", "--state", state, "6", "enter", "7", "*", "STO", "3"}).out, "42.\n");
+  ASSERT_EQ(ReadBytes(state).size(), kCalcStateSize);
+  EXPECT_EQ(RunCli({"keys", "--state", state, "RCL", "3", "+"}).out, "84.\n");
+
+  // A file of another size is refused and left as it was.
+  const std::string other = folder.path() + "/notes.txt";
+  std::ofstream(other) << "my notes";
+  Result r = RunCli({"keys", "--state", other, "1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not a saved calculator state"), std::string::npos);
+  EXPECT_EQ(ReadBytes(other), (std::vector<uint8_t>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
+
+  // So is a record of the right size whose modes make no sense.
+  std::vector<uint8_t> damaged = ReadBytes(state);
+  damaged[896] = 0;  // word size 0
+  std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  EXPECT_EQ(RunCli({"keys", "--state", state, "1"}).status, 2);
+  EXPECT_EQ(ReadBytes(state), damaged);
+}
+
+TEST(CliKeysTest, Separators) {
+  EXPECT_EQ(RunCli({"keys", "--separators", ",.", "1234", ".", "5"}).out, "1.234,5\n");
+  EXPECT_EQ(RunCli({"keys", "--separators", "\xC2\xB7\xE2\x80\x89", "1234.5", "enter"}).out,
+            "1\xE2\x80\x89" "234\xC2\xB7" "5\n");  // middle dot and thin space
+  for (const char* bad : {"x", ",,", "1,", ".-", "abc"}) EXPECT_EQ(RunCli({"keys", "--separators", bad, "1"}).status, 2) << bad;
+}
+
+TEST(CliFormatTest, ValuesAsTheDisplayShowsThem) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"--digits", "2", "1.025"}, "1.03\n"},
+      {{"--format", "sci", "--digits", "3", "--width", "15", "--length", "16", "6.022e23"}, "6.022e+23\n"},
+      {{"--format", "eng", "--line", "1", "0.000123"}, "123.e-06\n"},
+      {{"--base", "hex", "255", "-1", "2.5"}, "FF hex\n-1.\n2.5\n"},
+      {{"--base", "bin", "--line", "0", "5"}, "101 bin\n"},
+      {{"0x400921FB54442D18"}, "3.14159265359\n"},
+      {{"inf", "-inf", "nan"}, "Inf\n-Inf\n-e-\n"},
+      {{"--separators", ",.", "--digits", "2", "1234.5"}, "1.234,50\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"format"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+  }
+  const std::vector<std::vector<std::string>> bad = {
+      {"--width", "15", "1"},  {"--line", "4", "1"}, {"--digits", "10", "1"}, {"--format", "gen", "1"},
+      {"1.2.3"},               {"0x12"},             {"--line", "1", "--width", "3", "--length", "4", "1"},
+      {"--base", "dozen", "1"}};
+  for (auto args : bad) {
+    args.insert(args.begin(), "format");
+    EXPECT_EQ(RunCli(args).status, 2) << args[1];
+  }
+}
+
+TEST(CliParseTest, PrintsValuesOrInvalid) {
+  Result r = RunCli({"parse", "123,456.78", "-1.23e-07", "1,2.3", "12abc", "1e400"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "123456.78\n-1.23e-07\n12.300000000000001\ninvalid\ninvalid\n");
+  EXPECT_EQ(RunCli({"parse", "--strict", "123,456.78", "7 days"}).out, "invalid\ninvalid\n");
+}
+
+TEST(CliTest, HelpAndUsageErrors) {
+  for (const char* command : {"keys", "format", "parse"}) {
+    Result r = RunCli({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: numbrel-cli " + std::string(command), 0), 0u) << command;
+  }
+  EXPECT_EQ(RunCli({"--help"}).status, 0);
+  EXPECT_EQ(RunCli({}).status, 2);
+  EXPECT_EQ(RunCli({"explode"}).status, 2);
+}
+
+TEST(CliTest, TheInstalledBinaryAnswersWithStatusAndText) {
+  FILE* pipe = popen(NUMBREL_CLI_PATH " keys 2 enter 3 + 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[64] = {};
+  size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(std::string(buffer, n), "5.\n");
+
+  pipe = popen(NUMBREL_CLI_PATH " keys nonsense 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(JsonWriterTest, NestingAndEscapes) {
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("a");
+  j.String("q\"\\\n\x01");
+  j.BeginArray("b");
+  j.Number(0.1);
+  j.Number(-0.0);
+  j.Number(1e300);
+  j.Integer(-3);
+  j.BeginObject();
+  j.EndObject();
+  j.Bool(false);
+  j.EndArray();
+  j.Key("c");
+  j.Number(1.0 / 0.0);
+  j.EndObject();
+  EXPECT_EQ(j.Text(), "{\"a\":\"q\\\"\\\\\\n\\u0001\",\"b\":[0.1,-0,1e+300,-3,{},false],\"c\":\"inf\"}");
+}
+
+}  // namespace
