@@ -20,6 +20,7 @@
 #include "host/sys/atomic_file.h"
 #include "host/sys/locale_separators.h"
 #include "host/sys/utf8.h"
+#include "platform/console_alerts.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const char kToolHelp[] =
     "Run 'numbrel-cli COMMAND --help' for a command's options.\n";
 
 const char kKeysHelp[] =
-    "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] TOKEN...\n"
+    "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] [--no] TOKEN...\n"
     "\n"
     "Presses keys in order, exactly as on the calculator, then prints what the\n"
     "one-line display shows for X.\n"
@@ -53,7 +54,10 @@ const char kKeysHelp[] =
     "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
     "                    exists) and write the state back to FILE at the end\n"
     "  --separators DT   decimal and thousands separator characters (default:\n"
-    "                    the locale's, or '.' and ',')\n";
+    "                    the locale's, or '.' and ',')\n"
+    "  --no              answer Cancel to any question an alert asks (alerts are\n"
+    "                    printed as 'Title: message' on standard error; without\n"
+    "                    --no they are answered OK)\n";
 
 const char kFormatHelp[] =
     "Usage: numbrel-cli format [--format fixed|sci|eng] [--digits 0-9|all]\n"
@@ -187,6 +191,8 @@ void WriteJson(std::ostream& out) {
 }
 
 int Keys(Context& c, const std::vector<std::string>& args) {
+  static ConsoleAlertSettings alerts;
+  alerts = ConsoleAlertSettings();
   bool json = false;
   std::string statePath;
   char16_t decimal, thousands;
@@ -199,6 +205,8 @@ int Keys(Context& c, const std::vector<std::string>& args) {
       options = false;
     } else if (options && a == "--json") {
       json = true;
+    } else if (options && a == "--no") {
+      alerts.answerNo = true;
     } else if (options && (a == "--state" || a == "--separators")) {
       if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
       const std::string& value = args[++i];
@@ -219,6 +227,7 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
 
   StartEngine(decimal, thousands);
+  AlertSetPresenter(ConsoleAlertPresent, &alerts);
   if (!statePath.empty()) {
     struct stat st;
     if (::stat(statePath.c_str(), &st) == 0) {

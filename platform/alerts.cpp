@@ -1,0 +1,76 @@
+#include "platform/alerts.h"
+
+#include <new>
+#include <string>
+
+#include "platform/resources.h"
+#include "platform/sound.h"
+
+namespace {
+
+struct AlertState {
+  AlertPresenter presenter = nullptr;
+  void* context = nullptr;
+  void* (*ownerQuery)() = nullptr;
+};
+
+AlertState& A() {
+  static AlertState state;
+  return state;
+}
+
+int Present(void* owner, const AlertRecord& alert, std::u16string_view text) {
+  if (!A().presenter) return 0;
+  const char16_t* title = alert.title ? alert.title : u"";
+  return A().presenter(A().context, AlertMessage{owner, alert.style, title, text});
+}
+
+void ReplaceFirst(std::u16string& text, std::u16string_view marker, std::u16string_view by) {
+  size_t at = text.find(marker);
+  if (at != std::u16string::npos) text.replace(at, marker.size(), by);
+}
+
+}  // namespace
+
+void AlertSetPresenter(AlertPresenter presenter, void* context) {
+  A().presenter = presenter;
+  A().context = presenter ? context : nullptr;
+}
+
+void AlertSetOwnerQuery(void* (*query)()) { A().ownerQuery = query; }
+
+void AlertReset() { A() = AlertState{}; }
+
+int AlertShow(void* owner, uint16_t alertId) {
+  const AlertRecord* alert = ResourceGet<AlertRecord>(alertId);
+  if (!alert) return 0;
+  int button = Present(owner, *alert, alert->message ? alert->message : u"");
+  ResourceRelease(alert);
+  return button;
+}
+
+int AlertShowWith(void* owner, uint16_t alertId, std::u16string_view text1, std::u16string_view text2,
+                  std::u16string_view text3) {
+  const AlertRecord* alert = ResourceGet<AlertRecord>(alertId);
+  if (!alert) return 0;
+  int button = 0;
+  try {
+    std::u16string text = alert->message ? alert->message : u"";
+    // Room for the message and every parameter: the replacements never need more.
+    text.reserve(text.size() + text1.size() + text2.size() + text3.size() + 1);
+    ReplaceFirst(text, u"^1", text1);
+    ReplaceFirst(text, u"^2", text2);
+    ReplaceFirst(text, u"^3", text3);
+    button = Present(owner, *alert, text);
+  } catch (const std::bad_alloc&) {
+    button = 0;  // no room for the text: nothing shown, taken as a refusal
+  }
+  ResourceRelease(alert);
+  return button;
+}
+
+Status ErrorAlert(uint16_t alertId, Status status) {
+  SoundPlay(kSoundExclamation);
+  AlertShow(A().ownerQuery ? A().ownerQuery() : nullptr, alertId);
+  return status;
+}

@@ -1,0 +1,84 @@
+#include "platform/console_alerts.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A temporary stream the presenter writes to, read back as bytes.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  ~Capture() {
+    if (file_) std::fclose(file_);
+  }
+  std::FILE* file() { return file_; }
+  std::string Text() {
+    std::string out;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+    return out;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class ConsoleAlertsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(capture_.file(), nullptr);
+    settings_.out = capture_.file();
+    AlertReset();
+    AlertSetPresenter(&ConsoleAlertPresent, &settings_);
+  }
+  void TearDown() override { AlertReset(); }
+  Capture capture_;
+  ConsoleAlertSettings settings_;
+};
+
+TEST_F(ConsoleAlertsTest, PrintsTitleAndMessageAndAnswersOk) {
+  EXPECT_EQ(AlertShow(nullptr, 5000), kAlertOk);
+  EXPECT_EQ(AlertShowWith(nullptr, 3169, u"Loan", u" ", u" "), kAlertOk);
+  EXPECT_EQ(capture_.Text(),
+            "Error: Out of memory.\n"
+            "Delete Program: Do you wish to permanently remove Loan?\n");
+}
+
+TEST_F(ConsoleAlertsTest, AnsweringNoCancelsWhereTheAlertOffersCancel) {
+  settings_.answerNo = true;
+  EXPECT_EQ(AlertShowWith(nullptr, 3169, u"Loan", u" ", u" "), kAlertCancel);
+  EXPECT_EQ(AlertShow(nullptr, 3004), kAlertCancel);
+  // An alert with only OK can only be answered OK.
+  EXPECT_EQ(AlertShow(nullptr, 3160), kAlertOk);
+  EXPECT_EQ(ErrorAlert(5000, ERR_NO_MEMORY), ERR_NO_MEMORY);
+  EXPECT_EQ(capture_.Text(),
+            "Delete Program: Do you wish to permanently remove Loan?\n"
+            "Problem: Missing ENDIF or ENDLOOP.  You will not be able to run this program until this is resolved.\n"
+            "Program not found: Function set not found.\n"
+            "Error: Out of memory.\n");
+}
+
+TEST_F(ConsoleAlertsTest, WritesUtf8) {
+  // e-acute, the euro sign, a character outside the basic plane, and an
+  // unpaired surrogate, which is shown as the replacement character.
+  AlertShowWith(nullptr, 3169, u"Caf\u00e9 \u20ac \U0001F600 \xD800!", u" ", u" ");
+  EXPECT_EQ(capture_.Text(),
+            "Delete Program: Do you wish to permanently remove Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 "
+            "\xEF\xBF\xBD!?\n");
+}
+
+TEST(ConsoleAlertsDefaults, WithoutSettingsItPrintsOnStandardErrorAndAnswersOk) {
+  AlertReset();
+  AlertSetPresenter(&ConsoleAlertPresent, nullptr);
+  ::testing::internal::CaptureStderr();
+  int answer = AlertShow(nullptr, 3169);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  AlertReset();
+  EXPECT_EQ(answer, kAlertOk);
+  EXPECT_EQ(printed, "Delete Program: Do you wish to permanently remove ^1?\n");
+}
+
+}  // namespace
