@@ -4,11 +4,15 @@
 
 #include "engine/calc_state.h"
 #include "engine/operation_names.h"
+#include "engine/conditions.h"
+#include "engine/coordinates.h"
 #include "engine/entry_keys.h"
+#include "engine/financial.h"
 #include "engine/integer_ops.h"
 #include "engine/number_format.h"
 #include "engine/scientific.h"
 #include "engine/stack_ops.h"
+#include "engine/statistics.h"
 #include "engine/trig.h"
 
 namespace {
@@ -89,6 +93,10 @@ void InstallEngineHandlers(Table& table) {
   IntegerOpsInstall();
   EntryKeysInstall();
   NumberFormatInstall();
+  CoordinatesInstall();
+  FinancialInstall();
+  StatisticsInstall();
+  ConditionsInstall();
 }
 
 template <typename Handler>

@@ -49,7 +49,9 @@ TEST(CliKeysTest, TokensAreKeyedAsAUserWould) {
       {{"4", "enter", "0", "/"}, "-e-"},
       {{"4", "enter", "0", "/", "1"}, "0."},  // the next key only clears the error
       {{"2", "enter", "3", "x<>y"}, "2."},
-      {{"1", "B/E"}, "1"},
+      {{"1", "B/E"}, "1."},  // finishes the entry
+      {{"360", "N", "0.5", "interest", "100000", "PV", "0", "FV", "PMT"}, "-599.550525153"},
+      {{"4", "enter", "3", "R->P"}, "5."},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"keys"};
