@@ -29,6 +29,15 @@ void* Allocate(size_t size) {
   return std::malloc(size);
 }
 
+// Blocks are aligned to their own size, so an entry finds its block's header
+// by rounding its address down.
+constexpr size_t kBlockBytes = sizeof(HandleEntry) * kHandleBlockEntries;
+static_assert((kBlockBytes & (kBlockBytes - 1)) == 0, "a block must be a power of two in size");
+
+HandleEntry* BlockOf(HandleEntry* entry) {
+  return reinterpret_cast<HandleEntry*>(reinterpret_cast<uintptr_t>(entry) & ~(kBlockBytes - 1));
+}
+
 ChunkHeader* HeaderOf(const void* chunk) {
   return reinterpret_cast<ChunkHeader*>(static_cast<uint8_t*>(const_cast<void*>(chunk)) -
                                         kChunkHeaderSize);
@@ -39,9 +48,10 @@ uint32_t LockCountOf(const HandleEntry* h) { return h->sizeAndLock >> 28; }
 // A zero-filled block linked in as the new head; its entry 0 holds the link to
 // the previous head and the number of entries.
 HandleEntry* NewBlock() {
-  auto* block = static_cast<HandleEntry*>(Allocate(sizeof(HandleEntry) * kHandleBlockEntries));
+  if (M().hook && !M().hook(kBlockBytes)) return nullptr;
+  auto* block = static_cast<HandleEntry*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
   if (!block) return nullptr;
-  std::memset(block, 0, sizeof(HandleEntry) * kHandleBlockEntries);
+  std::memset(block, 0, kBlockBytes);
   block[0].data = M().head;
   block[0].sizeAndLock = kHandleBlockEntries;
   M().head = block;
@@ -50,6 +60,7 @@ HandleEntry* NewBlock() {
 
 HandleEntry* FindFreeEntry() {
   for (HandleEntry* block = M().head; block; block = static_cast<HandleEntry*>(block[0].data)) {
+    if (block[0].blockInUse == kHandleBlockEntries - 1) continue;
     for (int i = 1; i < kHandleBlockEntries; ++i)
       if (!block[i].data) return &block[i];
   }
@@ -101,12 +112,16 @@ Handle HandleNew(uint32_t size) {
   if (!data) return nullptr;  // the entry stays free
   entry->data = data;
   entry->sizeAndLock = size;
+  ++BlockOf(entry)[0].blockInUse;
   return entry;
 }
 
 Status HandleFree(Handle h) {
   if (!h) return ERR_NONE;
-  if (h->data) ChunkFree(h->data);
+  if (h->data) {
+    ChunkFree(h->data);
+    --BlockOf(h)[0].blockInUse;
+  }
   h->data = nullptr;
   h->sizeAndLock = 0;
   return ERR_NONE;

@@ -16,6 +16,9 @@
 struct HandleEntry {
   void* data;            // chunk pointer of the data; null when the entry is free
   uint32_t sizeAndLock;  // bits 0-27 size in bytes, bits 28-31 lock count
+  // Used in entry 0 only: how many of the block's entries are in use, so that
+  // the search for a free entry passes over full blocks without scanning them.
+  uint32_t blockInUse;
 };
 using Handle = HandleEntry*;
 

@@ -47,19 +47,69 @@ int64_t SizeOf(FileStream* file) {
   return FileTell(file);
 }
 
+// Reads at offsets through a window onto the file, so that many small blocks
+// lying one after another cost one system call per window instead of a seek
+// and a read each. Large blocks are read straight into place.
+class Reader {
+ public:
+  Reader(FileStream* file, uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+
+  bool Read(uint64_t offset, void* out, size_t size) {
+    if (size == 0) return true;
+    if (offset >= start_ && offset + size <= start_ + window_.size()) {
+      std::memcpy(out, window_.data() + (offset - start_), size);
+      return true;
+    }
+    if (size >= kDirectSize || offset >= fileSize_) return ReadFile(offset, out, size);
+    size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize_ - offset));
+    window_.resize(std::max(want, size));
+    if (!ReadFile(offset, window_.data(), window_.size())) {
+      window_.clear();
+      return false;
+    }
+    start_ = offset;
+    std::memcpy(out, window_.data(), size);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kWindowSize = 64 * 1024;
+  static constexpr size_t kDirectSize = 16 * 1024;
+  static constexpr uint64_t kUnknown = UINT64_MAX;
+
+  bool ReadFile(uint64_t offset, void* out, size_t size) {
+    if (offset != position_ && FileSeek(file_, static_cast<int64_t>(offset), kFileSeekStart) != 0) {
+      position_ = kUnknown;
+      return false;
+    }
+    if (FileRead(out, size, 1, file_) != 1) {
+      position_ = kUnknown;
+      return false;
+    }
+    position_ = offset + size;
+    return true;
+  }
+
+  FileStream* file_;
+  uint64_t fileSize_;
+  uint64_t position_ = kUnknown;  // where the stream stands, when known
+  uint64_t start_ = 0;            // file offset of the window
+  std::vector<uint8_t> window_;
+};
+
 // Walks the chain of record lists and collects the raw entries. Each list
 // must lie inside the file and begin after the previous one ends, so the walk
 // ends and allocates no more than the file holds. firstListEnd receives the end
 // of the first list, before which no data may lie.
-Status ReadEntryLists(FileStream* file, uint64_t fileSize, uint32_t entrySize,
-                      std::vector<uint8_t>* raw, uint32_t* total, uint64_t* firstListEnd) {
+Status ReadEntryLists(Reader* in, uint64_t fileSize, uint32_t entrySize, std::vector<uint8_t>* raw,
+                      uint32_t* total, uint64_t* firstListEnd) {
   raw->clear();
   *total = 0;
   uint64_t offset = kPdbHeaderSize;
   for (bool first = true;; first = false) {
     if (offset + kPdbListHeaderSize > fileSize) return ERR_DB_CORRUPT;
     uint8_t list[kPdbListHeaderSize];
-    if (!ReadAt(file, offset, list, sizeof list)) return ERR_DB_FILE_READ;
+    if (!in->Read(offset, list, sizeof list)) return ERR_DB_FILE_READ;
     uint32_t next = bytes::GetBE32(list);
     uint16_t count = bytes::GetBE16(list + 4);
     uint64_t end = offset + kPdbListHeaderSize + uint64_t{count} * entrySize;
@@ -68,7 +118,7 @@ Status ReadEntryLists(FileStream* file, uint64_t fileSize, uint32_t entrySize,
     if (first) *firstListEnd = end;
     size_t had = raw->size();
     raw->resize(had + size_t{count} * entrySize);
-    if (count && FileRead(raw->data() + had, size_t{count} * entrySize, 1, file) != 1)
+    if (!in->Read(offset + kPdbListHeaderSize, raw->data() + had, size_t{count} * entrySize))
       return ERR_DB_FILE_READ;
     *total += count;
     if (next == 0) return ERR_NONE;
@@ -82,11 +132,11 @@ bool ValidBlock(uint64_t start, uint64_t end, uint64_t dataStart, uint64_t fileS
   return start >= dataStart && start <= end && end <= fileSize && end - start <= kDbMaxRecordSize;
 }
 
-Status ReadBlock(FileStream* file, uint64_t offset, uint32_t size, Handle* out) {
+Status ReadBlock(Reader* in, uint64_t offset, uint32_t size, Handle* out) {
   Handle h = HandleNew(size);
   if (!h) return ERR_DB_MEMORY;
   void* data = HandleLock(h);
-  bool ok = ReadAt(file, offset, data, size);
+  bool ok = in->Read(offset, data, size);
   HandleUnlock(h);
   if (!ok) {
     HandleFree(h);
@@ -106,10 +156,11 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
   bool resource = h.attributes & kDbAttrResource;
   uint32_t entrySize = EntrySizeOf(h);
 
+  Reader in(file, fileSize);
   std::vector<uint8_t> raw;
   uint32_t count;
   uint64_t dataStart;
-  Status status = ReadEntryLists(file, fileSize, entrySize, &raw, &count, &dataStart);
+  Status status = ReadEntryLists(&in, fileSize, entrySize, &raw, &count, &dataStart);
   if (status != ERR_NONE) return status;
 
   // Every extent is checked before anything is allocated.
@@ -128,12 +179,12 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
 
   if (h.appInfoID) {
     db->appInfoSize = static_cast<uint16_t>(appEnd - h.appInfoID);
-    if ((status = ReadBlock(file, h.appInfoID, db->appInfoSize, &db->appInfo)) != ERR_NONE)
+    if ((status = ReadBlock(&in, h.appInfoID, db->appInfoSize, &db->appInfo)) != ERR_NONE)
       return status;
   }
   if (h.sortInfoID) {
     db->sortInfoSize = static_cast<uint16_t>(firstData - h.sortInfoID);
-    if ((status = ReadBlock(file, h.sortInfoID, db->sortInfoSize, &db->sortInfo)) != ERR_NONE)
+    if ((status = ReadBlock(&in, h.sortInfoID, db->sortInfoSize, &db->sortInfo)) != ERR_NONE)
       return status;
   }
 
@@ -144,7 +195,7 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
     uint64_t end = i + 1 < count ? offsets[i + 1] : fileSize;
     auto dataSize = static_cast<uint16_t>(end - offsets[i]);
     Handle data = nullptr;
-    if ((status = ReadBlock(file, offsets[i], dataSize, &data)) != ERR_NONE) return status;
+    if ((status = ReadBlock(&in, offsets[i], dataSize, &data)) != ERR_NONE) return status;
     const uint8_t* e = raw.data() + size_t{i} * entrySize;
     if (resource) {
       db->resources.items[i] = ResourceItem{bytes::GetBE32(e), bytes::GetBE16(e + 4), dataSize, data};
@@ -158,6 +209,11 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
   }
   return ERR_NONE;
 }
+
+// Blocks are padded to even sizes, except one of 65,535 bytes: padded, it
+// would become a block no 16-bit size describes, and no reader would load it.
+uint32_t PadOf(uint32_t size) { return (size & 1) && size < kDbMaxRecordSize ? 1 : 0; }
+uint32_t Even(uint32_t size) { return size + PadOf(size); }
 
 // Collects small pieces and writes them in large pieces; the first failed
 // write makes every later one fail too.
@@ -187,7 +243,7 @@ class Writer {
       else Put(data, size);
       HandleUnlock(h);
     }
-    PutZeros(size & 1);
+    PutZeros(PadOf(size));
   }
   void Flush() {
     if (!failed_ && !buffer_.empty()) failed_ = FileWrite(buffer_.data(), buffer_.size(), 1, file_) != 1;
@@ -202,7 +258,6 @@ class Writer {
   bool failed_ = false;
 };
 
-uint32_t Even(uint32_t size) { return size + (size & 1); }
 
 }  // namespace
 
@@ -238,10 +293,11 @@ int32_t PdbCountEntries(FileStream* file) {
   if (PdbReadHeader(file, &header) != ERR_NONE) return -1;
   int64_t size = SizeOf(file);
   if (size < 0) return -1;
+  Reader in(file, static_cast<uint64_t>(size));
   std::vector<uint8_t> raw;
   uint32_t total;
   uint64_t firstListEnd;
-  if (ReadEntryLists(file, static_cast<uint64_t>(size), EntrySizeOf(header), &raw, &total,
+  if (ReadEntryLists(&in, static_cast<uint64_t>(size), EntrySizeOf(header), &raw, &total,
                      &firstListEnd) != ERR_NONE)
     return -1;
   return static_cast<int32_t>(total);

@@ -42,7 +42,8 @@ Status PdbLoad(FileStream* file, OpenDatabase* db);
 // Writes db as a new file from the current position: header (creation and
 // modification dates now, backup date and modification number 0), one record
 // list, two zero bytes, the info blocks and the entries' data, each block
-// padded to an even size. ERR_DB_FILE_WRITE on the first failed write, and
+// padded to an even size (but for one of 65,535 bytes, which padding would make
+// too large to describe). ERR_DB_FILE_WRITE on the first failed write, and
 // before writing anything when a block is larger than 65,535 bytes.
 Status PdbStore(FileStream* file, const OpenDatabase& db);
 

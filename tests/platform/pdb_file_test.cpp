@@ -130,6 +130,20 @@ TEST_F(PdbFileTest, WriterLaysOutBlocksAtEvenOffsetsAfterTheEntries) {
   EXPECT_EQ(PdbName(db_.header), "Sample");
 }
 
+TEST_F(PdbFileTest, ABlockOfTheLargestSizeIsNotPaddedSoItLoadsAgain) {
+  OpenDatabase db = Build(std::vector<uint8_t>(kDbMaxRecordSize, 1), {},
+                          {std::vector<uint8_t>(kDbMaxRecordSize, 2), {3, 3, 3}});
+  ASSERT_EQ(Store(Path(), db), ERR_NONE);
+  DbImageRelease(&db);
+  std::vector<uint8_t> file = ReadFile(Path());
+  EXPECT_EQ(bytes::GetBE32(file.data() + 78), 96u + kDbMaxRecordSize);
+  EXPECT_EQ(bytes::GetBE32(file.data() + 86), 96u + 2 * kDbMaxRecordSize);  // odd, unpadded
+  ASSERT_EQ(Load(Path(), &db_), ERR_NONE);
+  EXPECT_EQ(db_.appInfoSize, kDbMaxRecordSize);
+  EXPECT_EQ(db_.records.items[0].size, kDbMaxRecordSize);
+  EXPECT_EQ(Data(db_.records.items[1].handle), (std::vector<uint8_t>{3, 3, 3, 0}));
+}
+
 TEST_F(PdbFileTest, EverythingReadIsWrittenBackTheSame) {
   // Odd sizes everywhere, written by hand without padding as other writers do.
   Image image;
