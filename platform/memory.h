@@ -1,8 +1,8 @@
 // Movable memory addressed through handles, and plain chunks that remember
 // their size.
 //
-// A handle is the address of a two-word entry in a table of 64-entry blocks
-// (entry 0 of each block links the blocks). The address never changes while the
+// A handle is the address of an entry (data pointer, size-and-lock word) in a
+// table of 64-entry blocks (entry 0 of each block links the blocks). The address never changes while the
 // handle lives; its data may move when the handle is resized while unlocked.
 // Locking pins the data and yields a pointer to it; the lock count shares one
 // word with the size. Single-threaded.
