@@ -121,13 +121,19 @@ int main() {
   const std::string largePath = StoreFolderPath(0) + "/Large.pdb";
   const double mb = static_cast<double>(std::filesystem::file_size(largePath)) / 1e6;
 
-  std::printf("db_open_close_1_record: %.0f ops/s\n", PerSecond(1.0, [&] { OpenClose(one, false); }));
-  std::printf("db_open_close_1000_records: %.0f ops/s\n",
-              PerSecond(1.0, [&] { OpenClose(thousand, false); }));
-  std::printf("db_open_modify_close_1_record (write-back, flushed to disk): %.0f ops/s\n",
-              PerSecond(1.0, [&] { OpenClose(one, true); }));
-  std::printf("db_open_modify_close_1000_records (write-back, flushed to disk): %.0f ops/s\n",
-              PerSecond(1.0, [&] { OpenClose(thousand, true); }));
+  // Each figure beside the same file's bytes read, or written, flushed and
+  // renamed into place, with plain system calls.
+  for (auto [name, id] : {std::pair<const char*, uint32_t>{"1_record", one}, {"1000_records", thousand}}) {
+    const std::string path = StoreFolderPath(0) + (id == one ? "/One.pdb" : "/Thousand.pdb");
+    const std::vector<uint8_t> file = PlainRead(path);
+    std::printf("db_open_close_%s: %.0f ops/s\n", name, PerSecond(1.0, [&] { OpenClose(id, false); }));
+    std::printf("plain_read_%s_file (baseline): %.0f ops/s\n", name,
+                PerSecond(1.0, [&] { PlainRead(path); }));
+    std::printf("db_open_modify_close_%s (write-back, flushed to disk): %.0f ops/s\n", name,
+                PerSecond(1.0, [&] { OpenClose(id, true); }));
+    std::printf("plain_write_fsync_rename_%s_file (baseline): %.0f ops/s\n", name,
+                PerSecond(1.0, [&] { PlainWrite(path + ".copy", file, true); }));
+  }
 
   std::printf("large_record_set: %.1f MB\n", mb);
   double loads = PerSecond(2.0, [&] { OpenClose(large, false); });
