@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev
+  libpalm-pdb-perl  # an independent reader and writer of database files, for interchange tests
+  clang libclang-rt-14-dev  # the fuzz target: clang with libFuzzer and the sanitizers
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then
-# the code that needs no display again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the normal build, a
+# short run of the fuzz target for the database file reader, then the code that
+# needs no display again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,6 +9,16 @@ scripts/deps.sh
 echo "== Build and test =="
 scripts/build.sh build -DNUMBREL_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== Fuzzing the database file reader for 30 seconds =="
+fuzz_log="$(mktemp)"
+if ! scripts/fuzz.sh 30 >"$fuzz_log" 2>&1; then
+  tail -n 60 "$fuzz_log"
+  echo "The fuzz target failed; its input is in build-fuzz/ (crash-* or leak-*)." >&2
+  exit 1
+fi
+grep -E "^(Done|stat::new_units_added|stat::average_exec_per_sec)" "$fuzz_log"
+rm -f "$fuzz_log"
 
 echo "== Headless tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh build-sanitize -DNUMBREL_HEADLESS_ONLY=ON -DNUMBREL_SANITIZE=ON \

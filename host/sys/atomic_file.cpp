@@ -12,13 +12,9 @@ namespace {
 
 WriteFunction g_writeHook = nullptr;
 
-ssize_t DoWrite(int fd, const void* data, size_t size) {
-  return g_writeHook ? g_writeHook(fd, data, size) : ::write(fd, data, size);
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
-    ssize_t n = DoWrite(fd, data, size);
+    ssize_t n = WriteThroughHook(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -59,30 +55,59 @@ bool MakeFolders(const std::string& path) {
   return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool AtomicWriteFile(const std::string& path, const void* data, size_t size) {
+bool AtomicReplaceBegin(const std::string& path, unsigned mode, AtomicReplacement* out) {
+  *out = AtomicReplacement();
   std::string folder = ParentOf(path);
   if (!MakeFolders(folder)) return false;
 
-  // The pid keeps two processes writing the same record from sharing a
+  // The pid keeps two processes writing the same file from sharing a
   // temporary name; O_EXCL refuses a stale one left by a crash, so remove it.
   std::string temp = path + ".tmp." + std::to_string(::getpid());
   ::unlink(temp.c_str());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
-  // A file that is replaced keeps its permissions.
-  struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+  // The replacement takes over the permissions of the file it replaces.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  out->fd = fd;
+  out->path = path;
+  out->temp = temp;
+  return true;
+}
 
-  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+bool AtomicReplaceCommit(AtomicReplacement* r) {
+  if (r->fd < 0) return false;
+  bool ok = ::fsync(r->fd) == 0;
+  ok = (::close(r->fd) == 0) && ok;
+  r->fd = -1;
+  ok = ok && ::rename(r->temp.c_str(), r->path.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp.c_str());
+    ::unlink(r->temp.c_str());
     return false;
   }
-  SyncFolder(folder);
+  SyncFolder(ParentOf(r->path));
   return true;
+}
+
+void AtomicReplaceAbort(AtomicReplacement* r) {
+  if (r->fd < 0) return;
+  ::close(r->fd);
+  r->fd = -1;
+  ::unlink(r->temp.c_str());
+}
+
+ssize_t WriteThroughHook(int fd, const void* data, size_t size) {
+  return g_writeHook ? g_writeHook(fd, data, size) : ::write(fd, data, size);
+}
+
+bool AtomicWriteFile(const std::string& path, const void* data, size_t size) {
+  AtomicReplacement r;
+  if (!AtomicReplaceBegin(path, 0600, &r)) return false;
+  if (!WriteAll(r.fd, static_cast<const uint8_t*>(data), size)) {
+    AtomicReplaceAbort(&r);
+    return false;
+  }
+  return AtomicReplaceCommit(&r);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {

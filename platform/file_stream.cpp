@@ -1,0 +1,207 @@
+#include "platform/file_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/sys/atomic_file.h"
+
+struct FileStream {
+  int fd = -1;
+  uint32_t error = 0;
+  bool atEnd = false;
+  bool replacement = false;  // writes an AtomicReplacement's temporary file
+  host::AtomicReplacement pending;
+};
+
+namespace {
+
+bool FlagsForMode(const char* mode, int* flags) {
+  struct Mode {
+    const char* name;
+    int flags;
+  };
+  static const Mode kModes[] = {
+      {"r", O_RDONLY},
+      {"rb", O_RDONLY},
+      {"w", O_WRONLY | O_CREAT | O_TRUNC},
+      {"wb", O_WRONLY | O_CREAT | O_TRUNC},
+      {"r+", O_RDWR | O_CREAT},
+      {"r+b", O_RDWR | O_CREAT},
+      {"w+", O_RDWR | O_CREAT | O_TRUNC},
+      {"w+b", O_RDWR | O_CREAT | O_TRUNC},
+  };
+  if (!mode) return false;
+  for (const Mode& m : kModes) {
+    if (std::strcmp(mode, m.name) == 0) {
+      *flags = m.flags;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Total bytes of itemCount items, or false when that does not fit a size_t.
+bool TotalBytes(size_t itemSize, size_t itemCount, size_t* total) {
+  if (itemSize == 0 || itemCount == 0) {
+    *total = 0;
+    return true;
+  }
+  if (itemCount > SIZE_MAX / itemSize) return false;
+  *total = itemSize * itemCount;
+  return true;
+}
+
+}  // namespace
+
+FileStream* FileOpen(const std::string& path, const char* mode) {
+  int flags;
+  if (!FlagsForMode(mode, &flags)) return nullptr;
+  auto* stream = new (std::nothrow) FileStream;
+  if (!stream) return nullptr;
+  // O_NONBLOCK keeps a FIFO placed where a file was expected from blocking the
+  // open; only regular files are accepted as streams.
+  do {
+    stream->fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (stream->fd < 0 && errno == EINTR);
+  if (stream->fd < 0) {
+    delete stream;
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(stream->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(stream->fd, F_SETFL, ::fcntl(stream->fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(stream->fd);
+    delete stream;
+    return nullptr;
+  }
+  return stream;
+}
+
+int FileClose(FileStream* stream) {
+  if (!stream) return -1;
+  if (stream->replacement) {
+    FileDiscard(stream);
+    return 0;
+  }
+  if (stream->fd >= 0) {
+    int fd = stream->fd;
+    stream->fd = -1;
+    if (::close(fd) != 0) {
+      stream->error = static_cast<uint32_t>(errno);
+      return -1;
+    }
+  }
+  delete stream;
+  return 0;
+}
+
+size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* stream) {
+  if (!stream) return 0;
+  size_t total;
+  if (!TotalBytes(itemSize, itemCount, &total)) {
+    stream->error = EOVERFLOW;
+    return 0;
+  }
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < total) {
+    ssize_t n = ::read(stream->fd, p + done, total - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      stream->error = static_cast<uint32_t>(errno);
+      return 0;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  stream->error = 0;
+  stream->atEnd = total > 0 && done == 0;
+  return itemSize ? done / itemSize : 0;
+}
+
+size_t FileWrite(const void* buffer, size_t itemSize, size_t itemCount, FileStream* stream) {
+  if (!stream) return 0;
+  size_t total;
+  if (!TotalBytes(itemSize, itemCount, &total)) {
+    stream->error = EOVERFLOW;
+    return 0;
+  }
+  auto* p = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < total) {
+    ssize_t n = host::WriteThroughHook(stream->fd, p + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      stream->error = n < 0 ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(EIO);
+      return done / itemSize;
+    }
+    done += static_cast<size_t>(n);
+  }
+  stream->error = 0;
+  return itemSize ? done / itemSize : 0;
+}
+
+uint32_t FileSeek(FileStream* stream, int64_t offset, int origin) {
+  if (!stream) return EBADF;
+  int whence = origin == kFileSeekStart ? SEEK_SET : origin == kFileSeekCurrent ? SEEK_CUR
+             : origin == kFileSeekEnd   ? SEEK_END : -1;
+  if (whence < 0) {
+    stream->error = EINVAL;
+    return stream->error;
+  }
+  if (::lseek(stream->fd, static_cast<off_t>(offset), whence) < 0) {
+    stream->error = static_cast<uint32_t>(errno);
+    return stream->error;
+  }
+  stream->error = 0;
+  stream->atEnd = origin == kFileSeekEnd && offset == 0;
+  return 0;
+}
+
+int64_t FileTell(FileStream* stream) {
+  if (!stream) return -1;
+  off_t position = ::lseek(stream->fd, 0, SEEK_CUR);
+  if (position < 0) {
+    stream->error = static_cast<uint32_t>(errno);
+    return -1;
+  }
+  stream->error = 0;
+  return position;
+}
+
+uint32_t FileError(const FileStream* stream) { return stream ? stream->error : EBADF; }
+
+bool FileAtEnd(const FileStream* stream) { return stream && stream->atEnd; }
+
+int FileRemove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : -1; }
+
+FileStream* FileOpenReplacement(const std::string& path, unsigned mode) {
+  auto* stream = new (std::nothrow) FileStream;
+  if (!stream) return nullptr;
+  if (!host::AtomicReplaceBegin(path, mode, &stream->pending)) {
+    delete stream;
+    return nullptr;
+  }
+  stream->fd = stream->pending.fd;
+  stream->replacement = true;
+  return stream;
+}
+
+int FileCommit(FileStream* stream) {
+  if (!stream || !stream->replacement) return -1;
+  bool ok = host::AtomicReplaceCommit(&stream->pending);
+  delete stream;
+  return ok ? 0 : -1;
+}
+
+void FileDiscard(FileStream* stream) {
+  if (!stream) return;
+  if (stream->replacement) host::AtomicReplaceAbort(&stream->pending);
+  else if (stream->fd >= 0) ::close(stream->fd);
+  delete stream;
+}

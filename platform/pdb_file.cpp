@@ -1,0 +1,389 @@
+#include "platform/pdb_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "host/sys/byte_order.h"
+
+namespace {
+
+int64_t (*g_clock)() = nullptr;
+
+int64_t Now() { return g_clock ? g_clock() : static_cast<int64_t>(std::time(nullptr)); }
+
+uint32_t ToFileDate(int64_t date) { return static_cast<uint32_t>(date + kPdbEpochOffset); }
+int64_t FromFileDate(uint32_t date) { return static_cast<int64_t>(date) - kPdbEpochOffset; }
+
+uint32_t EntrySizeOf(const PdbHeader& header) {
+  return (header.attributes & kDbAttrResource) ? kPdbResourceEntrySize : kPdbRecordEntrySize;
+}
+
+void EncodeHeader(const PdbHeader& h, uint8_t* out) {
+  std::memset(out, 0, kPdbHeaderSize);
+  for (uint32_t i = 0; i < kPdbNameMax && h.name[i]; ++i) out[i] = h.name[i];
+  bytes::PutBE16(out + 32, h.attributes);
+  bytes::PutBE16(out + 34, h.version);
+  bytes::PutBE32(out + 36, ToFileDate(h.creationDate));
+  bytes::PutBE32(out + 40, ToFileDate(h.modificationDate));
+  bytes::PutBE32(out + 44, ToFileDate(h.backupDate));
+  bytes::PutBE32(out + 48, h.modificationNumber);
+  bytes::PutBE32(out + 52, h.appInfoID);
+  bytes::PutBE32(out + 56, h.sortInfoID);
+  bytes::PutBE32(out + 60, h.type);
+  bytes::PutBE32(out + 64, h.creator);
+  bytes::PutBE32(out + 68, h.uniqueIDSeed);
+}
+
+bool ReadAt(FileStream* file, uint64_t offset, void* buffer, size_t size) {
+  if (FileSeek(file, static_cast<int64_t>(offset), kFileSeekStart) != 0) return false;
+  return size == 0 || FileRead(buffer, size, 1, file) == 1;
+}
+
+// The file's size, or -1.
+int64_t SizeOf(FileStream* file) {
+  if (FileSeek(file, 0, kFileSeekEnd) != 0) return -1;
+  return FileTell(file);
+}
+
+// Reads at offsets through a window onto the file, so that many small blocks
+// lying one after another cost one system call per window instead of a seek
+// and a read each. Large blocks are read straight into place.
+class Reader {
+ public:
+  Reader(FileStream* file, uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+
+  bool Read(uint64_t offset, void* out, size_t size) {
+    if (size == 0) return true;
+    if (offset >= start_ && offset + size <= start_ + window_.size()) {
+      std::memcpy(out, window_.data() + (offset - start_), size);
+      return true;
+    }
+    if (size >= kDirectSize || offset >= fileSize_) return ReadFile(offset, out, size);
+    size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize_ - offset));
+    window_.resize(std::max(want, size));
+    if (!ReadFile(offset, window_.data(), window_.size())) {
+      window_.clear();
+      return false;
+    }
+    start_ = offset;
+    std::memcpy(out, window_.data(), size);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kWindowSize = 64 * 1024;
+  static constexpr size_t kDirectSize = 16 * 1024;
+  static constexpr uint64_t kUnknown = UINT64_MAX;
+
+  bool ReadFile(uint64_t offset, void* out, size_t size) {
+    if (offset != position_ && FileSeek(file_, static_cast<int64_t>(offset), kFileSeekStart) != 0) {
+      position_ = kUnknown;
+      return false;
+    }
+    if (FileRead(out, size, 1, file_) != 1) {
+      position_ = kUnknown;
+      return false;
+    }
+    position_ = offset + size;
+    return true;
+  }
+
+  FileStream* file_;
+  uint64_t fileSize_;
+  uint64_t position_ = kUnknown;  // where the stream stands, when known
+  uint64_t start_ = 0;            // file offset of the window
+  std::vector<uint8_t> window_;
+};
+
+// Walks the chain of record lists and collects the raw entries. Each list
+// must lie inside the file and begin after the previous one ends, so the walk
+// ends and allocates no more than the file holds. firstListEnd receives the end
+// of the first list, before which no data may lie.
+Status ReadEntryLists(Reader* in, uint64_t fileSize, uint32_t entrySize, std::vector<uint8_t>* raw,
+                      uint32_t* total, uint64_t* firstListEnd) {
+  raw->clear();
+  *total = 0;
+  uint64_t offset = kPdbHeaderSize;
+  for (bool first = true;; first = false) {
+    if (offset + kPdbListHeaderSize > fileSize) return ERR_DB_CORRUPT;
+    uint8_t list[kPdbListHeaderSize];
+    if (!in->Read(offset, list, sizeof list)) return ERR_DB_FILE_READ;
+    uint32_t next = bytes::GetBE32(list);
+    uint16_t count = bytes::GetBE16(list + 4);
+    uint64_t end = offset + kPdbListHeaderSize + uint64_t{count} * entrySize;
+    if (end > fileSize) return ERR_DB_CORRUPT;
+    if (*total + count > kEntryArrayMax) return ERR_DB_CORRUPT;
+    if (first) *firstListEnd = end;
+    size_t had = raw->size();
+    raw->resize(had + size_t{count} * entrySize);
+    if (!in->Read(offset + kPdbListHeaderSize, raw->data() + had, size_t{count} * entrySize))
+      return ERR_DB_FILE_READ;
+    *total += count;
+    if (next == 0) return ERR_NONE;
+    if (next < end) return ERR_DB_CORRUPT;  // backwards or overlapping: could loop forever
+    offset = next;
+  }
+}
+
+// A block's extent: [start, end) inside the data area, at most 65,535 bytes.
+bool ValidBlock(uint64_t start, uint64_t end, uint64_t dataStart, uint64_t fileSize) {
+  return start >= dataStart && start <= end && end <= fileSize && end - start <= kDbMaxRecordSize;
+}
+
+Status ReadBlock(Reader* in, uint64_t offset, uint32_t size, Handle* out) {
+  Handle h = HandleNew(size);
+  if (!h) return ERR_DB_MEMORY;
+  void* data = HandleLock(h);
+  bool ok = in->Read(offset, data, size);
+  HandleUnlock(h);
+  if (!ok) {
+    HandleFree(h);
+    return ERR_DB_FILE_READ;
+  }
+  *out = h;
+  return ERR_NONE;
+}
+
+Status LoadInto(FileStream* file, OpenDatabase* db) {
+  if (PdbReadHeader(file, &db->header) != ERR_NONE) return ERR_DB_CORRUPT;
+  const PdbHeader& h = db->header;
+  int64_t size = SizeOf(file);
+  if (size < 0) return ERR_DB_FILE_READ;
+  uint64_t fileSize = static_cast<uint64_t>(size);
+  if (fileSize > UINT32_MAX) return ERR_DB_CORRUPT;  // offsets are 32-bit
+  bool resource = h.attributes & kDbAttrResource;
+  uint32_t entrySize = EntrySizeOf(h);
+
+  Reader in(file, fileSize);
+  std::vector<uint8_t> raw;
+  uint32_t count;
+  uint64_t dataStart;
+  Status status = ReadEntryLists(&in, fileSize, entrySize, &raw, &count, &dataStart);
+  if (status != ERR_NONE) return status;
+
+  // Every extent is checked before anything is allocated.
+  std::vector<uint32_t> offsets(count);
+  for (uint32_t i = 0; i < count; ++i)
+    offsets[i] = bytes::GetBE32(raw.data() + size_t{i} * entrySize + (resource ? 6 : 0));
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t end = i + 1 < count ? offsets[i + 1] : fileSize;
+    if (!ValidBlock(offsets[i], end, dataStart, fileSize)) return ERR_DB_CORRUPT;
+  }
+  uint64_t firstData = count ? offsets[0] : fileSize;
+  uint64_t appEnd = h.sortInfoID ? h.sortInfoID : firstData;
+  if (h.appInfoID && !ValidBlock(h.appInfoID, appEnd, dataStart, fileSize)) return ERR_DB_CORRUPT;
+  if (h.sortInfoID && !ValidBlock(h.sortInfoID, firstData, dataStart, fileSize))
+    return ERR_DB_CORRUPT;
+
+  if (h.appInfoID) {
+    db->appInfoSize = static_cast<uint16_t>(appEnd - h.appInfoID);
+    if ((status = ReadBlock(&in, h.appInfoID, db->appInfoSize, &db->appInfo)) != ERR_NONE)
+      return status;
+  }
+  if (h.sortInfoID) {
+    db->sortInfoSize = static_cast<uint16_t>(firstData - h.sortInfoID);
+    if ((status = ReadBlock(&in, h.sortInfoID, db->sortInfoSize, &db->sortInfo)) != ERR_NONE)
+      return status;
+  }
+
+  auto n = static_cast<uint16_t>(count);
+  status = resource ? EntryArraySizeExactly(&db->resources, n) : EntryArraySizeExactly(&db->records, n);
+  if (status != ERR_NONE) return status;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t end = i + 1 < count ? offsets[i + 1] : fileSize;
+    auto dataSize = static_cast<uint16_t>(end - offsets[i]);
+    Handle data = nullptr;
+    if ((status = ReadBlock(&in, offsets[i], dataSize, &data)) != ERR_NONE) return status;
+    const uint8_t* e = raw.data() + size_t{i} * entrySize;
+    if (resource) {
+      db->resources.items[i] = ResourceItem{bytes::GetBE32(e), bytes::GetBE16(e + 4), dataSize, data};
+      db->resources.count = static_cast<uint16_t>(i + 1);
+    } else {
+      uint32_t uid = uint32_t{e[5]} << 16 | uint32_t{e[6]} << 8 | e[7];
+      db->records.items[i] = RecordItem{data, dataSize, e[4], 0, uid};
+      db->records.count = static_cast<uint16_t>(i + 1);
+    }
+    db->numEntries = static_cast<uint16_t>(i + 1);
+  }
+  return ERR_NONE;
+}
+
+// Blocks are padded to even sizes, except one of 65,535 bytes: padded, it
+// would become a block no 16-bit size describes, and no reader would load it.
+uint32_t PadOf(uint32_t size) { return (size & 1) && size < kDbMaxRecordSize ? 1 : 0; }
+uint32_t Even(uint32_t size) { return size + PadOf(size); }
+
+// Collects small pieces and writes them in large pieces; the first failed
+// write makes every later one fail too.
+class Writer {
+ public:
+  explicit Writer(FileStream* file) : file_(file) { buffer_.reserve(kBufferSize); }
+
+  void Put(const void* data, size_t size) {
+    if (failed_ || size == 0) return;
+    if (buffer_.size() + size > kBufferSize) Flush();
+    if (size >= kBufferSize) {
+      failed_ = FileWrite(data, size, 1, file_) != 1;
+      return;
+    }
+    auto* p = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), p, p + size);
+  }
+  void PutZeros(size_t size) {
+    static const uint8_t kZeros[2] = {0, 0};
+    Put(kZeros, size);
+  }
+  // Writes a handle's data followed by a pad byte when its size is odd.
+  void PutBlock(Handle h, uint32_t size) {
+    if (size > 0) {
+      const void* data = HandleLock(h);
+      if (!data) failed_ = true;
+      else Put(data, size);
+      HandleUnlock(h);
+    }
+    PutZeros(PadOf(size));
+  }
+  void Flush() {
+    if (!failed_ && !buffer_.empty()) failed_ = FileWrite(buffer_.data(), buffer_.size(), 1, file_) != 1;
+    buffer_.clear();
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+  FileStream* file_;
+  std::vector<uint8_t> buffer_;
+  bool failed_ = false;
+};
+
+
+}  // namespace
+
+void PdbSetClockForTesting(int64_t (*now)()) { g_clock = now; }
+
+Status PdbReadHeader(FileStream* file, PdbHeader* header) {
+  uint8_t b[kPdbHeaderSize];
+  if (!ReadAt(file, 0, b, sizeof b)) return ERR_DB_FILE_READ;
+  std::memcpy(header->name, b, 32);
+  header->name[kPdbNameMax] = 0;  // a name filling all 32 bytes keeps its first 31
+  header->attributes = bytes::GetBE16(b + 32);
+  header->version = bytes::GetBE16(b + 34);
+  header->creationDate = FromFileDate(bytes::GetBE32(b + 36));
+  header->modificationDate = FromFileDate(bytes::GetBE32(b + 40));
+  header->backupDate = FromFileDate(bytes::GetBE32(b + 44));
+  header->modificationNumber = bytes::GetBE32(b + 48);
+  header->appInfoID = bytes::GetBE32(b + 52);
+  header->sortInfoID = bytes::GetBE32(b + 56);
+  header->type = bytes::GetBE32(b + 60);
+  header->creator = bytes::GetBE32(b + 64);
+  header->uniqueIDSeed = bytes::GetBE32(b + 68);
+  return ERR_NONE;
+}
+
+Status PdbWriteHeader(FileStream* file, const PdbHeader& header) {
+  uint8_t b[kPdbHeaderSize];
+  EncodeHeader(header, b);
+  return FileWrite(b, sizeof b, 1, file) == 1 ? ERR_NONE : ERR_DB_FILE_WRITE;
+}
+
+int32_t PdbCountEntries(FileStream* file) {
+  PdbHeader header;
+  if (PdbReadHeader(file, &header) != ERR_NONE) return -1;
+  int64_t size = SizeOf(file);
+  if (size < 0) return -1;
+  Reader in(file, static_cast<uint64_t>(size));
+  std::vector<uint8_t> raw;
+  uint32_t total;
+  uint64_t firstListEnd;
+  if (ReadEntryLists(&in, static_cast<uint64_t>(size), EntrySizeOf(header), &raw, &total,
+                     &firstListEnd) != ERR_NONE)
+    return -1;
+  return static_cast<int32_t>(total);
+}
+
+Status PdbLoad(FileStream* file, OpenDatabase* db) {
+  *db = OpenDatabase{};
+  Status status = LoadInto(file, db);
+  if (status != ERR_NONE) {
+    DbImageRelease(db);
+    *db = OpenDatabase{};
+  }
+  return status;
+}
+
+Status PdbStore(FileStream* file, const OpenDatabase& db) {
+  bool resource = DbIsResource(db);
+  uint32_t n = resource ? db.resources.count : db.records.count;
+  uint32_t entrySize = resource ? kPdbResourceEntrySize : kPdbRecordEntrySize;
+
+  // Sizes come from the handles themselves, so an item whose size went stale
+  // can never make the writer read past its data.
+  std::vector<uint32_t> sizes(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    sizes[i] = HandleSize(resource ? db.resources.items[i].handle : db.records.items[i].handle);
+    if (sizes[i] > kDbMaxRecordSize) return ERR_DB_FILE_WRITE;
+  }
+  uint32_t appSize = HandleSize(db.appInfo);
+  uint32_t sortSize = HandleSize(db.sortInfo);
+  if (appSize > kDbMaxRecordSize || sortSize > kDbMaxRecordSize) return ERR_DB_FILE_WRITE;
+
+  // All offsets are known before the first byte is written.
+  uint32_t offset = kPdbHeaderSize + kPdbListHeaderSize + n * entrySize + 2;
+  PdbHeader header = db.header;
+  header.creationDate = header.modificationDate = Now();
+  header.backupDate = -kPdbEpochOffset;  // 0 in the file
+  header.modificationNumber = 0;
+  header.appInfoID = db.appInfo ? offset : 0;
+  if (db.appInfo) offset += Even(appSize);
+  header.sortInfoID = db.sortInfo ? offset : 0;
+  if (db.sortInfo) offset += Even(sortSize);
+
+  Writer out(file);
+  uint8_t b[kPdbHeaderSize];
+  EncodeHeader(header, b);
+  out.Put(b, kPdbHeaderSize);
+  bytes::PutBE32(b, 0);
+  bytes::PutBE16(b + 4, static_cast<uint16_t>(n));
+  out.Put(b, kPdbListHeaderSize);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (resource) {
+      const ResourceItem& r = db.resources.items[i];
+      bytes::PutBE32(b, r.type);
+      bytes::PutBE16(b + 4, r.id);
+      bytes::PutBE32(b + 6, offset);
+    } else {
+      const RecordItem& r = db.records.items[i];
+      bytes::PutBE32(b, offset);
+      b[4] = r.attributes;
+      b[5] = static_cast<uint8_t>(r.uniqueID >> 16);
+      b[6] = static_cast<uint8_t>(r.uniqueID >> 8);
+      b[7] = static_cast<uint8_t>(r.uniqueID);
+    }
+    out.Put(b, entrySize);
+    offset += Even(sizes[i]);
+  }
+  out.PutZeros(2);
+  if (db.appInfo) out.PutBlock(db.appInfo, appSize);
+  if (db.sortInfo) out.PutBlock(db.sortInfo, sortSize);
+  for (uint32_t i = 0; i < n; ++i)
+    out.PutBlock(resource ? db.resources.items[i].handle : db.records.items[i].handle, sizes[i]);
+  out.Flush();
+  return out.Failed() ? ERR_DB_FILE_WRITE : ERR_NONE;
+}
+
+void PdbSetName(PdbHeader* header, const std::u16string& name) {
+  size_t length = std::min<size_t>(name.size(), 32);
+  size_t dot = name.substr(0, length).rfind(u'.');
+  if (dot != std::u16string::npos) length = dot;
+  length = std::min<size_t>(length, kPdbNameMax);
+  std::memset(header->name, 0, sizeof header->name);
+  for (size_t i = 0; i < length; ++i) header->name[i] = static_cast<uint8_t>(name[i] & 0xFF);
+}
+
+std::string PdbName(const PdbHeader& header) {
+  size_t n = 0;
+  while (n < kPdbNameMax && header.name[n]) ++n;
+  return std::string(reinterpret_cast<const char*>(header.name), n);
+}
