@@ -83,6 +83,8 @@ double Xor(double x, double y) { return Bitwise(x, y, [](uint32_t a, uint32_t b)
 
 }  // namespace
 
+double BitwiseOp(int op, double x, double y) { return op == 0 ? And(x, y) : op == 1 ? Or(x, y) : Xor(x, y); }
+
 double FloorMod(double v, double m) {
   if (m == 0) return v;
   // fmod is exact, so this is the true floored remainder where the textbook

@@ -20,6 +20,10 @@ double IntegerSubtract(double x, double y);
 double IntegerMultiply(double x, double y);  // exact modulo 2^wordSize
 double IntegerDivide(double x, double y);    // sets the error for x = 0
 
+// The bitwise operations of the and/or/xor keys on y and x: op 0 and, 1 or,
+// 2 xor.
+double BitwiseOp(int op, double x, double y);
+
 // Two's complement of X within the word size (CHS in the integer bases): 0
 // stays 0, a negative value is returned unchanged.
 double IntegerNegate(double v);

@@ -1,0 +1,576 @@
+#include "programs/program.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "host/sys/byte_order.h"
+#include "platform/alerts.h"
+#include "programs/step_codec.h"
+
+struct Program {
+  OpenDatabase* db = nullptr;
+  uint16_t mode = kDbModeReadOnly;
+  Handle record = nullptr;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+
+  // Parsed header.
+  uint16_t flags = 0, version = 0, codeLength = 0;
+  int symbolCount = 0, stringCount = 0;
+  uint32_t codeAt = 0;
+  std::vector<uint32_t> symbolAt, stringAt;  // each with one position past the last text
+  std::vector<bool> stepStart;                // by offset from codeAt
+  int stepCount = -1;                         // -1: not counted yet
+
+  // Where ProgramStepAt last remembered being.
+  int cursorIndex = 0;
+  uint32_t cursorPosition = 0;
+
+  bool modified = false;
+
+  bool hasBreakpoints = false;
+  std::vector<uint16_t> breakpoints;  // step indexes, descending
+  std::vector<uint32_t> breakpointPositions;
+
+  std::vector<uint32_t> labels;
+};
+
+namespace {
+
+constexpr uint16_t kKnownVersions[] = {0x1000, 0x1100, 0x1200, 0x1400, 0x2000,
+                                       0x2090, 0x2100, 0x2300, 0x2310, 0x2500};
+
+bool KnownVersion(uint16_t v) {
+  return std::find(std::begin(kKnownVersions), std::end(kKnownVersions), v) != std::end(kKnownVersions);
+}
+
+// The position just past the zero that ends the text starting at p, or 0 when
+// the record ends first.
+uint32_t PastText(const Program* p, uint32_t at) {
+  const void* zero = at < p->size ? std::memchr(p->data + at, 0, p->size - at) : nullptr;
+  return zero ? static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - p->data) + 1 : 0;
+}
+
+void ReleaseRecord(Program* p, bool dirty) {
+  if (p->record) {
+    HandleUnlock(p->record);
+    if (p->mode != kDbModeReadOnly) RecordRelease(p->db, 0, dirty);
+  }
+  p->record = nullptr;
+  p->data = nullptr;
+}
+
+std::u16string Widen(const uint8_t* text, size_t length) {
+  std::u16string out;
+  for (size_t i = 0; i < length; ++i) out += static_cast<char16_t>(text[i]);
+  return out;
+}
+
+// Record 1: W, the presence bitmap, the values in ascending variable order.
+struct VariableView {
+  uint32_t words = 0;
+  bool valid = false;
+};
+
+// Valid when the bitmap and one value per set bit fit inside the record.
+VariableView ReadVariableHeader(const uint8_t* data, uint32_t size) {
+  VariableView v;
+  if (size < 2) return v;
+  v.words = bytes::GetBE16(data);
+  if (2 + 4 * v.words > size) return v;
+  uint32_t present = 0;
+  for (uint32_t w = 0; w < v.words; ++w) present += static_cast<uint32_t>(__builtin_popcount(bytes::GetBE32(data + 2 + 4 * w)));
+  v.valid = 2 + 4 * v.words + 8 * present <= size;
+  return v;
+}
+
+bool BitSet(const uint8_t* data, int n) {
+  return (bytes::GetBE32(data + 2 + 4 * (n / 32)) >> (n % 32)) & 1;
+}
+
+// How many variables below n are present: the value's slot.
+uint32_t SlotOf(const uint8_t* data, int n) {
+  uint32_t slot = 0;
+  for (int w = 0; w < n / 32; ++w) slot += static_cast<uint32_t>(__builtin_popcount(bytes::GetBE32(data + 2 + 4 * w)));
+  uint32_t word = bytes::GetBE32(data + 2 + 4 * (n / 32));
+  uint32_t below = (n % 32) ? word & ((1u << (n % 32)) - 1) : 0;
+  return slot + static_cast<uint32_t>(__builtin_popcount(below));
+}
+
+constexpr int kMaxVariable = 1003;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+Status ProgramReparse(Program* p) {
+  if (p->size < kProgramHeaderSize + 2) return ERR_DB_CORRUPT;
+  p->flags = bytes::GetBE16(p->data);
+  p->version = bytes::GetBE16(p->data + 2);
+  p->codeLength = bytes::GetBE16(p->data + 4);
+  const uint16_t symbols = bytes::GetBE16(p->data + 6), strings = bytes::GetBE16(p->data + 8);
+  if (p->codeLength > kProgramMaxCode || symbols > kProgramMaxTexts || strings > kProgramMaxTexts)
+    return ERR_DB_CORRUPT;
+  p->symbolCount = symbols;
+  p->stringCount = strings;
+
+  const uint32_t nameEnd = PastText(p, kProgramHeaderSize);
+  if (!nameEnd) return ERR_DB_CORRUPT;
+  p->codeAt = nameEnd;
+  const uint32_t end = p->codeAt + p->codeLength;
+  if (end >= p->size || p->data[end] != kStepEndMarker) return ERR_DB_CORRUPT;
+
+  // Every step must fit: the code is walked by lengths, so a step running past
+  // the end marker would make every later lookup read out of place.
+  p->stepStart.assign(p->codeLength + 1u, false);
+  for (uint32_t at = p->codeAt; at < end;) {
+    const uint8_t code = p->data[at];
+    const int length = ProgramStepLength(code);
+    if (code == kStepEndMarker || at + static_cast<uint32_t>(length) > end) return ERR_DB_CORRUPT;
+    p->stepStart[at - p->codeAt] = true;
+    at += static_cast<uint32_t>(length);
+  }
+  p->stepStart[p->codeLength] = true;  // the end marker is a place to jump to
+
+  uint32_t at = end + 1;
+  p->symbolAt.assign(1, at);
+  for (int i = 0; i < p->symbolCount; ++i) {
+    if (!(at = PastText(p, at))) return ERR_DB_CORRUPT;
+    p->symbolAt.push_back(at);
+  }
+  p->stringAt.assign(1, at);
+  for (int i = 0; i < p->stringCount; ++i) {
+    if (!(at = PastText(p, at))) return ERR_DB_CORRUPT;
+    p->stringAt.push_back(at);
+  }
+  p->stepCount = -1;
+  p->cursorIndex = 0;
+  p->cursorPosition = p->codeAt;
+  return ERR_NONE;
+}
+
+Status ProgramOpen(OpenDatabase* db, uint16_t mode, Program** out) {
+  *out = nullptr;
+  Program* p = new (std::nothrow) Program;
+  if (!p) return ERR_DB_MEMORY;
+  p->db = db;
+  p->mode = (mode & 0xF) == kDbModeReadOnly ? kDbModeReadOnly : kDbModeReadWrite;
+  p->record = p->mode == kDbModeReadOnly ? RecordQuery(db, 0) : RecordGet(db, 0);
+  if (!p->record) {
+    Status status = StoreLastError();
+    delete p;
+    return status ? status : ERR_DB_INDEX;
+  }
+  p->data = static_cast<uint8_t*>(HandleLock(p->record));
+  p->size = HandleSize(p->record);
+  Status status = ERR_NONE;
+  if (!p->data || p->size < 4)
+    status = ERR_DB_CORRUPT;
+  else if (!KnownVersion(bytes::GetBE16(p->data + 2)))
+    status = ERR_PROG_INCOMPATIBLE;
+  else
+    status = ProgramReparse(p);
+  if (status) {
+    ReleaseRecord(p, false);
+    delete p;
+    return status;
+  }
+  *out = p;
+  return ERR_NONE;
+}
+
+namespace {
+
+bool IsFunctionSet(uint16_t folder, uint32_t id, std::u16string* name) {
+  uint32_t type = 0, creator = 0;
+  return DbInfo(folder, id, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &type,
+                &creator) == ERR_NONE &&
+         type == kFunctionSetType && creator == kFunctionSetCreator;
+}
+
+}  // namespace
+
+Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** out) {
+  *out = nullptr;
+  uint16_t folder = 0;
+  uint32_t id = DbFind(0, name);
+  std::u16string found;
+  if (id && !IsFunctionSet(0, id, &found)) id = 0;
+  if (!id) {
+    DbSearchState search;
+    bool first = true;
+    uint16_t f;
+    uint32_t candidate;
+    while (DbNextByTypeCreator(first, &search, kFunctionSetType, kFunctionSetCreator, true, &f, &candidate) ==
+           ERR_NONE) {
+      first = false;
+      std::u16string header;
+      if (IsFunctionSet(f, candidate, &header) && header == name) {
+        folder = f;
+        id = candidate;
+        break;
+      }
+    }
+  }
+  if (!id) return ERR_DB_NOT_FOUND;
+  OpenDatabase* db = DbOpen(folder, id, mode);
+  if (!db) return StoreLastError();
+  Status status = ProgramOpen(db, mode, out);
+  if (status) DbClose(db);
+  return status;
+}
+
+Status ProgramClose(Program* p) {
+  if (!p) return ERR_BAD_HANDLE;
+  const bool writable = p->mode != kDbModeReadOnly;
+  if (p->modified && writable && p->data) {
+    uint16_t version = p->version;
+    uint16_t flags = ProgramFlags(p);
+    if (version < 0x2000) flags |= kProgUpgraded;
+    if (version < kProgramVersion) {
+      bytes::PutBE16(p->data, flags);
+      bytes::PutBE16(p->data + 2, kProgramVersion);
+    }
+  }
+  if (p->hasBreakpoints && writable) {
+    const uint32_t size = 2 + 2 * static_cast<uint32_t>(p->breakpoints.size());
+    Handle block = DbNewHandle(p->db, size);
+    uint8_t* b = block ? static_cast<uint8_t*>(HandleLock(block)) : nullptr;
+    if (b) {
+      bytes::PutBE16(b, static_cast<uint16_t>(p->breakpoints.size()));
+      for (size_t i = 0; i < p->breakpoints.size(); ++i) bytes::PutBE16(b + 2 + 2 * i, p->breakpoints[i]);
+      HandleUnlock(block);
+    }
+    if (!b || DbSetAppInfo(p->db, block) != ERR_NONE) {
+      if (block) HandleFree(block);
+      DbSetAppInfo(p->db, nullptr);
+    }
+  }
+  ReleaseRecord(p, p->modified);
+  Status status = DbClose(p->db);
+  delete p;
+  return status;
+}
+
+ProgramInfoResult ProgramInfo(const Program* p) {
+  ProgramInfoResult r{p->db->folder, p->db->id, {}};
+  DbInfo(r.folder, r.id, &r.name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr);
+  return r;
+}
+
+OpenDatabase* ProgramDatabase(const Program* p) { return p->db; }
+bool ProgramIsReadOnly(const Program* p) { return p->mode == kDbModeReadOnly; }
+bool ProgramIsModified(const Program* p) { return p->modified; }
+
+std::u16string ProgramDisplayName(const std::u16string& name) {
+  return name.find(u"nbrQ") != std::u16string::npos ? name.substr(std::min<size_t>(4, name.size())) : name;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+const uint8_t* ProgramRecordBytes(const Program* p) { return p->data; }
+uint32_t ProgramRecordSize(const Program* p) { return p->size; }
+uint32_t ProgramCodeStart(const Program* p) { return p->codeAt; }
+uint32_t ProgramEndMarker(const Program* p) { return p->codeAt + p->codeLength; }
+uint16_t ProgramCodeLength(const Program* p) { return p->codeLength; }
+int ProgramSymbolCount(const Program* p) { return p->symbolCount; }
+int ProgramStringCount(const Program* p) { return p->stringCount; }
+uint16_t ProgramVersion(const Program* p) { return p->version; }
+
+uint32_t ProgramNextStep(const Program* p, uint32_t position) {
+  const uint32_t end = ProgramEndMarker(p);
+  if (position >= end) return end;
+  return std::min(end, position + static_cast<uint32_t>(ProgramStepLength(p->data[position])));
+}
+
+bool ProgramIsStepStart(const Program* p, uint32_t position) {
+  return position >= p->codeAt && position <= ProgramEndMarker(p) && p->stepStart[position - p->codeAt];
+}
+
+uint32_t ProgramStepAt(Program* p, int index) {
+  const uint32_t end = ProgramEndMarker(p);
+  if (index < 0) index = 0;
+  // Walk from the remembered point when it lies at or before the index.
+  int i = 0;
+  uint32_t at = p->codeAt;
+  if (p->cursorIndex <= index && p->cursorPosition <= end) {
+    i = p->cursorIndex;
+    at = p->cursorPosition;
+  }
+  int remembered = p->cursorIndex;
+  while (i < index && at < end) {
+    at = ProgramNextStep(p, at);
+    ++i;
+    if (i == index - 9) {
+      p->cursorIndex = i;
+      p->cursorPosition = at;
+      remembered = i;
+    }
+  }
+  if (at < end && index - remembered > 10) {
+    p->cursorIndex = i;
+    p->cursorPosition = at;
+  }
+  return at;
+}
+
+int ProgramStepIndex(Program* p, uint32_t position) {
+  int index = 0;
+  for (uint32_t at = p->codeAt; at < position && at < ProgramEndMarker(p); at = ProgramNextStep(p, at)) ++index;
+  return index;
+}
+
+int ProgramStepCount(Program* p) {
+  if (p->stepCount < 0) {
+    int count = 0;
+    for (uint32_t at = p->codeAt; at < ProgramEndMarker(p); at = ProgramNextStep(p, at)) ++count;
+    p->stepCount = count;
+  }
+  return p->stepCount;
+}
+
+bool ProgramIsRunPosition(const Program* p, uint32_t position) {
+  if (ProgramIsStepStart(p, position)) return true;
+  // The IF embedded four bytes into an ELSEIF is where a false IF continues.
+  return position >= p->codeAt + kEmbeddedIfAt && ProgramIsStepStart(p, position - kEmbeddedIfAt) &&
+         p->data[position - kEmbeddedIfAt] == step::kElseIf;
+}
+
+uint32_t ProgramJumpTarget(const Program* p, uint32_t position) {
+  if (!ProgramIsRunPosition(p, position) || position >= ProgramEndMarker(p)) return kNoPosition;
+  const int at = JumpOffsetAt(p->data[position]);
+  if (at < 0) return kNoPosition;
+  const int64_t target = static_cast<int64_t>(position) + ReadOffset(p->data + position + static_cast<uint32_t>(at));
+  if (target < 0 || target > ProgramEndMarker(p) || !ProgramIsRunPosition(p, static_cast<uint32_t>(target)))
+    return kNoPosition;
+  return static_cast<uint32_t>(target);
+}
+
+uint16_t ProgramFlags(const Program* p) {
+  if (p->version < 0x2300 && p->flags >= 16) return p->flags & 0x000D;
+  return p->flags;
+}
+
+void ProgramSetFlags(Program* p, uint16_t flags) {
+  if (ProgramIsReadOnly(p)) return;
+  bytes::PutBE16(p->data, flags);
+  p->flags = flags;
+  p->modified = true;
+}
+
+std::u16string ProgramSymbolText(const Program* p, int index) {
+  if (index < 0 || index >= p->symbolCount) return u"";
+  return Widen(p->data + p->symbolAt[index], p->symbolAt[index + 1] - p->symbolAt[index] - 1);
+}
+
+std::u16string ProgramStringText(const Program* p, int index) {
+  if (index < 0 || index >= p->stringCount) return u"";
+  return Widen(p->data + p->stringAt[index], p->stringAt[index + 1] - p->stringAt[index] - 1);
+}
+
+std::vector<std::u16string> ProgramLabelNames(const Program* p) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < p->symbolCount; ++i) names.push_back(ProgramSymbolText(p, i));
+  names.push_back(u"<not set>");
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+double ProgramGetVariable(Program* p, int n) {
+  if (n < 0 || n > kMaxVariable || DbNumRecords(p->db) < 2) return 0;
+  Handle h = RecordQuery(p->db, 1);
+  const uint8_t* data = h ? static_cast<const uint8_t*>(HandleLock(h)) : nullptr;
+  if (!data) return 0;
+  const uint32_t size = HandleSize(h);
+  double value = 0;
+  VariableView view = ReadVariableHeader(data, size);
+  if (view.valid && static_cast<uint32_t>(n / 32) < view.words && BitSet(data, n)) {
+    value = bytes::GetBEDouble(data + 2 + 4 * view.words + 8 * SlotOf(data, n));
+  }
+  HandleUnlock(h);
+  return value;
+}
+
+Status ProgramSetVariable(Program* p, int n, double value) {
+  if (n < 0 || n > kMaxVariable) return ERR_DB_INDEX;
+  const uint32_t word = static_cast<uint32_t>(n / 32);
+  if (DbNumRecords(p->db) < 2) {
+    uint16_t index = 1;
+    const uint32_t size = 4 * word + 14;
+    Handle h = RecordNew(p->db, &index, size);
+    if (!h) return StoreLastError();
+    uint8_t* data = static_cast<uint8_t*>(HandleLock(h));
+    std::memset(data, 0, size);
+    bytes::PutBE16(data, static_cast<uint16_t>(word + 1));
+    bytes::PutBE32(data + 2 + 4 * word, 1u << (n % 32));
+    bytes::PutBEDouble(data + 2 + 4 * (word + 1), value);
+    HandleUnlock(h);
+    RecordRelease(p->db, index, true);
+  } else {
+    if (ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
+    Handle h = RecordGet(p->db, 1);
+    if (!h) return StoreLastError();
+    uint8_t* data = static_cast<uint8_t*>(HandleLock(h));
+    uint32_t size = HandleSize(h);
+    VariableView view = ReadVariableHeader(data, size);
+    Status status = ERR_NONE;
+    // A record made elsewhere that does not hold its own bitmap and values is
+    // rebuilt from what it can still say: nothing.
+    if (!view.valid) {
+      HandleUnlock(h);
+      status = RecordResize(p->db, 1, 2);
+      data = static_cast<uint8_t*>(HandleLock(h));
+      if (!status) {
+        bytes::PutBE16(data, 0);
+        size = 2;
+        view = ReadVariableHeader(data, size);
+      }
+    }
+    if (!status && word < view.words && BitSet(data, n)) {
+      bytes::PutBEDouble(data + 2 + 4 * view.words + 8 * SlotOf(data, n), value);
+    } else if (!status) {
+      const uint32_t addWords = word < view.words ? 0 : word + 1 - view.words;
+      const uint32_t newSize = size + 4 * addWords + 8;
+      HandleUnlock(h);
+      status = RecordResize(p->db, 1, newSize);
+      data = static_cast<uint8_t*>(HandleLock(h));
+      if (status) {
+        ErrorAlert(5000, status);
+      } else {
+        if (addWords) {
+          // New zero words after the bitmap; the values move along.
+          const uint32_t bitmapEnd = 2 + 4 * view.words;
+          std::memmove(data + bitmapEnd + 4 * addWords, data + bitmapEnd, size - bitmapEnd);
+          std::memset(data + bitmapEnd, 0, 4 * addWords);
+          view.words += addWords;
+          bytes::PutBE16(data, static_cast<uint16_t>(view.words));
+          size += 4 * addWords;
+        }
+        const uint32_t at = 2 + 4 * view.words + 8 * SlotOf(data, n);
+        std::memmove(data + at + 8, data + at, size - at);
+        bytes::PutBEDouble(data + at, value);
+        const uint32_t bits = bytes::GetBE32(data + 2 + 4 * word) | (1u << (n % 32));
+        bytes::PutBE32(data + 2 + 4 * word, bits);
+      }
+    }
+    HandleUnlock(h);
+    RecordRelease(p->db, 1, status == ERR_NONE);
+    if (status) return status;
+  }
+  p->modified = true;
+  NotifyPost(kChannelVariable, static_cast<uint32_t>(n));
+  return ERR_NONE;
+}
+
+Status ProgramClearVariables(Program* p) {
+  if (DbNumRecords(p->db) < 2) return ERR_NONE;
+  Status status = RecordRemove(p->db, 1);
+  if (!status) p->modified = true;
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+Status ProgramLoadBreakpoints(Program* p) {
+  if (p->hasBreakpoints) return ERR_NONE;
+  Handle block = DbGetAppInfo(p->db);
+  if (!block) return ERR_NONE;
+  const uint8_t* data = static_cast<const uint8_t*>(HandleLock(block));
+  const uint32_t size = HandleSize(block);
+  std::vector<uint16_t> list;
+  if (data && size >= 2) {
+    const uint32_t count = std::min<uint32_t>(bytes::GetBE16(data), (size - 2) / 2);
+    for (uint32_t i = 0; i < count; ++i) list.push_back(bytes::GetBE16(data + 2 + 2 * i));
+  }
+  HandleUnlock(block);
+  p->breakpoints = list;
+  p->breakpointPositions.clear();
+  for (uint16_t index : list) p->breakpointPositions.push_back(ProgramStepAt(p, index));
+  p->hasBreakpoints = true;
+  NotifyPost(kChannelSteps, 0);
+  return ERR_NONE;
+}
+
+Status ProgramToggleBreakpoint(Program* p, int index) {
+  if (index < 0 || index > 0xFFFF) return ERR_DB_INDEX;
+  p->hasBreakpoints = true;
+  auto& list = p->breakpoints;
+  auto it = std::find(list.begin(), list.end(), index);
+  if (it != list.end()) {
+    p->breakpointPositions.erase(p->breakpointPositions.begin() + (it - list.begin()));
+    list.erase(it);
+  } else {
+    auto at = std::find_if(list.begin(), list.end(), [&](uint16_t v) { return v <= index; });
+    const auto offset = at - list.begin();
+    list.insert(at, static_cast<uint16_t>(index));
+    p->breakpointPositions.insert(p->breakpointPositions.begin() + offset, ProgramStepAt(p, index));
+  }
+  p->modified = true;
+  NotifyPost(kChannelStep, static_cast<uint32_t>(index));
+  return ERR_NONE;
+}
+
+void ProgramClearBreakpoints(Program* p) {
+  p->breakpoints.clear();
+  p->breakpointPositions.clear();
+  p->hasBreakpoints = true;
+  p->modified = true;
+  NotifyPost(kChannelSteps, 0);
+}
+
+bool ProgramIsBreakpoint(const Program* p, uint32_t position) {
+  return std::find(p->breakpointPositions.begin(), p->breakpointPositions.end(), position) !=
+         p->breakpointPositions.end();
+}
+
+std::vector<uint16_t> ProgramBreakpoints(const Program* p) { return p->breakpoints; }
+
+// ---------------------------------------------------------------------------
+// Label table
+
+Status ProgramBuildLabelTable(Program* p) {
+  try {
+    p->labels.assign(static_cast<size_t>(p->symbolCount), kNoPosition);
+  } catch (const std::bad_alloc&) {
+    return ERR_DB_MEMORY;
+  }
+  for (uint32_t at = p->codeAt; at < ProgramEndMarker(p); at = ProgramNextStep(p, at)) {
+    if (p->data[at] != step::kLabel) continue;
+    const uint8_t symbol = p->data[at + 1];
+    if (symbol < p->symbolCount) p->labels[symbol] = at;
+  }
+  return ERR_NONE;
+}
+
+uint32_t ProgramLabelTarget(const Program* p, int symbol) {
+  if (symbol < 0 || static_cast<size_t>(symbol) >= p->labels.size()) return kNoPosition;
+  return p->labels[static_cast<size_t>(symbol)];
+}
+
+// ---------------------------------------------------------------------------
+// For the editing operations
+
+uint8_t* ProgramMutableBytes(Program* p) { return p->data; }
+
+Status ProgramResizeRecord(Program* p, uint32_t size) {
+  if (ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
+  HandleUnlock(p->record);
+  RecordRelease(p->db, 0, true);
+  Status status = RecordResize(p->db, 0, size);
+  p->record = RecordGet(p->db, 0);
+  p->data = p->record ? static_cast<uint8_t*>(HandleLock(p->record)) : nullptr;
+  p->size = p->record ? HandleSize(p->record) : 0;
+  if (!status && !p->data) status = StoreLastError() ? StoreLastError() : ERR_DB_MEMORY;
+  return status;
+}
+
+void ProgramMarkModified(Program* p) { p->modified = true; }

@@ -1,0 +1,135 @@
+// A program: record 0 of a function set (a record database of type FUNS and
+// creator nbrQ), with its variables in record 1 and its breakpoints in the
+// application-info block. The Program object reads and changes it in memory;
+// the database is written back when the program is closed.
+//
+// Layout of the program record (big-endian): flags, format version, code
+// length L, symbol count S, string count T, two reserved bytes, a
+// zero-terminated internal name, L bytes of step code, the end marker 0xFF,
+// then S symbol texts and T string texts, each zero-terminated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db_store.h"
+#include "platform/memory.h"
+#include "platform/prefs.h"
+#include "platform/status.h"
+
+constexpr uint32_t kFunctionSetType = FourCC("FUNS");
+constexpr uint32_t kFunctionSetCreator = FourCC("nbrQ");
+constexpr const char16_t* kBuiltInFunctionSet = u"nbrQNumbrel Pro";
+
+constexpr uint16_t kProgramVersion = 0x2500;
+constexpr uint16_t kProgUnvalidated = 0x0001;
+constexpr uint16_t kProgFullStack = 0x0004;
+constexpr uint16_t kProgUpgraded = 0x0008;
+
+constexpr uint32_t kProgramMaxRecord = 65535;
+constexpr uint32_t kProgramMaxCode = 32767;
+constexpr int kProgramMaxTexts = 254;
+constexpr int kProgramTextMax = 30;  // characters kept of a symbol or string
+constexpr uint32_t kProgramHeaderSize = 12;
+
+constexpr Status ERR_PROG_IN_USE = 0x20000034;
+constexpr Status ERR_PROG_MISSING_END = 0x20000035;
+constexpr Status ERR_PROG_ELSE_PLACE = 0x20000036;
+constexpr Status ERR_PROG_GOTO_NOT_SET = 0x20000037;
+constexpr Status ERR_PROG_MISSING_ELSE = 0x20000038;
+constexpr Status ERR_PROG_EXIT_PLACE = 0x20000039;
+constexpr Status ERR_PROG_CONTINUE_PLACE = 0x2000003A;
+constexpr Status ERR_PROG_TOO_MANY_ENDS = 0x2000003B;
+constexpr Status ERR_PROG_INCOMPATIBLE = 0x2000003C;
+constexpr Status ERR_PROG_UNVALIDATED = 0x2000003D;
+constexpr Status ERR_PROG_ACCEPTED_INVALID = 0x20000040;
+
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+
+struct Program;
+
+// Opens record 0 of an open database: mode 3 takes it for editing, mode 1 only
+// looks at it. ERR_PROG_INCOMPATIBLE for an unknown version; ERR_DB_CORRUPT
+// for a record whose counts, texts or steps do not fit inside it. On failure
+// nothing stays taken and the caller still owns the database.
+Status ProgramOpen(OpenDatabase* db, uint16_t mode, Program** program);
+// Finds a function set by database name (folder 0 first, then every folder's
+// FUNS/nbrQ databases by header name), opens it and the program.
+// ERR_DB_NOT_FOUND when there is none.
+Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** program);
+// Writes the breakpoints back, releases the record, closes the database and
+// frees the program. Returns the database's close status (a failed write-back
+// leaves the file as it was).
+Status ProgramClose(Program* program);
+
+struct ProgramInfoResult {
+  uint16_t folder;
+  uint32_t id;
+  std::u16string name;
+};
+ProgramInfoResult ProgramInfo(const Program* program);
+OpenDatabase* ProgramDatabase(const Program* program);
+bool ProgramIsReadOnly(const Program* program);
+bool ProgramIsModified(const Program* program);
+
+// The display name of a database name: without its first four characters when
+// it contains "nbrQ".
+std::u16string ProgramDisplayName(const std::u16string& databaseName);
+
+// ---- Reading ----
+// Positions are byte offsets into the program record.
+const uint8_t* ProgramRecordBytes(const Program* program);
+uint32_t ProgramRecordSize(const Program* program);
+uint32_t ProgramCodeStart(const Program* program);
+uint32_t ProgramEndMarker(const Program* program);
+uint16_t ProgramCodeLength(const Program* program);
+int ProgramSymbolCount(const Program* program);
+int ProgramStringCount(const Program* program);
+uint16_t ProgramVersion(const Program* program);
+
+uint32_t ProgramStepAt(Program* program, int index);  // the end marker past the last step
+int ProgramStepIndex(Program* program, uint32_t position);
+int ProgramStepCount(Program* program);
+uint32_t ProgramNextStep(const Program* program, uint32_t position);
+bool ProgramIsStepStart(const Program* program, uint32_t position);
+// A step start, or the IF embedded in an ELSEIF (where a false IF goes on).
+bool ProgramIsRunPosition(const Program* program, uint32_t position);
+// Where the jump offset of the step (or embedded IF) at position points, or
+// kNoPosition when it has none or the target is not a run position or the end
+// marker.
+uint32_t ProgramJumpTarget(const Program* program, uint32_t position);
+
+uint16_t ProgramFlags(const Program* program);  // with the reading rule of old versions
+void ProgramSetFlags(Program* program, uint16_t flags);
+
+// Texts widened one byte to one character; empty for an index out of range.
+std::u16string ProgramSymbolText(const Program* program, int index);
+std::u16string ProgramStringText(const Program* program, int index);
+// Every symbol text in index order, then "<not set>".
+std::vector<std::u16string> ProgramLabelNames(const Program* program);
+
+// ---- Variables (record 1) ----
+double ProgramGetVariable(Program* program, int n);
+Status ProgramSetVariable(Program* program, int n, double value);
+Status ProgramClearVariables(Program* program);
+
+// ---- Breakpoints (application-info block) ----
+Status ProgramLoadBreakpoints(Program* program);
+Status ProgramToggleBreakpoint(Program* program, int index);
+void ProgramClearBreakpoints(Program* program);
+bool ProgramIsBreakpoint(const Program* program, uint32_t position);
+std::vector<uint16_t> ProgramBreakpoints(const Program* program);
+
+// ---- Running ----
+Status ProgramBuildLabelTable(Program* program);
+// The position of the LABEL step carrying the symbol, or kNoPosition.
+uint32_t ProgramLabelTarget(const Program* program, int symbol);
+
+// ---- For the editing operations ----
+// Re-reads the header after the record changed; forgets the cursor caches.
+Status ProgramReparse(Program* program);
+uint8_t* ProgramMutableBytes(Program* program);
+// Resizes the record (unlocking and relocking it); the data may move.
+Status ProgramResizeRecord(Program* program, uint32_t size);
+void ProgramMarkModified(Program* program);

@@ -1,0 +1,471 @@
+#include "programs/runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/calc_state.h"
+#include "engine/conditions.h"
+#include "engine/integer_ops.h"
+#include "engine/notifier.h"
+#include "engine/operations.h"
+#include "host/sys/clock.h"
+#include "platform/alerts.h"
+#include "platform/sound.h"
+#include "programs/step_codec.h"
+
+namespace {
+
+constexpr uint64_t kPollMs = 100;
+constexpr uint64_t kPauseMs = 2000;
+constexpr uint16_t kAlertReturnStack = 3100, kAlertStopQuestion = 3101;
+
+struct RunContext {
+  Program* program = nullptr;
+  int state = kRunReady;
+  uint32_t returns[kReturnStackDepth] = {};
+  int depth = 0;
+  uint32_t position = 0;
+  int mode = kModeNormal;
+  uint8_t handler = kNoHandler;
+  uint32_t executing = kNoPosition;  // the step being executed
+};
+
+RunContext g;
+RunnerHooks g_hooks;
+
+bool Loaded() { return g.program != nullptr; }
+const uint8_t* Code() { return ProgramRecordBytes(g.program); }
+
+// The position of a step handed to a handler, when it belongs to the loaded
+// program (a key press passes a buffer of its own).
+bool PositionOf(const uint8_t* step, uint32_t* position) {
+  if (!Loaded()) return false;
+  const uint8_t* base = Code();
+  if (step < base || step >= base + ProgramRecordSize(g.program)) return false;
+  *position = static_cast<uint32_t>(step - base);
+  return true;
+}
+
+uint32_t Next(uint32_t position) { return ProgramNextStep(g.program, position); }
+
+// Continues at target, or raises the error status when the offset or label
+// does not lead to a step (a record made elsewhere).
+int JumpTo(uint32_t target) {
+  if (target == kNoPosition) {
+    CalcSetError();
+    return -1;
+  }
+  g.position = target;
+  return static_cast<int>(target);
+}
+
+int JumpByOffset(uint32_t position) { return JumpTo(ProgramJumpTarget(g.program, position)); }
+
+uint32_t LabelOf(uint8_t symbol) { return ProgramLabelTarget(g.program, symbol); }
+
+// ---- Flow steps: each returns the new position, or -1 to go on ----
+
+int Gosub(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  if (step[1] == kNoIndex) return -1;
+  const uint32_t target = LabelOf(step[1]);
+  if (target == kNoPosition) return JumpTo(target);
+  if (g.depth >= kReturnStackDepth) {
+    ErrorAlert(kAlertReturnStack, ERR_NONE);
+    g.state = kRunStopped;
+  } else {
+    g.returns[g.depth++] = Next(at);
+  }
+  return JumpTo(target);
+}
+
+int Goto(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  if (step[1] == kNoIndex) return -1;
+  return JumpTo(LabelOf(step[1]));
+}
+
+int OnError(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  g.handler = step[1];
+  return -1;
+}
+
+int Return(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  if (g.depth == 0) {
+    g.state = kRunReady;
+    return -1;
+  }
+  return JumpTo(g.returns[--g.depth]);
+}
+
+int Stop(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  g.state = kRunStopped;
+  g.position = Next(at);  // R/S goes on after the STOP
+  return static_cast<int>(g.position);
+}
+
+int ConditionalJump(const uint8_t* step, bool jumpWhen) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  const bool holds = EvaluateCondition(step[ConditionAt(step[0])]);
+  return holds == jumpWhen ? JumpByOffset(at) : -1;
+}
+
+int If(const uint8_t* step) { return ConditionalJump(step, false); }
+int ExitIf(const uint8_t* step) { return ConditionalJump(step, true); }
+int ContinueIf(const uint8_t* step) { return ConditionalJump(step, true); }
+
+// ELSEIF and ELSE reached at the end of a branch, and END LOOP: to the target.
+int Unconditional(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  return JumpByOffset(at);
+}
+
+int SkipIf(const uint8_t* step) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  CalcFinishEntry();
+  if (!EvaluateCondition(step[1])) return -1;
+  g.position = Next(Next(at));
+  return static_cast<int>(g.position);
+}
+
+int Counter(const uint8_t* step, bool decrement) {
+  uint32_t at;
+  if (!PositionOf(step, &at)) return -1;
+  const double old = RegisterRead(step[1]);
+  if (CalcTestStatus(kStatusError)) return -1;
+  double updated = old;
+  const CounterOutcome outcome = CounterStep(decrement, old, step[2], &updated);
+  if (outcome == CounterOutcome::kError) return -1;
+  if (RegisterWrite(step[1], updated) != ERR_NONE) return -1;
+  if (outcome == CounterOutcome::kJump) return JumpByOffset(at);
+  if (outcome == CounterOutcome::kSkip) {
+    g.position = Next(Next(at));
+    return static_cast<int>(g.position);
+  }
+  return -1;
+}
+
+int Decr(const uint8_t* step) { return Counter(step, true); }
+int Incr(const uint8_t* step) { return Counter(step, false); }
+
+// ---- Other program steps ----
+
+void Label(const uint8_t*) { CalcFinishEntry(); }
+
+void PushConstant(const uint8_t* step) { CalcPush(ReadStepDouble(step + 2)); }
+
+void Store(const uint8_t* step) {
+  const uint8_t op = step[1], operand = step[2];
+  const double x = CalcGetX();
+  const double r = RegisterRead(operand);
+  if (CalcTestStatus(kStatusError)) return;
+  double result;
+  switch (op) {
+    case 0: result = x; break;
+    case 1: result = r + x; break;
+    case 2: result = r - x; break;
+    case 3: result = r * x; break;
+    case 4:
+      if (x == 0) {
+        CalcSetError();
+        return;
+      }
+      result = r / x;
+      break;
+    case 5: case 6: case 7: result = BitwiseOp(op - 5, x, r); break;
+    default: return;
+  }
+  RegisterWrite(operand, result);
+}
+
+void Recall(const uint8_t* step) {
+  const double v = RegisterRead(step[1]);
+  if (!CalcTestStatus(kStatusError)) CalcPush(v);
+}
+
+void Show(const uint8_t* step) {
+  if (!Loaded()) return;
+  CalcSetAnnunciator(ProgramStringText(g.program, step[1]).substr(0, kAnnunciatorUnits - 1));
+}
+
+void Pause() {
+  CalcFinishEntry();
+  if (g_hooks.pause) {
+    g_hooks.pause(g_hooks.context);
+    return;
+  }
+  const uint64_t until = HostTickCount() + kPauseMs;
+  while (HostTickCount() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void RaiseError() { CalcSetError(); }
+
+void Beep() {
+  CalcFinishEntry();
+  SoundPlay(kSoundStop);
+}
+
+// PROMPT (keepsX) and PROMPT*: the Input dialog, then Enter or Cancel.
+void Prompt(bool keepsX) {
+  if (!Loaded() || g.executing == kNoPosition) return;
+  const std::u16string text = ProgramStringText(g.program, Code()[g.executing + 1]);
+  const bool enter = g_hooks.prompt && g_hooks.prompt(g_hooks.context, text, keepsX);
+  if (!enter) {
+    CalcSetStatus(kStatusEntry, false);  // the number being keyed is dropped
+    CalcSetError();
+    return;
+  }
+  if (CalcTestStatus(kStatusEntry)) {
+    CalcSetStatus(kStatusInput, true);
+    if (keepsX) CalcSetStatus(kStatusOverwrite, true);  // the keyed number replaces X
+    CalcFinishEntry();
+    CalcSetStatus(kStatusInput, true);
+  }
+}
+void PromptKeepX() { Prompt(true); }
+void PromptPush() { Prompt(false); }
+
+void ClearVariables() {
+  CalcFinishEntry();
+  if (Loaded() && ProgramClearVariables(g.program) != ERR_NONE) CalcSetError();
+}
+
+bool ProgramStopped() { return Loaded() && g.state == kRunStopped; }
+
+// ---- The loop ----
+
+void EnterRunning() {
+  g.state = kRunRunning;
+  NotifyPost(kChannelEngine, kChangeRunState);
+  CalcSetStackDepth((ProgramFlags(g.program) & kProgFullStack) ? kStackLevels : 4);
+}
+
+int Finish() {
+  if (g.state == kRunRunning) {
+    g.state = kRunReady;
+    g.depth = 0;
+  }
+  // Under breakpoints a finished run stands stopped, so R/S can restart it.
+  if (g.state == kRunReady && g.mode == kModeBreak) g.state = kRunStopped;
+  NotifyPost(kChannelEngine, kChangeRunState);
+  CalcApplyStackPreference();
+  return g.state;
+}
+
+void Loop(uint64_t t0) {
+  const uint32_t end = ProgramEndMarker(g.program);
+  while (g.position < end) {
+    const uint32_t p = g.position;
+    // The step runs from the record as it is now; the buffer behind it is the
+    // record itself, so handlers reading operands stay inside it.
+    g.executing = p;
+    CalcExecute(Code() + p);
+    g.executing = kNoPosition;
+
+    if (CalcTestStatus(kStatusError)) {
+      if (g.handler != kNoHandler && LabelOf(g.handler) != kNoPosition) {
+        CalcSetStatus(kStatusError, false);
+        g.position = LabelOf(g.handler);
+      } else {
+        g.state = kRunError;
+        g.position = p;
+      }
+    } else if (g.position == p && g.state == kRunRunning) {
+      g.position = Next(p);
+    }
+    if (g.mode == kModeBreak && g.state == kRunError) {
+      g.state = kRunSuspended;
+      break;
+    }
+    if (g.state != kRunRunning || g.position >= end) break;
+    if (g.mode == kModeStep) {
+      g.state = kRunSuspended;
+      break;
+    }
+    if (g.mode == kModeBreak && ProgramIsBreakpoint(g.program, g.position)) {
+      g.state = kRunSuspended;
+      break;
+    }
+    const uint64_t now = HostTickCount();
+    if (now - t0 > kPollMs) {
+      std::u16string event;
+      if (g_hooks.interruption && g_hooks.interruption(g_hooks.context, &event)) {
+        if (AlertShowWith(nullptr, kAlertStopQuestion, event, u" ", u" ") == kAlertOk) break;
+      }
+      t0 = HostTickCount();
+    }
+  }
+}
+
+}  // namespace
+
+void RunnerSetHooks(const RunnerHooks& hooks) { g_hooks = hooks; }
+
+void RunnerInstall() {
+  OperationSetStep(step::kConstant, PushConstant);
+  OperationSetStep(step::kSto, Store);
+  OperationSetStep(step::kRcl, Recall);
+  OperationSetStep(step::kShow, Show);
+  OperationSetStep(step::kLabel, Label);
+  OperationSetFlow(step::kGosub, Gosub);
+  OperationSetFlow(step::kGoto, Goto);
+  OperationSetFlow(step::kOnError, OnError);
+  OperationSetFlow(step::kReturn, Return);
+  OperationSetFlow(step::kStop, Stop);
+  OperationSetPlain(step::kPause, Pause);
+  OperationSetPlain(step::kError, RaiseError);
+  OperationSetPlain(step::kBeep, Beep);
+  OperationSetPlain(step::kPromptOld, PromptPush);
+  OperationSetPlain(step::kPrompt, PromptKeepX);
+  OperationSetFlow(step::kIf, If);
+  OperationSetFlow(step::kElseIf, Unconditional);
+  OperationSetFlow(step::kElse, Unconditional);
+  OperationSetFlow(step::kExitIf, ExitIf);
+  OperationSetFlow(step::kContinueIf, ContinueIf);
+  OperationSetFlow(step::kEndLoop, Unconditional);
+  OperationSetFlow(step::kDecr, Decr);
+  OperationSetFlow(step::kIncr, Incr);
+  OperationSetFlow(step::kSkipIf, SkipIf);
+  OperationSetPlain(step::kClearVars, ClearVariables);
+  OperationSetProgramStoppedQuery(ProgramStopped);
+}
+
+Status RunnerLoad(const std::u16string& name) {
+  Program* program = nullptr;
+  Status status = ProgramOpenByName(name, kDbModeReadWrite, &program);
+  if (status == ERR_DB_READ_ONLY) status = ProgramOpenByName(name, kDbModeReadOnly, &program);
+  if (status) return status;
+  if (ProgramFlags(program) & kProgUnvalidated) {
+    ProgramClose(program);
+    return ERR_PROG_UNVALIDATED;
+  }
+  if ((status = ProgramBuildLabelTable(program))) {
+    ProgramClose(program);
+    return status;
+  }
+  g = RunContext{};
+  g.program = program;
+  g.state = kRunReady;
+  g.position = ProgramStepAt(program, 0);
+  return ERR_NONE;
+}
+
+void RunnerUnload() {
+  if (g.program) ProgramClose(g.program);
+  g = RunContext{};
+}
+
+bool RunnerIsLoaded() { return Loaded(); }
+Program* RunnerProgram() { return g.program; }
+int RunnerState() { return g.state; }
+int RunnerMode() { return g.mode; }
+void RunnerSetMode(int mode) { g.mode = mode; }
+bool RunnerIsActive() { return Loaded() && g.state == kRunRunning; }
+uint32_t RunnerPosition() { return g.position; }
+void RunnerSetPosition(uint32_t position) {
+  if (Loaded() && (ProgramIsRunPosition(g.program, position) || position == ProgramEndMarker(g.program)))
+    g.position = position;
+}
+int RunnerReturnDepth() { return g.depth; }
+
+int RunnerStart(int symbol) {
+  if (!Loaded()) return kRunReady;
+  const uint64_t t0 = HostTickCount();
+  EnterRunning();
+  if (symbol != kNoIndex) {
+    const uint32_t target = LabelOf(static_cast<uint8_t>(symbol));
+    if (target == kNoPosition) {
+      CalcSetError();
+      g.state = kRunError;
+      return Finish();
+    }
+    g.position = target;
+  }
+  if (g.mode == kModeBreak && ProgramIsBreakpoint(g.program, g.position)) {
+    g.state = kRunSuspended;
+    return Finish();
+  }
+  Loop(t0);
+  return Finish();
+}
+
+int RunnerContinue() {
+  if (!Loaded()) return kRunReady;
+  const uint64_t t0 = HostTickCount();
+  EnterRunning();
+  Loop(t0);
+  return Finish();
+}
+
+// ---- Register operands ----
+
+namespace {
+// Resolves an indirect operand to a direct one: registers below 20, program
+// variables up to 1003; false (and the error status) beyond.
+bool Resolve(uint8_t operand, int* kind, int* index) {
+  const int location = operand & 0x3F;
+  if (!(operand & 0x80)) {
+    if (location < 20) *kind = 0, *index = location;
+    else if (location < 46) *kind = 1, *index = location - 20;
+    else if (location < 62) *kind = 2, *index = location - 46;
+    else *kind = 3, *index = 0;
+    return true;
+  }
+  double v = RegisterRead(static_cast<uint8_t>(location));
+  if (v < 0) v = -v;
+  if (v < 20) {
+    *kind = 0, *index = static_cast<int>(std::trunc(v));
+    return true;
+  }
+  if (v < 1024) {
+    *kind = 1, *index = static_cast<int>(std::trunc(v)) - 20;
+    return true;
+  }
+  CalcSetError();  // also NaN, which compares below nothing
+  return false;
+}
+}  // namespace
+
+double RegisterRead(uint8_t operand) {
+  int kind, index;
+  if (!Resolve(operand, &kind, &index)) return 0;
+  switch (kind) {
+    case 0: return CalcGetRegister(index);
+    case 1: return Loaded() ? ProgramGetVariable(g.program, index) : 0;
+    case 2: return CalcGetLevel(index);
+    default: return 0;
+  }
+}
+
+Status RegisterWrite(uint8_t operand, double value) {
+  int kind, index;
+  if (!Resolve(operand, &kind, &index)) return ERR_DB_INDEX;
+  Status status = ERR_NONE;
+  switch (kind) {
+    case 0: CalcSetRegister(index, value); break;
+    case 1:
+      status = Loaded() ? ProgramSetVariable(g.program, index, value) : ERR_DB_NOT_FOUND;
+      if (status) CalcSetError();
+      break;
+    case 2: CalcSetLevel(index, value); break;
+    default: break;
+  }
+  return status;
+}

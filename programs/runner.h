@@ -1,0 +1,73 @@
+// The interpreter: runs the program of the function set open on the keypad,
+// step by step through the same operation dispatch as keys, on the calling
+// thread. It keeps the position, the GOSUB return stack, the error handler
+// and the run state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "programs/program.h"
+
+enum RunnerRunState : int {
+  kRunStopped = 0,
+  kRunSuspended = 1,
+  kRunRunning = 2,
+  kRunReady = 3,
+  kRunError = 6,
+};
+
+enum RunMode : int {
+  kModeNormal = 0,
+  kModeStep = 1,
+  kModeBreak = 2,
+};
+
+constexpr int kReturnStackDepth = 10;
+constexpr uint8_t kNoHandler = 255;
+
+// What the user interface provides. Every hook may be null.
+struct RunnerHooks {
+  // The Input dialog of PROMPT (keepsX true) and PROMPT*: lets the user key a
+  // number into the engine (keys through CalcPressKey) and returns true for
+  // Enter, false for Cancel. Without it the prompt is cancelled.
+  bool (*prompt)(void* context, const std::u16string& text, bool keepsX) = nullptr;
+  // Called about every 100 ms while running: takes one pending key or tap
+  // meant for the calculator and describes it ("(258:65)", "(513)"). The
+  // runner then asks alert 3101 whether to stop.
+  bool (*interruption)(void* context, std::u16string* description) = nullptr;
+  // PAUSE: shows the state and waits two seconds. Without it the runner waits
+  // on the clock.
+  void (*pause)(void* context) = nullptr;
+  void* context = nullptr;
+};
+void RunnerSetHooks(const RunnerHooks& hooks);
+
+// Installs the program steps' handlers into the operation table.
+void RunnerInstall();
+
+// Loads a function set for running (read-only when it cannot be written).
+// ERR_PROG_UNVALIDATED for a program that failed or missed validation.
+Status RunnerLoad(const std::u16string& functionSetName);
+void RunnerUnload();
+bool RunnerIsLoaded();
+Program* RunnerProgram();
+
+int RunnerState();
+int RunnerMode();
+void RunnerSetMode(int mode);
+bool RunnerIsActive();
+uint32_t RunnerPosition();
+void RunnerSetPosition(uint32_t position);
+int RunnerReturnDepth();
+
+// Runs from the label with that symbol index (255: from the position) and
+// returns the final run state.
+int RunnerStart(int symbol);
+// Resumes at the position (the step there runs even when it carries a
+// breakpoint).
+int RunnerContinue();
+
+// Register operands: R0-R19, program variables, stack levels, indirect.
+double RegisterRead(uint8_t operand);
+Status RegisterWrite(uint8_t operand, double value);

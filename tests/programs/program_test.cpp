@@ -1,0 +1,194 @@
+#include "tests/programs/program_fixture.h"
+
+namespace {
+
+// "label  FUN1", "return" as a new program writes it.
+const std::vector<uint8_t> kFun1 = {0x00, 0x04, 0x25, 0x00, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00, 0xFF, 0x00,
+                                    0x00, 0x26, 0x00, 0x00, 0x00, 0x2A, 0xFF, 0x46, 0x55, 0x4E, 0x31, 0x00};
+
+std::vector<uint8_t> WithVersion(std::vector<uint8_t> record, uint16_t version, uint16_t flags) {
+  record[0] = static_cast<uint8_t>(flags >> 8);
+  record[1] = static_cast<uint8_t>(flags);
+  record[2] = static_cast<uint8_t>(version >> 8);
+  record[3] = static_cast<uint8_t>(version);
+  return record;
+}
+
+TEST_F(ProgramTest, ReadsTheSmallestRealProgram) {
+  MakeFunctionSet(u"nbrQFun", kFun1);
+  ASSERT_EQ(Open(u"nbrQFun"), ERR_NONE);
+  EXPECT_EQ(ProgramFlags(program_), kProgFullStack);
+  EXPECT_EQ(ProgramVersion(program_), 0x2500);
+  EXPECT_EQ(ProgramStepCount(program_), 2);
+  EXPECT_EQ(ProgramSymbolText(program_, 0), u"FUN1");
+  EXPECT_EQ(ProgramLabelNames(program_), (std::vector<std::u16string>{u"FUN1", u"<not set>"}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"label  FUN1", "return"}));
+  const uint32_t end = ProgramEndMarker(program_);
+  EXPECT_EQ(ProgramStepAt(program_, 2), end);
+  EXPECT_EQ(ProgramStepAt(program_, 99), end);
+  EXPECT_EQ(ProgramNextStep(program_, end), end);
+  EXPECT_EQ(ProgramStepIndex(program_, ProgramStepAt(program_, 1)), 1);
+  EXPECT_EQ(ProgramDisplayName(u"nbrQFun"), u"Fun");
+  EXPECT_EQ(ProgramDisplayName(u"Plain"), u"Plain");
+}
+
+TEST_F(ProgramTest, VersionsAndTheFlagReadingRule) {
+  struct Case {
+    uint16_t version, flags;
+    Status status;
+    uint16_t read;
+  };
+  const Case cases[] = {
+      {0x2200, 0x0004, ERR_PROG_INCOMPATIBLE, 0}, {0x2090, 0x0004, ERR_NONE, 0x0004},
+      {0x2100, 0x0014, ERR_NONE, 0x0004},         {0x2300, 0x0014, ERR_NONE, 0x0014},
+      {0x1000, 0x00FF, ERR_NONE, 0x000D},         {0x9999, 0, ERR_PROG_INCOMPATIBLE, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "nbrQv" + std::to_string(n++);
+    std::u16string wide(name.begin(), name.end());
+    MakeFunctionSet(wide, WithVersion(kFun1, c.version, c.flags));
+    EXPECT_EQ(Open(wide), c.status) << std::hex << c.version;
+    if (!c.status) {
+      EXPECT_EQ(ProgramFlags(program_), c.read) << std::hex << c.version;
+    }
+  }
+}
+
+TEST_F(ProgramTest, SavingAChangedOldRecordUpgradesIt) {
+  MakeFunctionSet(u"nbrQOld", WithVersion(kFun1, 0x1400, 0x0004));
+  ASSERT_EQ(Open(u"nbrQOld"), ERR_NONE);
+  ASSERT_EQ(ProgramSetLabelButton(program_, 0, 3), ERR_NONE);
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(u"nbrQOld"), ERR_NONE);
+  EXPECT_EQ(ProgramVersion(program_), kProgramVersion);
+  EXPECT_EQ(ProgramFlags(program_), kProgFullStack | kProgUpgraded);
+
+  // An unchanged record keeps its version.
+  MakeFunctionSet(u"nbrQOld2", WithVersion(kFun1, 0x2100, 0x0004));
+  ASSERT_EQ(Open(u"nbrQOld2"), ERR_NONE);
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(u"nbrQOld2"), ERR_NONE);
+  EXPECT_EQ(ProgramVersion(program_), 0x2100);
+}
+
+TEST_F(ProgramTest, RecordsThatCannotBeWalkedAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> record;
+  };
+  auto patched = [](size_t at, uint8_t value) {
+    std::vector<uint8_t> r = kFun1;
+    r[at] = value;
+    return r;
+  };
+  std::vector<uint8_t> unterminated = kFun1;
+  unterminated.back() = 'X';  // "FUN1X" without its zero
+  std::vector<uint8_t> crossing = kFun1;
+  crossing[17] = 16;  // RETURN becomes =const, 10 bytes long, past the end marker
+  const Case cases[] = {
+      {"code length past the record", patched(5, 0xF0)},
+      {"end marker missing", patched(18, 0x00)},
+      {"a step running past the end marker", crossing},
+      {"symbol text without its terminator", unterminated},
+      {"more symbols than texts", patched(7, 0x02)},
+      {"symbol count over 254", patched(7, 0xFF)},
+      {"string count with no texts", patched(9, 0x01)},
+      {"too short for a header", std::vector<uint8_t>(kFun1.begin(), kFun1.begin() + 8)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "nbrQBad" + std::to_string(n++);
+    std::u16string wide(name.begin(), name.end());
+    MakeFunctionSet(wide, c.record);
+    EXPECT_EQ(Open(wide), ERR_DB_CORRUPT) << c.what;
+    EXPECT_EQ(program_, nullptr) << c.what;
+  }
+}
+
+TEST_F(ProgramTest, VariablesRecordLayout) {
+  MakeFunctionSet(u"nbrQVars", kFun1);
+  ASSERT_EQ(Open(u"nbrQVars"), ERR_NONE);
+  EXPECT_EQ(ProgramGetVariable(program_, 40), 0);
+  ASSERT_EQ(ProgramSetVariable(program_, 40, 2.5), ERR_NONE);
+  Handle h = RecordQuery(ProgramDatabase(program_), 1);
+  ASSERT_NE(h, nullptr);
+  const uint8_t* r = static_cast<const uint8_t*>(HandleLock(h));
+  const std::vector<uint8_t> expected = {0x00, 0x02, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00,
+                                         0x40, 0x04, 0, 0, 0, 0, 0, 0};  // 2.5 big-endian
+  EXPECT_EQ(std::vector<uint8_t>(r, r + HandleSize(h)), expected);
+  HandleUnlock(h);
+
+  ASSERT_EQ(ProgramSetVariable(program_, 5, 5.5), ERR_NONE);
+  ASSERT_EQ(ProgramSetVariable(program_, 3, 3.5), ERR_NONE);
+  ASSERT_EQ(ProgramSetVariable(program_, 200, 200.5), ERR_NONE);  // grows the bitmap
+  ASSERT_EQ(ProgramSetVariable(program_, 5, -5), ERR_NONE);        // replaces in place
+  for (auto [n, v] : {std::pair{40, 2.5}, {5, -5.0}, {3, 3.5}, {200, 200.5}, {4, 0.0}, {1003, 0.0}})
+    EXPECT_EQ(ProgramGetVariable(program_, n), v) << n;
+  h = RecordQuery(ProgramDatabase(program_), 1);
+  r = static_cast<const uint8_t*>(HandleLock(h));
+  EXPECT_EQ(HandleSize(h), 2u + 4 * 7 + 8 * 4);
+  EXPECT_EQ(r[1], 7);  // seven bitmap words for variable 200
+  // Values in ascending variable order: 3 before 5.
+  EXPECT_EQ(r[2 + 28], 0x40);  // 3.5 = 40 0C ...
+  EXPECT_EQ(r[2 + 28 + 1], 0x0C);
+  HandleUnlock(h);
+
+  // They survive closing; then CLRVARS-style clearing removes the record.
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(u"nbrQVars"), ERR_NONE);
+  EXPECT_EQ(ProgramGetVariable(program_, 200), 200.5);
+  ASSERT_EQ(ProgramClearVariables(program_), ERR_NONE);
+  EXPECT_EQ(ProgramGetVariable(program_, 200), 0);
+
+  // A read-only program refuses stores.
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(u"nbrQVars", kDbModeReadOnly), ERR_NONE);
+  EXPECT_EQ(ProgramSetVariable(program_, 1, 1), ERR_DB_READ_ONLY);
+  EXPECT_EQ(ProgramSetVariable(program_, -1, 1), ERR_DB_INDEX);
+}
+
+TEST_F(ProgramTest, BreakpointsKeepDescendingOrderAndAreWrittenAtClose) {
+  Create();
+  for (int i = 0; i < 12; ++i) ProgramInsertStep(program_, 1, 20);  // enough steps
+  const std::u16string name = ProgramInfo(program_).name;
+  for (int index : {5, 10, 7}) ASSERT_EQ(ProgramToggleBreakpoint(program_, index), ERR_NONE);
+  EXPECT_EQ(ProgramBreakpoints(program_), (std::vector<uint16_t>{10, 7, 5}));
+  EXPECT_TRUE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 7)));
+  EXPECT_FALSE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 6)));
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+
+  ASSERT_EQ(Open(name), ERR_NONE);
+  Handle block = DbGetAppInfo(ProgramDatabase(program_));
+  ASSERT_NE(block, nullptr);
+  const uint8_t* b = static_cast<const uint8_t*>(HandleLock(block));
+  EXPECT_EQ(std::vector<uint8_t>(b, b + HandleSize(block)),
+            (std::vector<uint8_t>{0x00, 0x03, 0x00, 0x0A, 0x00, 0x07, 0x00, 0x05}));
+  HandleUnlock(block);
+  ASSERT_EQ(ProgramLoadBreakpoints(program_), ERR_NONE);
+  EXPECT_EQ(ProgramBreakpoints(program_), (std::vector<uint16_t>{10, 7, 5}));
+  ASSERT_EQ(ProgramToggleBreakpoint(program_, 7), ERR_NONE);
+  EXPECT_EQ(ProgramBreakpoints(program_), (std::vector<uint16_t>{10, 5}));
+  ProgramClearBreakpoints(program_);
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+
+  ASSERT_EQ(Open(name), ERR_NONE);
+  block = DbGetAppInfo(ProgramDatabase(program_));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(HandleSize(block), 2u);  // the empty block 00 00
+}
+
+TEST_F(ProgramTest, LabelTableUsesTheLastLabelOfASymbol) {
+  Create();
+  ProgramBuilder b(program_);
+  b.Label(u"A").Key({20}).Label(u"B");
+  int second = ProgramStepCount(program_);
+  b.Step(step::kLabel);
+  ProgramSetLabelRef(program_, second, b.SymbolOf(u"A"));  // a second LABEL naming A
+  ASSERT_EQ(ProgramBuildLabelTable(program_), ERR_NONE);
+  EXPECT_EQ(ProgramLabelTarget(program_, b.SymbolOf(u"A")), ProgramStepAt(program_, second));
+  EXPECT_EQ(ProgramLabelTarget(program_, b.SymbolOf(u"B")), ProgramStepAt(program_, 2));
+  EXPECT_EQ(ProgramLabelTarget(program_, 200), kNoPosition);
+}
+
+}  // namespace
