@@ -21,7 +21,7 @@ extern const KeypadRecord kKeypad1000, kKeypad1400, kKeypad1500;
 extern const DisplayRecord kDisplay1000, kDisplay1100, kDisplay1300, kDisplay5208;
 
 extern const AlertRecord kAlert1000, kAlert3000, kAlert3001, kAlert3002, kAlert3003, kAlert3004,
-    kAlert3005, kAlert3006, kAlert3007, kAlert3008, kAlert3009, kAlert3010, kAlert3011, kAlert3140,
+    kAlert3005, kAlert3006, kAlert3007, kAlert3008, kAlert3009, kAlert3010, kAlert3011, kAlert3100, kAlert3101, kAlert3140,
     kAlert3150, kAlert3151, kAlert3152, kAlert3160, kAlert3161, kAlert3162, kAlert3163, kAlert3164,
     kAlert3165, kAlert3166, kAlert3167, kAlert3168, kAlert3169, kAlert3170, kAlert3171, kAlert3180,
     kAlert5000, kAlert5010, kAlert5011;

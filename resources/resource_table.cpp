@@ -71,6 +71,8 @@ const ResourceEntry kTable[] = {
     {kResAlert, 3009, &kAlert3009},
     {kResAlert, 3010, &kAlert3010},
     {kResAlert, 3011, &kAlert3011},
+    {kResAlert, 3100, &kAlert3100},
+    {kResAlert, 3101, &kAlert3101},
     // Forms.
     {kResForm, 101, kForm101},
     {kResForm, 1500, kForm1500},

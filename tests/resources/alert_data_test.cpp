@@ -46,6 +46,8 @@ constexpr const char* kAlertTable = R"rows(
 | 3009 | 0x31 | "GOTO not set.  You will not be able to run this program until this is resolved." | "Problem" | "OK", "Edit" |
 | 3010 | 0x31 | "The program '^1' was not closed properly. Click OK to open in editor." | "Error" | "Open default", "Edit" |
 | 3011 | 0x10 | "Problem opening the selected function set. ^1" | "Error" | "OK" |
+| 3100 | 0x10 | "Subroutines nested more than 10 deep. The program has stopped at the called label." | "Program Stopped" | "OK" |
+| 3101 | 0x31 | "Stop the running program? ^1" | "Program Running" | "Stop", "Continue" |
 )rows";
 
 std::string AlertRow(uint16_t id, const AlertRecord& a) {
@@ -59,7 +61,7 @@ std::string AlertRow(uint16_t id, const AlertRecord& a) {
 
 TEST(AlertData, EveryAlertMatchesItsRow) {
   std::vector<std::string> expected = restext::Lines(kAlertTable);
-  ASSERT_EQ(expected.size(), 33u);
+  ASSERT_EQ(expected.size(), 35u);
   size_t alerts = 0;
   for (const ResourceEntry& e : ResourceTableEntries()) {
     if (e.type != kResAlert) continue;

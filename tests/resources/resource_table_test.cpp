@@ -26,7 +26,7 @@ TEST(ResourceTable, HoldsEveryResourceInItsOrder) {
       "Talt 3160", "Talt 3161", "Talt 3162", "Talt 3163", "Talt 3164", "Talt 3165", "Talt 3166", "Talt 3167",
       "Talt 3168", "Talt 3169", "Talt 3170", "Talt 3171", "Talt 3180", "Talt 3150", "Talt 3152", "Talt 3140",
       "Talt 3151", "Talt 3000", "Talt 3001", "Talt 3002", "Talt 3003", "Talt 3004", "Talt 3005", "Talt 3006",
-      "Talt 3007", "Talt 3008", "Talt 3009", "Talt 3010", "Talt 3011",
+      "Talt 3007", "Talt 3008", "Talt 3009", "Talt 3010", "Talt 3011", "Talt 3100", "Talt 3101",
       "dLog 101", "dLog 1500", "dLog 5001", "dLog 5101", "dLog 5201", "dLog 5301", "dLog 5600", "dLog 5500",
       "str# 1001", "str# 1002", "str# 1003", "str# 1004", "str# 1070", "str# 1010", "str# 1020", "str# 1030",
       "str# 1040", "str# 1050", "str# 1060", "str# 1080",
@@ -51,7 +51,7 @@ TEST(ResourceTable, FindReturnsTheEntryOfThatTypeAndIdOrNothing) {
   // The same id under another type is another resource.
   EXPECT_NE(ResourceFind(kResSkin, 1300), ResourceFind(kResLayout, 1300));
   EXPECT_NE(ResourceFind(kResKeypad, 1000), nullptr);
-  EXPECT_EQ(ResourceFind(kResAlert, 3100), nullptr);
+  EXPECT_EQ(ResourceFind(kResAlert, 3102), nullptr);
   EXPECT_EQ(ResourceFind(kResSkin, 1600), nullptr);
   EXPECT_EQ(ResourceFind(FourCC("xxxx"), 1000), nullptr);
 
@@ -151,12 +151,10 @@ TEST(StringLists, GetCutsToTheCapacityAndAlwaysTerminates) {
   EXPECT_EQ(StringListCount(1099), 0u);
 }
 
-// Every alert and string list that the application's modules name. Alerts
-// 3100 (return stack full) and 3101 (stop the running program?) are named by
-// the interpreter but carry no built-in text yet, so they are not listed.
+// Every alert and string list that the application's modules name.
 TEST(ResourceTable, HoldsEveryAlertAndStringListTheApplicationUses) {
   const uint16_t alerts[] = {1000, 3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009,
-                             3010, 3011, 3140, 3150, 3151, 3152, 3160, 3162, 3163, 3164, 3165,
+                             3010, 3011, 3100, 3101, 3140, 3150, 3151, 3152, 3160, 3162, 3163, 3164, 3165,
                              3166, 3169, 3170, 3171, 5000, 5010, 5011};
   for (uint16_t id : alerts) EXPECT_NE(ResourceGet<AlertRecord>(id), nullptr) << "alert " << id;
 
