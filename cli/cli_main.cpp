@@ -9,7 +9,9 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include "cli/cli_common.h"
 #include "cli/json_writer.h"
+#include "cli/program_commands.h"
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
@@ -22,9 +24,9 @@
 #include "host/sys/utf8.h"
 #include "platform/console_alerts.h"
 
-namespace {
+using namespace cli;
 
-constexpr int kOk = 0, kFileError = 1, kUsage = 2;
+namespace {
 
 const char kToolHelp[] =
     "Usage: numbrel-cli COMMAND [OPTIONS] ARGS...\n"
@@ -35,6 +37,9 @@ const char kToolHelp[] =
     "  keys    press keys in order and show the result\n"
     "  format  show values as the display would\n"
     "  parse   read decimal texts as the calculator does\n"
+    "  run     run a program of a function-set file\n"
+    "  list    list a function-set file's program\n"
+    "  validate  check a program's structure and write its jumps\n"
     "\n"
     "Run 'numbrel-cli COMMAND --help' for a command's options.\n";
 
@@ -77,15 +82,6 @@ const char kParseHelp[] =
     "Without --strict a space ends the number and thousands separators are\n"
     "skipped; with it, both make the text invalid.\n";
 
-struct Context {
-  std::ostream& out;
-  std::ostream& err;
-  int Usage(const std::string& message) {
-    err << "numbrel-cli: " << message << "\n";
-    return kUsage;
-  }
-};
-
 bool WantsHelp(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--") return false;
@@ -94,105 +90,8 @@ bool WantsHelp(const std::vector<std::string>& args) {
   return false;
 }
 
-// DT: exactly two characters, different, neither a digit nor a character
-// that has a meaning inside numbers.
-bool ParseSeparators(const std::string& text, char16_t* decimal, char16_t* thousands) {
-  std::u16string units = Utf8ToUtf16(text);
-  if (units.size() != 2 || units[0] == units[1]) return false;
-  for (char16_t c : units) {
-    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E' || c == u'\uFFFD' ||
-        (c >= 0xD800 && c < 0xE000))
-      return false;
-  }
-  *decimal = units[0];
-  *thousands = units[1];
-  return true;
-}
-
-void StartEngine(char16_t decimal, char16_t thousands) {
-  NotifyReset();
-  CalcReset();
-  CalcSetSeparators(decimal, thousands);
-}
-
-void DefaultSeparators(char16_t* decimal, char16_t* thousands) {
-  HostLocaleSeparators(decimal, thousands);
-}
-
-std::string LevelText(int level) { return Utf16ToUtf8(FormatLevel(level, 2)); }
-
-void WriteJson(std::ostream& out) {
-  const CalcState& s = CalcGetState();
-  JsonWriter j;
-  j.BeginObject();
-  j.Key("x_text");
-  j.String(LevelText(0));
-  j.Key("y_text");
-  j.String(LevelText(1));
-  j.BeginArray("stack");
-  for (int i = 0; i < kStackLevels; ++i) j.Number(CalcGetLevel(i));
-  j.EndArray();
-  j.Key("lastx");
-  j.Number(CalcGetLevel(kLastXLevel));
-  j.BeginArray("registers");
-  for (int i = 0; i < kRegisterCount; ++i) j.Number(CalcGetRegister(i));
-  j.EndArray();
-  j.Key("keystate");
-  j.BeginObject();
-  j.Key("shift");
-  j.Integer(CalcGetShift());
-  j.Key("prefix");
-  j.Integer(CalcGetPrefix());
-  j.Key("operator");
-  j.Integer(CalcGetStorageOperator());
-  j.EndObject();
-  j.Key("status");
-  j.BeginObject();
-  const std::pair<const char*, uint16_t> flags[] = {{"error", kStatusError},
-                                                   {"input", kStatusInput},
-                                                   {"overwrite", kStatusOverwrite},
-                                                   {"entry", kStatusEntry},
-                                                   {"freshx", kStatusFreshX}};
-  for (const auto& [name, bit] : flags) {
-    j.Key(name);
-    j.Bool(CalcTestStatus(bit) != 0);
-  }
-  j.EndObject();
-  j.Key("annunciator");
-  j.String(Utf16ToUtf8(CalcGetAnnunciator()));
-  j.Key("modes");
-  j.BeginObject();
-  static const char* kFormats[] = {"fixed", "sci", "eng"};
-  static const char* kAngles[] = {"rad", "deg", "grad"};
-  static const char* kBases[] = {"hex", "dec", "oct", "bin"};
-  j.Key("format");
-  j.String(kFormats[s.displayFormat]);
-  j.Key("digits");
-  if (s.digits == kDigitsAll)
-    j.String("all");
-  else
-    j.Integer(s.digits);
-  j.Key("angle");
-  j.String(kAngles[s.angleMode]);
-  j.Key("base");
-  j.String(kBases[s.base]);
-  j.Key("wordsize");
-  j.Integer(s.wordSize);
-  j.Key("payment");
-  j.String(s.payment == kPaymentBegin ? "begin" : "end");
-  j.Key("stack_depth");
-  j.Integer(CalcStackDepth());
-  j.EndObject();
-  j.BeginArray("user_flags");
-  for (int i = 0; i < 5; ++i) j.Bool(CalcTestUserFlag(i));
-  j.EndArray();
-  j.EndObject();
-  out << j.Text() << "\n";
-}
-
 int Keys(Context& c, const std::vector<std::string>& args) {
-  static ConsoleAlertSettings alerts;
-  alerts = ConsoleAlertSettings();
+  bool answerNo = false;
   bool json = false;
   std::string statePath;
   char16_t decimal, thousands;
@@ -206,7 +105,7 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     } else if (options && a == "--json") {
       json = true;
     } else if (options && a == "--no") {
-      alerts.answerNo = true;
+      answerNo = true;
     } else if (options && (a == "--state" || a == "--separators")) {
       if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
       const std::string& value = args[++i];
@@ -226,28 +125,9 @@ int Keys(Context& c, const std::vector<std::string>& args) {
   for (const std::string& token : tokens)
     if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
 
-  StartEngine(decimal, thousands);
-  AlertSetPresenter(ConsoleAlertPresent, &alerts);
+  StartEngine(decimal, thousands, answerNo);
   if (!statePath.empty()) {
-    struct stat st;
-    if (::stat(statePath.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) return c.Usage(statePath + ": not a regular file; left untouched");
-      if (st.st_size != static_cast<off_t>(kCalcStateSize))
-        return c.Usage(statePath + ": not a saved calculator state (" + std::to_string(st.st_size) +
-                       " bytes, expected " + std::to_string(kCalcStateSize) + "); left untouched");
-      std::vector<uint8_t> bytes;
-      if (!host::ReadWholeFile(statePath, &bytes)) {
-        c.err << "numbrel-cli: cannot read " << statePath << ": " << std::strerror(errno) << "\n";
-        return kFileError;
-      }
-      CalcState state;
-      if (!CalcStateFromBytes(bytes.data(), bytes.size(), &state))
-        return c.Usage(statePath + ": the saved calculator state is damaged (a mode is out of range); left untouched");
-      CalcSetState(state);
-    } else if (errno != ENOENT) {
-      c.err << "numbrel-cli: cannot read " << statePath << ": " << std::strerror(errno) << "\n";
-      return kFileError;
-    }
+    if (int status = LoadStateFile(c, statePath)) return status;
   }
 
   for (uint8_t key : keys) CalcPressKey(key);
@@ -257,14 +137,7 @@ int Keys(Context& c, const std::vector<std::string>& args) {
   else
     c.out << LevelText(0) << "\n";
 
-  if (!statePath.empty()) {
-    uint8_t record[kCalcStateSize];
-    CalcStateToBytes(CalcGetState(), record);
-    if (!host::AtomicWriteFile(statePath, record, sizeof record)) {
-      c.err << "numbrel-cli: cannot write " << statePath << ": " << std::strerror(errno) << "\n";
-      return kFileError;
-    }
-  }
+  if (!statePath.empty()) return SaveStateFile(c, statePath);
   return kOk;
 }
 
@@ -423,7 +296,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const char* help;
     int (*run)(Context&, const std::vector<std::string>&);
   };
-  static const Command kCommands[] = {{"keys", kKeysHelp, Keys}, {"format", kFormatHelp, Format}, {"parse", kParseHelp, Parse}};
+  static const Command kCommands[] = {{"keys", kKeysHelp, Keys},         {"format", kFormatHelp, Format},
+                                      {"parse", kParseHelp, Parse},      {"run", kRunHelp, RunProgram},
+                                      {"list", kListHelp, ListProgram},  {"validate", kValidateHelp, ValidateProgram}};
   for (const Command& cmd : kCommands) {
     if (command != cmd.name) continue;
     if (WantsHelp(rest)) {

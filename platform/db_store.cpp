@@ -231,6 +231,14 @@ void StoreShutdown() {
 
 Status StoreLastError() { return S().lastError; }
 
+uint16_t StoreAddFolder(const std::string& path) {
+  auto& folders = S().folders;
+  for (size_t i = 0; i < folders.size(); ++i)
+    if (folders[i] == path) return static_cast<uint16_t>(i);
+  folders.push_back(path);
+  return static_cast<uint16_t>(folders.size() - 1);
+}
+
 uint16_t StoreFolderCount() { return static_cast<uint16_t>(S().folders.size()); }
 
 std::string StoreFolderPath(uint16_t folder) {

@@ -31,6 +31,9 @@ Status StoreInit();
 void StoreShutdown();
 Status StoreLastError();
 uint16_t StoreFolderCount();
+// Adds a folder at the end of the list (a file named on a command line lives
+// there) and returns its number; a folder already listed keeps its number.
+uint16_t StoreAddFolder(const std::string& path);
 // The folder's path; empty for a folder number out of range.
 std::string StoreFolderPath(uint16_t folder);
 

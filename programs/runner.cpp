@@ -202,7 +202,9 @@ void Recall(const uint8_t* step) {
 
 void Show(const uint8_t* step) {
   if (!Loaded()) return;
-  CalcSetAnnunciator(ProgramStringText(g.program, step[1]).substr(0, kAnnunciatorUnits - 1));
+  const std::u16string text = ProgramStringText(g.program, step[1]).substr(0, kAnnunciatorUnits - 1);
+  CalcSetAnnunciator(text);
+  if (g_hooks.show) g_hooks.show(g_hooks.context, text);
 }
 
 void Pause() {
@@ -352,6 +354,11 @@ Status RunnerLoad(const std::u16string& name) {
   Status status = ProgramOpenByName(name, kDbModeReadWrite, &program);
   if (status == ERR_DB_READ_ONLY) status = ProgramOpenByName(name, kDbModeReadOnly, &program);
   if (status) return status;
+  return RunnerLoadProgram(program);
+}
+
+Status RunnerLoadProgram(Program* program) {
+  Status status;
   if (ProgramFlags(program) & kProgUnvalidated) {
     ProgramClose(program);
     return ERR_PROG_UNVALIDATED;

@@ -39,6 +39,8 @@ struct RunnerHooks {
   // PAUSE: shows the state and waits two seconds. Without it the runner waits
   // on the clock.
   void (*pause)(void* context) = nullptr;
+  // SHOW: the text has just been put into the annunciator.
+  void (*show)(void* context, const std::u16string& text) = nullptr;
   void* context = nullptr;
 };
 void RunnerSetHooks(const RunnerHooks& hooks);
@@ -49,6 +51,8 @@ void RunnerInstall();
 // Loads a function set for running (read-only when it cannot be written).
 // ERR_PROG_UNVALIDATED for a program that failed or missed validation.
 Status RunnerLoad(const std::u16string& functionSetName);
+// Loads an open program (the runner takes it over, and closes it on unload).
+Status RunnerLoadProgram(Program* program);
 void RunnerUnload();
 bool RunnerIsLoaded();
 Program* RunnerProgram();

@@ -22,7 +22,9 @@ struct Failure {
   int step;
 };
 
-uint16_t AlertFor(Status status) {
+}  // namespace
+
+uint16_t ValidationAlert(Status status) {
   switch (status) {
     case ERR_PROG_MISSING_ELSE: return 3003;
     case ERR_PROG_MISSING_END: return 3004;
@@ -34,6 +36,8 @@ uint16_t AlertFor(Status status) {
     default: return 0;
   }
 }
+
+namespace {
 
 bool IsStructured(uint8_t code) {
   return (code >= step::kIf && code <= step::kIncr);  // IF, ELSEIF, ELSE, ENDIF, LOOP, EXIT IF, CONTINUE IF, END LOOP, DECR, INCR
@@ -163,7 +167,7 @@ ValidationResult ProgramValidate(Program* p, bool showAlerts) {
     ProgramSetFlags(p, ProgramFlags(p) & ~kProgUnvalidated);
     return {ERR_NONE, -1};
   }
-  if (showAlerts && AlertShow(nullptr, AlertFor(failure.status)) == kAlertOk)
+  if (showAlerts && AlertShow(nullptr, ValidationAlert(failure.status)) == kAlertOk)
     return {ERR_PROG_ACCEPTED_INVALID, failure.step};
   return {failure.status, failure.step};
 }

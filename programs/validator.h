@@ -16,3 +16,6 @@ struct ValidationResult {
 // OK answer turns the status into ERR_PROG_ACCEPTED_INVALID. A read-only
 // program is not examined (status 0).
 ValidationResult ProgramValidate(Program* program, bool showAlerts);
+
+// The alert that reports a structure status (3003-3009), or 0.
+uint16_t ValidationAlert(Status status);

@@ -1,0 +1,144 @@
+#include "cli/cli_common.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "engine/number_format.h"
+#include "host/sys/atomic_file.h"
+#include "host/sys/locale_separators.h"
+#include "host/sys/utf8.h"
+#include "platform/console_alerts.h"
+
+namespace cli {
+
+bool ParseSeparators(const std::string& text, char16_t* decimal, char16_t* thousands) {
+  std::u16string units = Utf8ToUtf16(text);
+  if (units.size() != 2 || units[0] == units[1]) return false;
+  for (char16_t c : units) {
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'e' || c == u'E' || c == u'\uFFFD' ||
+        (c >= 0xD800 && c < 0xE000))
+      return false;
+  }
+  *decimal = units[0];
+  *thousands = units[1];
+  return true;
+}
+
+void StartEngine(char16_t decimal, char16_t thousands, bool answerNo) {
+  static ConsoleAlertSettings alerts;
+  alerts = ConsoleAlertSettings();
+  alerts.answerNo = answerNo;
+  NotifyReset();
+  CalcReset();
+  CalcSetSeparators(decimal, thousands);
+  AlertSetPresenter(ConsoleAlertPresent, &alerts);
+}
+
+void DefaultSeparators(char16_t* decimal, char16_t* thousands) {
+  HostLocaleSeparators(decimal, thousands);
+}
+
+std::string LevelText(int level) { return Utf16ToUtf8(FormatLevel(level, 2)); }
+
+void WriteJson(std::ostream& out, const std::function<void(JsonWriter&)>& extra) {
+  const CalcState& s = CalcGetState();
+  JsonWriter j;
+  j.BeginObject();
+  j.Key("x_text");
+  j.String(LevelText(0));
+  j.Key("y_text");
+  j.String(LevelText(1));
+  j.BeginArray("stack");
+  for (int i = 0; i < kStackLevels; ++i) j.Number(CalcGetLevel(i));
+  j.EndArray();
+  j.Key("lastx");
+  j.Number(CalcGetLevel(kLastXLevel));
+  j.BeginArray("registers");
+  for (int i = 0; i < kRegisterCount; ++i) j.Number(CalcGetRegister(i));
+  j.EndArray();
+  j.Key("keystate");
+  j.BeginObject();
+  j.Key("shift");
+  j.Integer(CalcGetShift());
+  j.Key("prefix");
+  j.Integer(CalcGetPrefix());
+  j.Key("operator");
+  j.Integer(CalcGetStorageOperator());
+  j.EndObject();
+  j.Key("status");
+  j.BeginObject();
+  const std::pair<const char*, uint16_t> flags[] = {{"error", kStatusError},
+                                                   {"input", kStatusInput},
+                                                   {"overwrite", kStatusOverwrite},
+                                                   {"entry", kStatusEntry},
+                                                   {"freshx", kStatusFreshX}};
+  for (const auto& [name, bit] : flags) {
+    j.Key(name);
+    j.Bool(CalcTestStatus(bit) != 0);
+  }
+  j.EndObject();
+  j.Key("annunciator");
+  j.String(Utf16ToUtf8(CalcGetAnnunciator()));
+  j.Key("modes");
+  j.BeginObject();
+  static const char* kFormats[] = {"fixed", "sci", "eng"};
+  static const char* kAngles[] = {"rad", "deg", "grad"};
+  static const char* kBases[] = {"hex", "dec", "oct", "bin"};
+  j.Key("format");
+  j.String(kFormats[s.displayFormat]);
+  j.Key("digits");
+  if (s.digits == kDigitsAll)
+    j.String("all");
+  else
+    j.Integer(s.digits);
+  j.Key("angle");
+  j.String(kAngles[s.angleMode]);
+  j.Key("base");
+  j.String(kBases[s.base]);
+  j.Key("wordsize");
+  j.Integer(s.wordSize);
+  j.Key("payment");
+  j.String(s.payment == kPaymentBegin ? "begin" : "end");
+  j.Key("stack_depth");
+  j.Integer(CalcStackDepth());
+  j.EndObject();
+  j.BeginArray("user_flags");
+  for (int i = 0; i < 5; ++i) j.Bool(CalcTestUserFlag(i));
+  j.EndArray();
+  if (extra) extra(j);
+  j.EndObject();
+  out << j.Text() << "\n";
+}
+
+int LoadStateFile(Context& c, const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return kOk;
+    return c.Fail("cannot read " + path + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return c.Usage(path + ": not a regular file; left untouched");
+  if (st.st_size != static_cast<off_t>(kCalcStateSize))
+    return c.Usage(path + ": not a saved calculator state (" + std::to_string(st.st_size) + " bytes, expected " +
+                   std::to_string(kCalcStateSize) + "); left untouched");
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(path, &bytes)) return c.Fail("cannot read " + path + ": " + std::strerror(errno));
+  CalcState state;
+  if (!CalcStateFromBytes(bytes.data(), bytes.size(), &state))
+    return c.Usage(path + ": the saved calculator state is damaged (a mode is out of range); left untouched");
+  CalcSetState(state);
+  return kOk;
+}
+
+int SaveStateFile(Context& c, const std::string& path) {
+  uint8_t record[kCalcStateSize];
+  CalcStateToBytes(CalcGetState(), record);
+  if (!host::AtomicWriteFile(path, record, sizeof record))
+    return c.Fail("cannot write " + path + ": " + std::strerror(errno));
+  return kOk;
+}
+
+}  // namespace cli
