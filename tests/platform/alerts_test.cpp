@@ -64,8 +64,8 @@ TEST_F(AlertsTest, ShowPresentsTheAlertsStyleTitleAndMessageAndReturnsTheAnswer)
 }
 
 TEST_F(AlertsTest, AnAlertThatIsNotBuiltInShowsNothingAndAnswersZero) {
-  EXPECT_EQ(AlertShow(nullptr, 3100), 0);
-  EXPECT_EQ(AlertShowWith(nullptr, 3101, u"(513)", u" ", u" "), 0);
+  EXPECT_EQ(AlertShow(nullptr, 3199), 0);
+  EXPECT_EQ(AlertShowWith(nullptr, 3198, u"(513)", u" ", u" "), 0);
   EXPECT_TRUE(recorder_.events.empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(AlertsTest, ErrorAlertWorksWithNothingInstalled) {
   AlertReset();
   SoundReset();
   EXPECT_EQ(ErrorAlert(5000, ERR_NO_MEMORY), ERR_NO_MEMORY);
-  EXPECT_EQ(ErrorAlert(3100, 0x20000002), 0x20000002u);  // no such alert: still reported back
+  EXPECT_EQ(ErrorAlert(3199, 0x20000002), 0x20000002u);  // no such alert: still reported back
   EXPECT_TRUE(recorder_.events.empty());
 }
 
