@@ -228,10 +228,21 @@ void CalcPush(double v) {
   Post(kChangeStack);
 }
 
+namespace {
+// Slots move as whole blocks: every pop, push and roll shifts up to 15 of them.
+void ShiftDown(CalcState& s, int top) {
+  std::memmove(&s.stack[0], &s.stack[1], sizeof(ValueSlot) * static_cast<size_t>(top));
+}
+
+void ShiftUp(CalcState& s, int top) {
+  std::memmove(&s.stack[1], &s.stack[0], sizeof(ValueSlot) * static_cast<size_t>(top));
+}
+}  // namespace
+
 double CalcPop() {
   double v = CalcGetX();
   CalcState& s = E().state;
-  for (int i = 0; i <= E().depth - 2; ++i) s.stack[i] = s.stack[i + 1];
+  ShiftDown(s, E().depth - 1);
   CalcSetStatus(kStatusOverwrite, false);
   CalcSetStatus(kStatusFreshX, true);
   Post(kChangeStack);
@@ -242,7 +253,7 @@ void CalcRollUp() {
   CalcState& s = E().state;
   int top = E().depth - 1;
   ValueSlot t = s.stack[top];
-  for (int i = top; i >= 1; --i) s.stack[i] = s.stack[i - 1];
+  ShiftUp(s, top);
   s.stack[0] = t;
   CalcSetStatus(kStatusOverwrite, false);
   CalcSetStatus(kStatusFreshX, true);
@@ -253,7 +264,7 @@ void CalcRollDown() {
   CalcState& s = E().state;
   int top = E().depth - 1;
   ValueSlot x = s.stack[0];
-  for (int i = 0; i <= top - 1; ++i) s.stack[i] = s.stack[i + 1];
+  ShiftDown(s, top);
   s.stack[top] = x;
   CalcSetStatus(kStatusOverwrite, false);
   CalcSetStatus(kStatusFreshX, true);

@@ -34,13 +34,29 @@ Entry* Find(int channel, void* listener) {
 
 // Callbacks may register or unregister listeners, so every delivery works from
 // a snapshot of who was listening and looks each one up again before and after
-// its call.
-std::vector<void*> ListenersOf(int channel) {
-  std::vector<void*> out;
-  for (const Entry& e : R().entries)
-    if (e.channel == channel) out.push_back(e.listener);
-  return out;
-}
+// its call. The snapshot lives on the stack for the usual handful of
+// listeners: posts happen several times per key and per program step.
+class Snapshot {
+ public:
+  explicit Snapshot(int channel) {
+    for (const Entry& e : R().entries) {
+      if (e.channel != channel) continue;
+      if (count_ < kInline)
+        inline_[count_] = e.listener;
+      else
+        more_.push_back(e.listener);
+      ++count_;
+    }
+  }
+  size_t size() const { return count_; }
+  void* operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr size_t kInline = 8;
+  void* inline_[kInline];
+  std::vector<void*> more_;
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -96,9 +112,11 @@ void NotifyUnregister(int channel, void* listener) {
 }
 
 void NotifyPost(int channel, uint32_t mask) {
-  if (!ValidChannel(channel)) return;
+  if (!ValidChannel(channel) || R().entries.empty()) return;
   bool suspended = R().suspend[channel] >= 256;
-  for (void* listener : ListenersOf(channel)) {
+  const Snapshot listeners(channel);
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    void* listener = listeners[i];
     Entry* e = Find(channel, listener);
     if (!e) continue;
     // Only a post that adds nothing to what is already pending is skipped;
@@ -126,7 +144,9 @@ void NotifyResume(int channel, uint32_t mask) {
   if (!ValidChannel(channel) || R().suspend[channel] < 256) return;
   R().suspend[channel] -= 256;
   if (R().suspend[channel] >= 256) return;
-  for (void* listener : ListenersOf(channel)) {
+  const Snapshot listeners(channel);
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    void* listener = listeners[i];
     Entry* e = Find(channel, listener);
     if (!e) continue;
     uint32_t deliver = mask ? mask : e->pending;
@@ -154,7 +174,9 @@ void NotifyFlush(void* listener) {
 
 int NotifyDispatch(int channel, uint32_t value) {
   if (!ValidChannel(channel)) return 0;
-  for (void* listener : ListenersOf(channel)) {
+  const Snapshot listeners(channel);
+  for (size_t i = 0; i < listeners.size(); ++i) {
+    void* listener = listeners[i];
     Entry* e = Find(channel, listener);
     if (!e) continue;
     if (int result = e->callback(listener, channel, value)) return result;

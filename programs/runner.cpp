@@ -29,6 +29,7 @@ struct RunContext {
   int mode = kModeNormal;
   uint8_t handler = kNoHandler;
   uint32_t executing = kNoPosition;  // the step being executed
+  uint32_t sinceClock = 0;
 };
 
 RunContext g;
@@ -305,6 +306,9 @@ void Loop(uint64_t t0) {
       g.state = kRunSuspended;
       break;
     }
+    // The clock is read every 64 steps: a step takes well under a
+    // microsecond, so the user is still answered within the 100 ms.
+    if ((++g.sinceClock & 63) != 0) continue;
     const uint64_t now = HostTickCount();
     if (now - t0 > kPollMs) {
       std::u16string event;

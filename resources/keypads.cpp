@@ -10,7 +10,7 @@ namespace res {
 namespace {
 
 constexpr uint32_t kMain = 0;
-constexpr uint32_t kMainF = kKeyShowsF;
+[[maybe_unused]] constexpr uint32_t kMainF = kKeyShowsF;  // no built-in key uses it, but it names the fourth label choice
 constexpr uint32_t kMainG = kKeyShowsG;
 constexpr uint32_t kMainFG = kKeyShowsF | kKeyShowsG;
 

@@ -10,15 +10,17 @@ echo "== Build and test =="
 scripts/build.sh build -DNUMBREL_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-echo "== Fuzzing the database file reader for 30 seconds =="
-fuzz_log="$(mktemp)"
-if ! scripts/fuzz.sh 30 >"$fuzz_log" 2>&1; then
-  tail -n 60 "$fuzz_log"
-  echo "The fuzz target failed; its input is in build-fuzz/ (crash-* or leak-*)." >&2
-  exit 1
-fi
-grep -E "^(Done|stat::new_units_added|stat::average_exec_per_sec)" "$fuzz_log"
-rm -f "$fuzz_log"
+for target in pdb_load program; do
+  echo "== Fuzzing $target for 30 seconds =="
+  fuzz_log="$(mktemp)"
+  if ! FUZZ_TARGET=$target scripts/fuzz.sh 30 >"$fuzz_log" 2>&1; then
+    tail -n 60 "$fuzz_log"
+    echo "The fuzz target $target failed; its input is in build-fuzz/ (crash-* or leak-*)." >&2
+    exit 1
+  fi
+  grep -E "^(Done|stat::new_units_added|stat::average_exec_per_sec)" "$fuzz_log"
+  rm -f "$fuzz_log"
+done
 
 echo "== Headless tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh build-sanitize -DNUMBREL_HEADLESS_ONLY=ON -DNUMBREL_SANITIZE=ON \
