@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev
+  # The window, controls and drawing (host/qt), and the metric-compatible
+  # faces the platform fonts are drawn with, so text looks the same everywhere.
+  qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()
