@@ -352,7 +352,10 @@ uintptr_t ControlDefault(WindowRecord* r, uint32_t type, uint32_t word, uintptr_
   if (!r->widget) return 0;
   switch (type) {
     case kMsgSetFont:
-      if (lparam) r->widget->setFont(ControlFont(reinterpret_cast<const HostFont*>(lparam)));
+      if (lparam) {
+        r->widget->setFont(ControlFont(reinterpret_cast<const HostFont*>(lparam)));
+        PlaceWidget(r);  // a combo box's height follows its font
+      }
       return 0;
     case kMsgSetFocus:
     case kMsgKillFocus:

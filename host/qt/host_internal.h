@@ -104,6 +104,9 @@ void QueueInput(const HostMessage& message, QWidget* receiver, std::unique_ptr<Q
 // Drops timers and queued paints of a window that goes away.
 void ForgetWindow(HostWindow window);
 
+// Puts a window's widget where its device geometry says, magnified.
+void PlaceWidget(WindowRecord* record);
+
 // Native controls (controls.cpp).
 QWidget* CreateControl(WindowRecord* record, QWidget* parent);
 void ApplyControlText(WindowRecord* record);

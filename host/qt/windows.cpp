@@ -110,11 +110,19 @@ WindowRecord* Live(HostWindow window) {
   return r;
 }
 
+}  // namespace
+
 void PlaceWidget(WindowRecord* r) {
   if (!r->widget) return;
   const int zoom = Zoom();
-  r->widget->setGeometry(r->x * zoom, r->y * zoom, std::max(0, r->width) * zoom, std::max(0, r->height) * zoom);
+  int height = std::max(0, r->height) * zoom;
+  // A combo box's height includes its drop-down list; closed, it is as tall
+  // as its text needs.
+  if (r->cls->control == ControlKind::kCombo) height = std::min(height, r->widget->sizeHint().height());
+  r->widget->setGeometry(r->x * zoom, r->y * zoom, std::max(0, r->width) * zoom, height);
 }
+
+namespace {
 
 // Screen position of a window's client origin.
 QPoint ScreenOrigin(const WindowRecord* r) {
