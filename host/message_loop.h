@@ -75,6 +75,8 @@ struct HostAccelerator {
   uint32_t key;        // key code
   uint16_t command;
 };
+// The application's table: Ctrl+Q gives command 2000.
+inline constexpr HostAccelerator kAppAccelerators[] = {{kModControl, 'Q', 2000}};
 // Installs the process's table (a copy) and the window its commands go to.
 void HostSetAccelerators(HostWindow target, const HostAccelerator* table, size_t count);
 // Sends the command and returns true when the message is an accelerator.

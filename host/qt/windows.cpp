@@ -44,6 +44,9 @@ class HostView : public QWidget {
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::ActivationChange && isWindow())
       HostPostMessage(window_, kMsgActivate, isActiveWindow() ? 1 : 0, 0);
+    // A changed system setting (the locale's separators) reaches top-level
+    // windows as a setting change, number 0.
+    if (event->type() == QEvent::LocaleChange && isWindow()) HostPostMessage(window_, kMsgSettingChange, 0, 0);
     QWidget::changeEvent(event);
   }
 

@@ -1,5 +1,10 @@
 // Windows, messages, loops and timers of the Qt host, driven through the
-// host interfaces only.
+// host interfaces (Qt only to stand in for the desktop).
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
+
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,8 +166,7 @@ TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
   HostWindow w = Top();
   HostPumpMessages();
   Log().clear();
-  const HostAccelerator table[] = {{kModControl, 'Q', 2000}};
-  HostSetAccelerators(w, table, 1);
+  HostSetAccelerators(w, kAppAccelerators, std::size(kAppAccelerators));
   HostPostMessage(w, kMsgUser, 0, 0);  // the nested loop below runs while handling it
 
   // A nested loop of its own, as a modal form runs: fetch, then process.
@@ -182,6 +186,18 @@ TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
     if (s.type != kMsgActivate && s.type != kMsgSetFocus && s.type != kMsgKillFocus) got.emplace_back(s.type, s.word);
   EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{
                      {kMsgKeyDown, 'A'}, {kMsgChar, 'a'}, {kMsgCommand, 2000u | 1u << 16}}));
+}
+
+TEST_F(WindowsTest, ALocaleChangeReachesTopLevelWindowsAsASettingChange) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  QLocale::setDefault(QLocale(QLocale::German));
+  QEvent change(QEvent::LocaleChange);
+  for (QWidget* top : QApplication::topLevelWidgets()) QApplication::sendEvent(top, &change);
+  HostPumpMessages();
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(TypesFor(w), std::vector<uint32_t>{kMsgSettingChange});
 }
 
 TEST_F(WindowsTest, TheQuitMessageEndsTheLoopWithItsCode) {

@@ -74,6 +74,13 @@ TEST_F(RoutingTest, PaneEventsGoToTheFocusChildThenUpToThePane) {
   EXPECT_EQ(ProbeLog().front(), "3 event 1028");
 }
 
+TEST_F(RoutingTest, AFormLoadedEventAttachesItsRootToThePaneWindow) {
+  Pane* pane = Root(NewPane(nullptr, 1, {0, 0, 400, 400}));
+  HostSetUserData(pane->window, nullptr);
+  HostSendMessage(pane->window, kEvFormLoaded, 1, reinterpret_cast<uintptr_t>(pane));
+  EXPECT_EQ(HostUserData(pane->window), pane);
+}
+
 TEST_F(RoutingTest, TheActiveStateFollowsTheActivateEvent) {
   Pane* pane = Root(NewPane(nullptr, 1, {0, 0, 400, 400}));
   uintptr_t result = 0;
