@@ -5,6 +5,22 @@ namespace {
 
 using TreeTest = WidgetTest;
 
+TEST_F(TreeTest, CoordinatesScaleAsSignedValuesExceptTheDefaultPosition) {
+  struct Case {
+    int32_t logical, device;
+  };
+  const Case toDevice[] = {{40, 10}, {43, 10}, {-8, -2}, {-3, 0}, {kHostDefault, kHostDefault}};
+  for (const Case& c : toDevice) EXPECT_EQ(LogicalToDevice(c.logical), c.device) << c.logical;
+  EXPECT_EQ(DeviceToLogical(-2), -8);
+  EXPECT_EQ(DeviceToLogical(kHostDefault), kHostDefault);
+  EXPECT_EQ(ResourceToLogical(-8, 0), -48);
+  EXPECT_EQ(ResourceRect(60, 40, 33, 15, 1), (Rect{240, 160, 372, 220}));
+  EXPECT_EQ(ScaleFactor(4), 0);
+  ScreenSetScaleClass(2);
+  EXPECT_EQ(LogicalToDevice(40), 13);
+  GeometryReset();
+}
+
 TEST_F(TreeTest, ChildrenArraysDoubleFromOneAndJumpToTheLargestCapacity) {
   Widget* root = Root(NewProbe(nullptr, 1, {0, 0, 100, 100}));
   std::vector<uint16_t> capacities;
