@@ -20,6 +20,7 @@ constexpr uint32_t kResDisplay = FourCC("sDSP");     // calculator display
 constexpr uint32_t kResAlert = FourCC("Talt");       // alert
 constexpr uint32_t kResForm = FourCC("dLog");        // form
 constexpr uint32_t kResStringList = FourCC("str#");  // string list
+constexpr uint32_t kResFont = FourCC("NFNT");        // bitmap font: ByteResource in the NFNT format
 // Layout components without a resource type of their own.
 constexpr uint32_t kComponentSoftRow = FourCC("sOFT");
 constexpr uint32_t kComponentButtonBar = FourCC("BBar");
@@ -29,6 +30,12 @@ struct ResourceEntry {
   uint32_t type;
   uint32_t id;
   const void* data;
+};
+
+// A resource kept as the bytes of its own file format (the bitmap fonts).
+struct ByteResource {
+  const uint8_t* bytes;
+  uint32_t size;
 };
 
 // Alert ('Talt'). The style word is the message box style: bits 0-3 the

@@ -8,6 +8,9 @@ packages=(
   libgtest-dev
   libpalm-pdb-perl  # an independent reader and writer of database files, for interchange tests
   clang libclang-rt-14-dev  # the fuzz target: clang with libFuzzer and the sanitizers
+  # The window, controls and drawing (host/qt), and the metric-compatible
+  # faces the platform fonts are drawn with, so text looks the same everywhere.
+  qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,102 @@
+// The message queue and loops. One queue for the process: posted messages and
+// all pen and key input wait there in order, so a nested loop sees input
+// before any window does and can keep it (a pop-up that ends on a tap outside
+// swallows that tap). Paint messages are made when nothing else waits, for
+// each window with an update area; timer messages when their timer fires.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/window.h"
+
+struct HostMessage {
+  HostWindow window;
+  uint32_t type;
+  uint32_t word;
+  uintptr_t lparam;
+  // Key messages: the modifiers held (kMod*) and, for kMsgKeyDown, the
+  // character the key types (0 for none), which HostTranslateMessage posts.
+  uint32_t modifiers;
+  uint32_t character;
+  // Input that came from the desktop: which event to hand on to a native
+  // control. 0 for messages made by the program.
+  uint32_t input;
+};
+
+constexpr uint32_t kModShift = 1;
+constexpr uint32_t kModControl = 2;
+constexpr uint32_t kModAlt = 4;
+
+// Key codes carried by kMsgKeyDown and kMsgKeyUp. Letters and digits are
+// their upper-case characters ('A' = 0x41, '0' = 0x30).
+constexpr uint32_t kKeyBackspace = 8;
+constexpr uint32_t kKeyTab = 9;
+constexpr uint32_t kKeyReturn = 13;
+constexpr uint32_t kKeyShift = 16;
+constexpr uint32_t kKeyControl = 17;
+constexpr uint32_t kKeyAlt = 18;
+constexpr uint32_t kKeyEscape = 27;
+constexpr uint32_t kKeySpace = 32;
+constexpr uint32_t kKeyPageUp = 33;
+constexpr uint32_t kKeyPageDown = 34;
+constexpr uint32_t kKeyEnd = 35;
+constexpr uint32_t kKeyHome = 36;
+constexpr uint32_t kKeyLeft = 37;
+constexpr uint32_t kKeyUp = 38;
+constexpr uint32_t kKeyRight = 39;
+constexpr uint32_t kKeyDown = 40;
+constexpr uint32_t kKeyDelete = 46;
+constexpr uint32_t kKeyF1 = 112;
+
+// Waits for the next message and removes it. Returns false for the quit
+// message (its exit code in message->word).
+bool HostGetMessage(HostMessage* message);
+// As HostGetMessage without waiting: false when nothing waits. With remove
+// false the message stays queued.
+bool HostPeekMessage(HostMessage* message, bool remove);
+// Queues a message (kMsgQuit for window null when type is kMsgQuit).
+bool HostPostMessage(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam);
+// Calls the window's handler at once and returns its result (0 for a window
+// that does not exist).
+uintptr_t HostSendMessage(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam);
+// Queues the quit message; it comes after everything queued before it.
+void HostPostQuit(int32_t code);
+// For a key-down message that types a character, queues kMsgChar for the
+// same window. Returns whether it did.
+bool HostTranslateMessage(const HostMessage& message);
+// Hands the message to its window's handler.
+uintptr_t HostDispatchMessage(const HostMessage& message);
+
+// Accelerators: key chords that become command messages (kMsgCommand with
+// notice 1) for a target window, before any window sees the key.
+struct HostAccelerator {
+  uint32_t modifiers;  // kMod*
+  uint32_t key;        // key code
+  uint16_t command;
+};
+// The application's table: Ctrl+Q gives command 2000.
+inline constexpr HostAccelerator kAppAccelerators[] = {{kModControl, 'Q', 2000}};
+// Installs the process's table (a copy) and the window its commands go to.
+void HostSetAccelerators(HostWindow target, const HostAccelerator* table, size_t count);
+// Sends the command and returns true when the message is an accelerator.
+bool HostTranslateAccelerator(const HostMessage& message);
+// What every loop, the main one and nested ones alike, does with a message it
+// does not keep for itself: accelerators, then translation, then dispatch.
+void HostProcessMessage(const HostMessage& message);
+// The main loop: processes messages until the quit message; returns its code.
+int32_t HostRunMessageLoop();
+// Processes everything that waits, paint messages included, and returns
+// (tests and start-up).
+void HostPumpMessages();
+
+// A repeating timer: kMsgTimer with word = id every interval milliseconds.
+// Setting an existing id again restarts it. At most one timer message per
+// timer waits in the queue.
+bool HostSetTimer(HostWindow window, uint32_t id, uint32_t intervalMs);
+bool HostKillTimer(HostWindow window, uint32_t id);
+
+// The desktop magnification: every device pixel is shown as zoom x zoom
+// screen pixels (default 2), and pen positions are divided by it.
+void HostSetZoom(int32_t zoom);
+int32_t HostZoom();

@@ -1,0 +1,99 @@
+// Platform fonts. The faces the forms ask for are drawn with metric-compatible
+// faces from the program's dependencies ("Arial" with Liberation Sans,
+// "Tahoma" with DejaVu Sans), loaded from their files, so text is laid out
+// and drawn the same on every machine. Text is drawn without antialiasing.
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+
+#include "host/qt/host_internal.h"
+
+namespace hostqt {
+namespace {
+
+struct Face {
+  const char16_t* name;
+  const char* regularFile;
+  const char* boldFile;
+  const char* fallbackFamily;
+};
+
+constexpr Face kFaces[] = {
+    {u"Arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "Liberation Sans"},
+    {u"Tahoma", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVu Sans"},
+};
+
+// The family name a font file registers under, loading it once.
+QString FamilyOf(const char* file, const char* fallback) {
+  static std::map<std::string, QString> loaded;
+  auto it = loaded.find(file);
+  if (it != loaded.end()) return it->second;
+  QString family = QString::fromUtf8(fallback);
+  int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+  if (id >= 0) {
+    QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) family = families.front();
+  }
+  loaded.emplace(file, family);
+  return family;
+}
+
+}  // namespace
+}  // namespace hostqt
+
+using namespace hostqt;
+
+HostFont* HostCreateFont(const char16_t* face, int32_t height, int32_t weight, bool italic, bool underline) {
+  HostStart();
+  if (!face || height <= 0) {
+    HostSetLastError(kHostErrorInvalidParameter);
+    return nullptr;
+  }
+  const bool bold = weight >= 600;
+  QString family = QString::fromUtf16(face);
+  for (const Face& f : kFaces)
+    if (family.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)
+      family = FamilyOf(bold ? f.boldFile : f.regularFile, f.fallbackFamily);
+  auto* font = new HostFont;
+  font->font = QFont(family);
+  font->font.setPixelSize(height);
+  font->font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  font->font.setItalic(italic);
+  font->font.setUnderline(underline);
+  // Whole pixels only, and no glyphs borrowed from other faces.
+  font->font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+  QFontMetrics metrics(font->font);
+  font->height = metrics.height();
+  font->ascent = metrics.ascent();
+  return font;
+}
+
+void HostDestroyFont(HostFont* font) { delete font; }
+
+int32_t HostFontHeight(const HostFont* font) { return font ? font->height : 0; }
+int32_t HostFontAscent(const HostFont* font) { return font ? font->ascent : 0; }
+
+int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count) {
+  if (!font || !text || count == 0) return 0;
+  return QFontMetrics(font->font).horizontalAdvance(QString::fromUtf16(text, static_cast<qsizetype>(count)));
+}
+
+void HostDrawText(HostSurface* surface, const HostFont* font, int32_t x, int32_t y, const char16_t* text,
+                  size_t count) {
+  if (!surface || !font || !text || count == 0 || surface->clip.isEmpty()) return;
+  const QString s = QString::fromUtf16(text, static_cast<qsizetype>(count));
+  const int width = QFontMetrics(font->font).horizontalAdvance(s);
+  QPainter p(&surface->image);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setClipRect(surface->clip);
+  p.fillRect(QRect(x, y, width, font->height), QColor::fromRgb(0xFF000000u | surface->back));
+  p.setFont(font->font);
+  p.setPen(QColor::fromRgb(0xFF000000u | surface->text));
+  p.drawText(x, y + font->ascent, s);
+}

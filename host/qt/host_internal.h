@@ -1,0 +1,134 @@
+// Shared state of the Qt host: the window records, the message queue and the
+// surfaces. Private to host/qt.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/draw_surface.h"
+#include "host/message_loop.h"
+#include "host/window.h"
+
+struct HostSurface {
+  QImage image;  // Format_RGB32
+  HostColour text = kHostBlack;
+  HostColour back = kHostWhite;
+  QRect clip;    // drawing is limited to it; the whole image when none was set
+};
+
+struct HostBrush {
+  bool pattern = false;
+  HostColour colour = 0;
+  uint8_t rows[8] = {};
+};
+
+struct HostPen {
+  uint32_t style = 0;
+  int32_t width = 1;
+  HostColour colour = 0;
+};
+
+struct HostFont {
+  QFont font;
+  int32_t height = 0;
+  int32_t ascent = 0;
+};
+
+namespace hostqt {
+
+enum class ControlKind { kNone, kButton, kStatic, kEdit, kCombo, kScrollBar, kTab, kList };
+
+struct WindowClass {
+  std::u16string name;
+  HostWindowProc proc = nullptr;
+  int32_t extraBytes = 0;
+  bool background = true;
+  ControlKind control = ControlKind::kNone;
+};
+
+struct WindowRecord {
+  HostWindow handle = nullptr;
+  const WindowClass* cls = nullptr;
+  HostWindowProc proc = nullptr;
+  QPointer<QWidget> widget;
+  HostWindow parent = nullptr;
+  std::vector<HostWindow> children;
+  void* userData = nullptr;
+  std::vector<uint8_t> extra;
+  uint32_t style = 0;
+  uint16_t id = 0;
+  std::u16string text;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // device pixels, in the parent's client area
+  bool destroying = false;
+  // Custom windows: the backing image and the area waiting to be painted.
+  std::unique_ptr<HostSurface> surface;
+  QRect update;
+  bool erase = false;
+  bool painting = false;
+};
+
+// The record of a live window, or null.
+WindowRecord* Find(HostWindow window);
+// The live window whose widget is w or, failing that, the nearest ancestor
+// widget's window.
+WindowRecord* FindByWidget(const QWidget* w);
+// Every live window, in creation order.
+std::vector<WindowRecord*> AllWindows();
+
+// A Qt widget is deleted only when none of its methods can be running:
+// widgets that are reporting a signal or receiving a replayed event are
+// marked busy; destroyed widgets wait in a graveyard until they are not.
+void Bury(QWidget* widget);
+void FlushGraveyard();
+struct BusyScope {
+  explicit BusyScope(QWidget* w);
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// Sends a message from Qt code: the handler runs at once.
+uintptr_t Send(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam);
+// Queues input from the desktop; event is handed on to the control when the
+// message reaches default handling.
+void QueueInput(const HostMessage& message, QWidget* receiver, std::unique_ptr<QEvent> event);
+// Drops timers and queued paints of a window that goes away.
+void ForgetWindow(HostWindow window);
+
+// Puts a window's widget where its device geometry says, magnified.
+void PlaceWidget(WindowRecord* record);
+
+// Native controls (controls.cpp).
+QWidget* CreateControl(WindowRecord* record, QWidget* parent);
+void ApplyControlText(WindowRecord* record);
+std::u16string ControlText(WindowRecord* record);
+uintptr_t ControlDefault(WindowRecord* record, uint32_t type, uint32_t word, uintptr_t lparam);
+bool ReplayInput(uint32_t input);
+// The message being dispatched (default handling looks for its input), or null.
+const HostMessage* CurrentMessage();
+// Delivers an event the program made to a widget, past the input filter.
+void SendSynthetic(QWidget* receiver, QEvent* event);
+void DropInput(uint32_t input);
+
+// Surfaces (surfaces.cpp).
+void ResizeSurface(WindowRecord* record);
+QFont ControlFont(const HostFont* font);
+
+// Installs the filter that turns desktop input into queued messages.
+void InstallInput();
+
+int32_t Zoom();
+// Key codes between Qt and the host.
+uint32_t KeyFromQt(int qtKey);
+int QtKeyFromKey(uint32_t key);
+
+}  // namespace hostqt

@@ -1,0 +1,287 @@
+// Backing images, offscreen bitmaps and the pixel primitives. Rectangles,
+// lines, patterns and copies are done pixel by pixel so that each sets
+// exactly the pixels it names; Qt paints only text and the magnified view.
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "host/qt/host_internal.h"
+
+namespace hostqt {
+namespace {
+
+QRgb Rgb(HostColour c) { return 0xFF000000u | (c & 0xFFFFFF); }
+HostColour Colour(QRgb q) { return q & 0xFFFFFF; }
+
+QRect ToQRect(const HostRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+void Put(HostSurface* s, int x, int y, QRgb c) {
+  if (s->clip.contains(x, y)) reinterpret_cast<QRgb*>(s->image.scanLine(y))[x] = c;
+}
+
+std::map<uint16_t, QImage>& BitmapResources() {
+  static std::map<uint16_t, QImage> resources;
+  return resources;
+}
+
+HostSurface* MakeSurface(int32_t width, int32_t height) {
+  auto* s = new HostSurface;
+  s->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+  if (s->image.isNull()) {
+    delete s;
+    HostSetLastError(kHostErrorNoMemory);
+    return nullptr;
+  }
+  s->image.fill(Rgb(kHostWhite));
+  s->clip = s->image.rect();
+  return s;
+}
+
+}  // namespace
+
+void ResizeSurface(WindowRecord* r) {
+  QImage next(std::max(1, r->width), std::max(1, r->height), QImage::Format_RGB32);
+  next.fill(Rgb(kHostWhite));
+  if (!r->surface->image.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, r->surface->image);
+  }
+  r->surface->image = next;
+  r->surface->clip = next.rect();
+}
+
+QFont ControlFont(const HostFont* font) {
+  QFont f = font->font;
+  f.setPixelSize(std::max(1, font->font.pixelSize()) * Zoom());
+  f.setStyleStrategy(QFont::PreferDefault);
+  return f;
+}
+
+}  // namespace hostqt
+
+using namespace hostqt;
+
+HostSurface* HostBeginPaint(HostWindow window, HostRect* update) {
+  WindowRecord* r = Find(window);
+  if (!r || !r->surface) return nullptr;
+  HostSurface* s = r->surface.get();
+  QRect area = r->update & s->image.rect();
+  r->update = QRect();
+  s->clip = area;
+  s->text = kHostBlack;
+  s->back = kHostWhite;
+  if (r->erase && r->cls->background && !area.isEmpty()) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(s->image.scanLine(y)) + area.left(), area.width(), Rgb(kHostWhite));
+  }
+  r->erase = false;
+  r->painting = true;
+  if (update) *update = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+  return s;
+}
+
+void HostEndPaint(HostWindow window) {
+  WindowRecord* r = Find(window);
+  if (!r || !r->surface) return;
+  r->painting = false;
+  r->surface->clip = r->surface->image.rect();
+  if (r->widget) r->widget->update();
+}
+
+HostSurface* HostWindowSurface(HostWindow window) {
+  WindowRecord* r = Find(window);
+  if (!r || !r->surface) return nullptr;
+  if (!r->painting) r->surface->clip = r->surface->image.rect();
+  return r->surface.get();
+}
+
+void HostReleaseWindowSurface(HostWindow window) {
+  WindowRecord* r = Find(window);
+  if (r && r->widget) r->widget->update();
+}
+
+HostSurface* HostCreateBitmap(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    HostSetLastError(kHostErrorInvalidParameter);
+    return nullptr;
+  }
+  return MakeSurface(width, height);
+}
+
+void HostDestroyBitmap(HostSurface* bitmap) { delete bitmap; }
+
+HostSurface* HostLoadBitmap(uint16_t id) {
+  auto it = BitmapResources().find(id);
+  if (it == BitmapResources().end()) {
+    HostSetLastError(kHostErrorNoResource);
+    return nullptr;
+  }
+  HostSurface* s = MakeSurface(it->second.width(), it->second.height());
+  if (s) s->image = it->second.copy();
+  return s;
+}
+
+void HostAddBitmapResource(uint16_t id, const HostSurface* image) {
+  if (image) BitmapResources()[id] = image->image.copy();
+}
+
+int32_t HostSurfaceWidth(const HostSurface* surface) { return surface ? surface->image.width() : 0; }
+int32_t HostSurfaceHeight(const HostSurface* surface) { return surface ? surface->image.height() : 0; }
+
+void HostSetTextColour(HostSurface* surface, HostColour colour) {
+  if (surface) surface->text = colour & 0xFFFFFF;
+}
+void HostSetBackColour(HostSurface* surface, HostColour colour) {
+  if (surface) surface->back = colour & 0xFFFFFF;
+}
+HostColour HostTextColour(const HostSurface* surface) { return surface ? surface->text : kHostBlack; }
+HostColour HostBackColour(const HostSurface* surface) { return surface ? surface->back : kHostWhite; }
+
+void HostSetClip(HostSurface* surface, const HostRect* rect) {
+  if (!surface) return;
+  surface->clip = rect ? ToQRect(*rect) & surface->image.rect() : surface->image.rect();
+}
+
+HostBrush* HostCreateSolidBrush(HostColour colour) {
+  auto* b = new HostBrush;
+  b->colour = colour & 0xFFFFFF;
+  return b;
+}
+HostBrush* HostCreatePatternBrush(const uint8_t pattern[8]) {
+  auto* b = new HostBrush;
+  b->pattern = true;
+  std::copy_n(pattern, 8, b->rows);
+  return b;
+}
+void HostDestroyBrush(HostBrush* brush) { delete brush; }
+
+HostPen* HostCreatePen(uint32_t style, int32_t width, HostColour colour) {
+  auto* p = new HostPen;
+  p->style = style;
+  p->width = std::max(1, width);
+  p->colour = colour & 0xFFFFFF;
+  return p;
+}
+void HostDestroyPen(HostPen* pen) { delete pen; }
+
+void HostFillRect(HostSurface* surface, const HostRect& rect, const HostBrush* brush) {
+  if (!surface || !brush || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  QRect area = ToQRect(rect) & surface->clip;
+  const QRgb solid = Rgb(brush->colour), set = Rgb(surface->text), clear = Rgb(surface->back);
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(surface->image.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x)
+      row[x] = !brush->pattern ? solid : (brush->rows[y & 7] >> (7 - (x & 7)) & 1) ? set : clear;
+  }
+}
+
+void HostInvertRect(HostSurface* surface, const HostRect& rect) {
+  if (!surface || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  QRect area = ToQRect(rect) & surface->clip;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(surface->image.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) row[x] ^= 0x00FFFFFF;
+  }
+}
+
+void HostPolyline(HostSurface* surface, const HostPoint* points, size_t count, const HostPen* pen) {
+  if (!surface || !points || !pen) return;
+  const QRgb c = Rgb(pen->colour);
+  for (size_t i = 1; i < count; ++i) {
+    // Bresenham from the first point up to, not including, the second.
+    int x = points[i - 1].x, y = points[i - 1].y;
+    const int x1 = points[i].x, y1 = points[i].y;
+    const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+    const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int error = dx + dy;
+    while (x != x1 || y != y1) {
+      Put(surface, x, y, c);
+      const int e2 = 2 * error;
+      if (e2 >= dy) {
+        error += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        error += dx;
+        y += sy;
+      }
+    }
+  }
+}
+
+void HostSetPixel(HostSurface* surface, int32_t x, int32_t y, HostColour colour) {
+  if (surface) Put(surface, x, y, Rgb(colour));
+}
+
+HostColour HostGetPixel(const HostSurface* surface, int32_t x, int32_t y) {
+  if (!surface || !surface->image.rect().contains(x, y)) return kHostBlack;
+  return Colour(reinterpret_cast<const QRgb*>(surface->image.constScanLine(y))[x]);
+}
+
+void HostBlit(HostSurface* target, int32_t x, int32_t y, int32_t width, int32_t height, const HostSurface* source,
+              int32_t sourceX, int32_t sourceY, HostBlitMode mode) {
+  if (!target || !source || width <= 0 || height <= 0) return;
+  const QRgb ink = Rgb(target->text), paper = Rgb(target->back);
+  for (int32_t row = 0; row < height; ++row) {
+    const int32_t ty = y + row, sy = sourceY + row;
+    if (sy < 0 || sy >= source->image.height()) continue;
+    const QRgb* from = reinterpret_cast<const QRgb*>(source->image.constScanLine(sy));
+    for (int32_t col = 0; col < width; ++col) {
+      const int32_t tx = x + col, sx = sourceX + col;
+      if (sx < 0 || sx >= source->image.width() || !target->clip.contains(tx, ty)) continue;
+      QRgb c = from[sx];
+      switch (mode) {
+        case HostBlitMode::kCopy: break;
+        case HostBlitMode::kInvert: c ^= 0x00FFFFFF; break;
+        case HostBlitMode::kColourise: c = (c & 0xFFFFFF) == 0 ? ink : paper; break;
+      }
+      reinterpret_cast<QRgb*>(target->image.scanLine(ty))[tx] = c;
+    }
+  }
+}
+
+bool HostSavePng(const HostSurface* surface, const char* path) {
+  return surface && path && surface->image.save(QString::fromUtf8(path), "PNG");
+}
+
+bool HostSaveWindowPng(HostWindow window, const char* path) {
+  WindowRecord* r = Find(window);
+  if (!r || !r->widget || !path) return false;
+  return r->widget->grab().save(QString::fromUtf8(path), "PNG");
+}
+
+bool HostInvalidate(HostWindow window, const HostRect* rect, bool erase) {
+  WindowRecord* r = Find(window);
+  if (!r) {
+    HostSetLastError(kHostErrorInvalidWindow);
+    return false;
+  }
+  if (!r->surface) {
+    if (r->widget) r->widget->update();
+    return true;
+  }
+  QRect client(0, 0, r->width, r->height);
+  QRect area = rect ? ToQRect(*rect) & client : client;
+  if (rect && (rect->right <= rect->left || rect->bottom <= rect->top)) area = QRect();
+  if (area.isEmpty()) return true;
+  r->update = r->update.isEmpty() ? area : r->update.united(area);
+  r->erase = r->erase || erase;
+  return true;
+}
+
+bool HostUpdateWindow(HostWindow window) {
+  WindowRecord* r = Find(window);
+  if (!r) return false;
+  if (r->surface && !r->update.isEmpty()) HostSendMessage(window, kMsgPaint, 0, 0);
+  return true;
+}
+
+bool HostUpdateRect(HostWindow window, HostRect* rect) {
+  WindowRecord* r = Find(window);
+  if (!r || !rect) return false;
+  const QRect& u = r->update;
+  *rect = u.isEmpty() ? HostRect{0, 0, 0, 0} : HostRect{u.left(), u.top(), u.left() + u.width(), u.top() + u.height()};
+  return !u.isEmpty();
+}

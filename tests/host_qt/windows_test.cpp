@@ -1,0 +1,231 @@
+// Windows, messages, loops and timers of the Qt host, driven through the
+// host interfaces (Qt only to stand in for the desktop).
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/message_loop.h"
+#include "host/window.h"
+#include "tests/support/gui_test.h"
+
+namespace {
+
+struct Seen {
+  HostWindow window;
+  uint32_t type, word;
+  uintptr_t lparam;
+};
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+uintptr_t Recorder(HostWindow w, uint32_t type, uint32_t word, uintptr_t lparam) {
+  Log().push_back({w, type, word, lparam});
+  if (type == kMsgPaint) return HostDefaultProc(w, type, word, lparam);
+  if (type == kMsgClose) return HostDefaultProc(w, type, word, lparam);
+  return 0;
+}
+
+std::vector<uint32_t> TypesFor(HostWindow w) {
+  std::vector<uint32_t> types;
+  // Activation and focus come and go with the desktop; they are left out.
+  for (const Seen& s : Log())
+    if (s.window == w && s.type != kMsgActivate && s.type != kMsgSetFocus && s.type != kMsgKillFocus)
+      types.push_back(s.type);
+  return types;
+}
+
+class WindowsTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      ASSERT_EQ(HostRegisterClass(u"TestRecorder", Recorder, 8, true), kHostErrorNone);
+      registered = true;
+    }
+    Log().clear();
+  }
+  HostWindow Top(int32_t w = 100, int32_t h = 80) {
+    return Keep(HostCreateWindow(u"TestRecorder", u"Top", kStyleVisible, 10, 20, w, h, nullptr, 0, nullptr));
+  }
+  HostWindow Child(HostWindow parent, uint16_t id, int32_t x, int32_t y) {
+    return HostCreateWindow(u"TestRecorder", u"", kStyleChild | kStyleVisible, x, y, 30, 20, parent, id, &marker_);
+  }
+  int marker_ = 0;
+};
+
+TEST_F(WindowsTest, ClassesAreRegisteredOnceByNameIgnoringCase) {
+  EXPECT_EQ(HostRegisterClass(u"testrecorder", Recorder, 0, true), kHostErrorClassExists);
+  EXPECT_EQ(HostCreateWindow(u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(HostLastError(), kHostErrorNoClass);
+  HostWindow w = Top();
+  char16_t name[8];
+  EXPECT_EQ(HostClassName(w, name, 8), 7u);  // cut to the buffer
+  EXPECT_EQ(std::u16string(name), u"TestRec");
+  EXPECT_EQ(HostFindWindow(u"TESTRECORDER", u"Top"), w);
+}
+
+TEST_F(WindowsTest, ChildrenCarryIdsUserDataExtraBytesAndTheirCreationParameter) {
+  HostWindow top = Top();
+  HostWindow child = Child(top, 42, 5, 6);
+  ASSERT_NE(child, nullptr);
+  ASSERT_FALSE(Log().empty());
+  const Seen& created = Log().back();
+  EXPECT_EQ(created.type, kMsgCreate);
+  EXPECT_EQ(reinterpret_cast<HostCreateRecord*>(created.lparam)->param, &marker_);
+
+  EXPECT_EQ(HostParent(child), top);
+  EXPECT_EQ(HostControlId(child), 42);
+  EXPECT_EQ(HostChildById(top, 42), child);
+  EXPECT_EQ(HostUserData(child), nullptr);
+  HostSetUserData(child, &marker_);
+  EXPECT_EQ(HostUserData(child), &marker_);
+  HostSetExtra(child, 4, 0xCAFEF00D);
+  EXPECT_EQ(HostGetExtra(child, 4), 0xCAFEF00Du);
+  EXPECT_EQ(HostGetExtra(child, 6), 0u);  // past the class's 8 bytes
+
+  HostRect r;
+  ASSERT_TRUE(HostWindowRect(child, &r));
+  EXPECT_EQ(r.left, 15);  // screen position: the parent's 10 + 5
+  EXPECT_EQ(r.top, 26);
+  ASSERT_TRUE(HostClientRect(child, &r));
+  EXPECT_EQ(r.right, 30);
+  EXPECT_EQ(r.bottom, 20);
+  HostPoint p{20, 30};
+  HostScreenToClient(child, &p);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 4);
+  HostMoveWindow(child, 1, 2, 3, 4, false);
+  ASSERT_TRUE(HostWindowRect(child, &r));
+  EXPECT_EQ(r.left, 11);
+  EXPECT_EQ(r.right - r.left, 3);
+}
+
+TEST_F(WindowsTest, DestroyingTellsTheWindowBeforeItsChildrenAndInvalidatesEveryHandle) {
+  HostWindow top = Top();
+  HostWindow a = Child(top, 1, 0, 0);
+  HostWindow b = Child(a, 2, 0, 0);
+  Log().clear();
+  EXPECT_TRUE(HostDestroyWindow(top));
+  std::vector<HostWindow> order;
+  for (const Seen& s : Log())
+    if (s.type == kMsgDestroy) order.push_back(s.window);
+  EXPECT_EQ(order, (std::vector<HostWindow>{top, a, b}));
+  for (HostWindow w : {top, a, b}) EXPECT_FALSE(HostIsWindow(w));
+  EXPECT_FALSE(HostPostMessage(a, kMsgUser, 0, 0));
+  EXPECT_EQ(HostSendMessage(b, kMsgUser, 0, 0), 0u);
+  HostPumpMessages();  // buried widgets go; nothing reaches the dead windows
+}
+
+TEST_F(WindowsTest, PostedMessagesComeInOrderAndPaintOnlyWhenNothingElseWaits) {
+  HostWindow w = Top();
+  HostPumpMessages();  // the first paint of the new window
+  Log().clear();
+  HostRect dirty{2, 3, 7, 9};
+  HostInvalidate(w, &dirty, false);
+  HostPostMessage(w, kMsgUser + 1, 1, 0);
+  HostPostMessage(w, kMsgUser + 2, 2, 0);
+  HostPumpMessages();
+  EXPECT_EQ(TypesFor(w), (std::vector<uint32_t>{kMsgUser + 1, kMsgUser + 2, kMsgPaint}));
+  HostRect left;
+  EXPECT_FALSE(HostUpdateRect(w, &left));  // painted: nothing waits any more
+}
+
+TEST_F(WindowsTest, HiddenWindowsKeepTheirUpdateAreaUntilShown) {
+  HostWindow w = Keep(HostCreateWindow(u"TestRecorder", u"", 0, 0, 0, 50, 50, nullptr, 0, nullptr));
+  HostPumpMessages();
+  EXPECT_TRUE(TypesFor(w) == std::vector<uint32_t>{kMsgCreate});
+  HostRect pending;
+  EXPECT_TRUE(HostUpdateRect(w, &pending));
+  HostShowWindow(w, true);
+  HostPumpMessages();
+  EXPECT_EQ(TypesFor(w).back(), kMsgPaint);
+}
+
+
+TEST_F(WindowsTest, UpdateWindowPaintsAtOnceAndSendBypassesTheQueue) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  HostPostMessage(w, kMsgUser, 0, 0);
+  HostInvalidate(w, nullptr, false);
+  HostUpdateWindow(w);
+  HostSendMessage(w, kMsgUser + 5, 0, 0);
+  EXPECT_EQ(TypesFor(w), (std::vector<uint32_t>{kMsgPaint, kMsgUser + 5}));
+  HostPumpMessages();
+  EXPECT_EQ(TypesFor(w).back(), kMsgUser);
+}
+
+TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  HostSetAccelerators(w, kAppAccelerators, std::size(kAppAccelerators));
+  HostPostMessage(w, kMsgUser, 0, 0);  // the nested loop below runs while handling it
+
+  // A nested loop of its own, as a modal form runs: fetch, then process.
+  HostMessage m;
+  ASSERT_TRUE(HostGetMessage(&m));
+  ASSERT_EQ(m.type, kMsgUser);
+  HostMessage typed{w, kMsgKeyDown, 'A', 0, 0, 'a', 0};
+  HostProcessMessage(typed);
+  HostPumpMessages();  // the character comes next
+  HostMessage chord{w, kMsgKeyDown, 'Q', 0, kModControl, 0x11, 0};
+  HostProcessMessage(chord);
+  HostPumpMessages();
+  HostSetAccelerators(nullptr, nullptr, 0);
+
+  std::vector<std::pair<uint32_t, uint32_t>> got;
+  for (const Seen& s : Log())
+    if (s.type != kMsgActivate && s.type != kMsgSetFocus && s.type != kMsgKillFocus) got.emplace_back(s.type, s.word);
+  EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{
+                     {kMsgKeyDown, 'A'}, {kMsgChar, 'a'}, {kMsgCommand, 2000u | 1u << 16}}));
+}
+
+TEST_F(WindowsTest, ALocaleChangeReachesTopLevelWindowsAsASettingChange) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  QLocale::setDefault(QLocale(QLocale::German));
+  QEvent change(QEvent::LocaleChange);
+  for (QWidget* top : QApplication::topLevelWidgets()) QApplication::sendEvent(top, &change);
+  HostPumpMessages();
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(TypesFor(w), std::vector<uint32_t>{kMsgSettingChange});
+}
+
+TEST_F(WindowsTest, TheQuitMessageEndsTheLoopWithItsCode) {
+  Top();
+  HostPostQuit(7);
+  EXPECT_EQ(HostRunMessageLoop(), 7);
+}
+
+TEST_F(WindowsTest, TimersQueueOneMessageAtATimeUntilKilled) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  ASSERT_TRUE(HostSetTimer(w, 1000, 5));
+  HostMessage m;
+  do {
+    ASSERT_TRUE(HostGetMessage(&m));
+    HostDispatchMessage(m);
+  } while (m.type != kMsgTimer);
+  EXPECT_EQ(m.word, 1000u);
+  EXPECT_TRUE(HostKillTimer(w, 1000));
+  EXPECT_FALSE(HostKillTimer(w, 1000));
+}
+
+TEST_F(WindowsTest, CloseRequestsDestroyTheWindowByDefault) {
+  HostWindow w = Top();
+  HostPostMessage(w, kMsgClose, 0, 0);
+  HostPumpMessages();
+  EXPECT_FALSE(HostIsWindow(w));
+}
+
+}  // namespace

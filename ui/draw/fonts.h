@@ -1,0 +1,46 @@
+// The ten numbered fonts: 0 to 5 are bitmap fonts (NFNT resources of the
+// resource table, type kResFont), 6 to 9 platform fonts. Metrics are in
+// logical units.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "host/draw_surface.h"
+#include "platform/status.h"
+
+struct BitmapFont;
+
+constexpr uint8_t kFontCount = 10;
+constexpr uint8_t kNoFont = 255;
+
+// The NFNT resource id of bitmap font number (0-5) for a screen scale class,
+// or 0 when there is none.
+uint16_t fontResourceId(uint8_t number, int32_t scaleClass);
+
+// Loads every font for the screen's scale class: the bitmap fonts whose
+// resources exist and the platform fonts. A font that cannot be made leaves
+// its number empty (it cannot be selected).
+void loadFonts();
+void releaseFonts();
+// Makes font number (0-5) from the bytes of an NFNT resource, replacing it.
+Status fontLoadBitmap(uint8_t number, std::span<const uint8_t> nfnt);
+bool fontLoaded(uint8_t number);
+
+// Selects a font for the text calls; returns the previous number. An empty
+// number is not selected.
+uint8_t setFont(uint8_t number);
+uint8_t currentFont();
+int32_t fontHeight();
+int32_t fontAscent();
+int32_t charWidth(char16_t c);
+int32_t textWidth(const char16_t* text, uint32_t count);
+
+// The platform font of number 6-9 (controls are given it), or null.
+HostFont* fontPlatformHandle(uint32_t number);
+// The bitmap font of number 0-5, or null.
+const BitmapFont* fontBitmap(uint8_t number);
+
+// The drawing target changed: no font is selected (the text calls then use
+// none and draw nothing).
+void fontForgetSelection();
