@@ -20,6 +20,7 @@ constexpr uint32_t kResDisplay = FourCC("sDSP");     // calculator display
 constexpr uint32_t kResAlert = FourCC("Talt");       // alert
 constexpr uint32_t kResForm = FourCC("dLog");        // form
 constexpr uint32_t kResStringList = FourCC("str#");  // string list
+constexpr uint32_t kResMacFont = FourCC("NFNT");     // bitmap font ("MACFONT")
 // Layout components without a resource type of their own.
 constexpr uint32_t kComponentSoftRow = FourCC("sOFT");
 constexpr uint32_t kComponentButtonBar = FourCC("BBar");
@@ -173,4 +174,13 @@ struct BarRecord {
   const BarButton* buttons;
   uint32_t programWords;
   const int16_t* program;  // kept, not drawn
+};
+
+// Bitmap font ('NFNT'): the Macintosh bitmap font record, bytes as stored
+// (big-endian; layout in resources/fonts/nfnt_layout.h). Generated at build
+// time from the sources in resources/fonts.
+struct BitmapFontResource {
+  static constexpr uint32_t kType = kResMacFont;
+  uint32_t size;         // bytes
+  const uint8_t* bytes;
 };

@@ -80,6 +80,13 @@ const ResourceEntry kTable[] = {
     {kResForm, 5301, kForm5301},
     {kResForm, 5600, kForm5600},
     {kResForm, 5500, kForm5500},
+    // Bitmap fonts.
+    {kResMacFont, 32263, &kFont32263},
+    {kResMacFont, 32391, &kFont32391},
+    {kResMacFont, 32523, &kFont32523},
+    {kResMacFont, 32655, &kFont32655},
+    {kResMacFont, 32152, &kFont32152},
+    {kResMacFont, 32138, &kFont32138},
     // String lists.
     {kResStringList, 1001, kStrings1001},
     {kResStringList, 1002, kStrings1002},
