@@ -74,7 +74,9 @@ TEST(FontPacking, LaysTheRecordOutAsTheDrawingReadsIt) {
   // rectangle 4 x 3, ascent 2, descent 1, leading 0, one word per strike row.
   const uint16_t header[] = {0x9000, 65, 70, 4, 0, 0xFFFF, 4, 3, 0 /* owTLoc, below */, 2, 1, 0, 1};
   for (size_t w = 0; w < std::size(header); ++w)
-    if (w != nfnt::kOwTLoc) EXPECT_EQ(word(2 * w), header[w]) << "word " << w;
+    if (w != nfnt::kOwTLoc) {
+      EXPECT_EQ(word(2 * w), header[w]) << "word " << w;
+    }
   // Strike: 'A' (2 columns) then the missing glyph (2 columns), MSB leftmost.
   EXPECT_EQ(word(26), 0b1011'0000'0000'0000);
   EXPECT_EQ(word(28), 0b1111'0000'0000'0000);

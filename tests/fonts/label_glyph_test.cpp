@@ -95,7 +95,9 @@ TEST_F(BuiltInTexts, EveryDisplayTextHasItsGlyphs) {
       ++texts;
       EXPECT_EQ(Missing(DisplayElementText(e), e.font, e.glyphFont), "") << where;
       // The function-set name is followed by the down-arrow glyph.
-      if (e.id == 0x1) EXPECT_EQ(Missing(u"\\D", e.font, e.glyphFont), "") << where;
+      if (e.id == 0x1) {
+        EXPECT_EQ(Missing(u"\\D", e.font, e.glyphFont), "") << where;
+      }
     }
   }
   EXPECT_GT(lines, 0);
