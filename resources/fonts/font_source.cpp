@@ -70,14 +70,21 @@ class Parser {
       std::string_view value = space == std::string_view::npos ? std::string_view() : Trim(s.substr(space));
       if (key == "glyph") {
         if (!HeaderComplete()) return false;
-        int code;
+        // "glyph CODE" or "glyph CODE from ROW".
+        int code, from = -1;
+        const size_t fromAt = value.rfind(" from ");
+        if (fromAt != std::string_view::npos) {
+          if (!ParseInt(value.substr(fromAt + 6), &from) || from < 0 || from >= font_->height)
+            return Fail("bad first row in \"" + std::string(value) + "\"");
+          value = value.substr(0, fromAt);
+        }
         if (!ParseCode(value, &code)) return Fail("bad glyph code \"" + std::string(value) + "\"");
         if (code != kMissingCode && (code < font_->first || code > font_->last))
           return Fail("glyph " + CodeName(code) + " lies outside the range");
         if (code == kMissingCode ? haveMissing : font_->glyphs.count(code) != 0)
           return Fail("glyph " + CodeName(code) + " is defined twice");
         Glyph glyph;
-        if (!ReadRows(lines, &i, code, &glyph)) return false;
+        if (!(from < 0 ? ReadRows(lines, &i, code, &glyph) : ReadSomeRows(lines, &i, code, from, &glyph))) return false;
         if (code == kMissingCode) {
           font_->missing = std::move(glyph);
           haveMissing = true;
@@ -178,6 +185,35 @@ class Parser {
     }
     if (glyph->advance > font_->cellWidth)
       return Fail("glyph " + CodeName(code) + " is wider than the cell");
+    return true;
+  }
+
+  // Rows from cell row `from` on, up to the first line that is not a row; the
+  // rows above and below are blank.
+  bool ReadSomeRows(const std::vector<std::string_view>& lines, size_t* i, int code, int from, Glyph* glyph) {
+    const int header = line_;
+    std::vector<std::string_view> rows;
+    while (*i + 1 < lines.size()) {
+      std::string_view s = Trim(lines[*i + 1]);
+      if (s.empty() || s.find_first_not_of(".#") != std::string_view::npos) break;
+      rows.push_back(s);
+      ++*i;
+    }
+    line_ = header;
+    if (rows.empty()) return Fail("glyph " + CodeName(code) + " has no rows");
+    if (from + static_cast<int>(rows.size()) > font_->height)
+      return Fail("glyph " + CodeName(code) + " runs past the bottom of the cell");
+    glyph->advance = static_cast<int>(rows[0].size());
+    glyph->pixels.assign(static_cast<size_t>(glyph->advance) * font_->height, 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      line_ = header + 1 + static_cast<int>(r);
+      if (static_cast<int>(rows[r].size()) != glyph->advance)
+        return Fail("row of width " + std::to_string(rows[r].size()) + " in a glyph of width " +
+                    std::to_string(glyph->advance));
+      for (int x = 0; x < glyph->advance; ++x)
+        glyph->pixels[static_cast<size_t>(from + r) * glyph->advance + x] = rows[r][x] == '#';
+    }
+    if (glyph->advance > font_->cellWidth) return Fail("glyph " + CodeName(code) + " is wider than the cell");
     return true;
   }
 

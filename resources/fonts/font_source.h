@@ -14,6 +14,8 @@
 //   glyph 'A'               or: glyph 65, glyph missing
 //   .###.                   exactly cell-height rows, '.' paper, '#' ink;
 //   #...#                   the row width is the advance width
+//   glyph 'B' from 4        rows from cell row 4 down to the next line that
+//   ####.                   is not a row; the rows above and below are blank
 //
 // A code in the range with no glyph has no entry (it draws the missing glyph).
 #pragma once

@@ -56,11 +56,11 @@ bool Parse(const std::string& text, nfnt::FontSource* font, std::string* error,
 const std::string kHeader = "font 100\nrange 65 70\ncell 4 3\nascent 2\ndescent 1\n";
 
 TEST(FontPacking, LaysTheRecordOutAsTheDrawingReadsIt) {
-  // 'A' has a blank column on its left and one on its right; 'B' is blank
-  // (a space); 'C' to 'F' have no glyph.
+  // 'A' has a blank column on its left and one on its right (and gives only
+  // its inked rows); 'B' is blank (a space); 'C' to 'F' have no glyph.
   const std::string text = kHeader +
                            "; a comment\n"
-                           "glyph 'A'\n.#..\n.##.\n....\n"
+                           "glyph 'A' from 0\n.#..\n.##.\n\n"
                            "glyph 66\n...\n...\n...\n"
                            "glyph missing\n##\n##\n##\n";
   nfnt::FontSource font;
@@ -125,6 +125,8 @@ TEST(FontSources, ReportAMistakeWithItsLine) {
       {kHeader + missing + "ascent 2\n", "test.txt:10: header line \"ascent\" after the first glyph"},
       {kHeader + "inherit nowhere.txt\n" + missing, "test.txt:6: cannot read nowhere.txt"},
       {kHeader + "glyph A\n#\n#\n#\n", "test.txt:6: bad glyph code \"A\""},
+      {kHeader + "glyph 'A' from 2\n##\n##\n" + missing, "test.txt:6: glyph 'A' runs past the bottom of the cell"},
+      {kHeader + "glyph 'A' from 3\n##\n" + missing, "test.txt:6: bad first row"},
   };
   for (const auto& [text, expected] : cases) {
     nfnt::FontSource font;
