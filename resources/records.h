@@ -20,7 +20,7 @@ constexpr uint32_t kResDisplay = FourCC("sDSP");     // calculator display
 constexpr uint32_t kResAlert = FourCC("Talt");       // alert
 constexpr uint32_t kResForm = FourCC("dLog");        // form
 constexpr uint32_t kResStringList = FourCC("str#");  // string list
-constexpr uint32_t kResFont = FourCC("NFNT");        // bitmap font: ByteResource in the NFNT format
+constexpr uint32_t kResFont = FourCC("NFNT");        // bitmap font: BitmapFontResource in the NFNT format
 // Layout components without a resource type of their own.
 constexpr uint32_t kComponentSoftRow = FourCC("sOFT");
 constexpr uint32_t kComponentButtonBar = FourCC("BBar");
@@ -33,10 +33,6 @@ struct ResourceEntry {
 };
 
 // A resource kept as the bytes of its own file format (the bitmap fonts).
-struct ByteResource {
-  const uint8_t* bytes;
-  uint32_t size;
-};
 
 // Alert ('Talt'). The style word is the message box style: bits 0-3 the
 // buttons, bits 4-7 the icon. Unused caption slots are null.
@@ -180,4 +176,13 @@ struct BarRecord {
   const BarButton* buttons;
   uint32_t programWords;
   const int16_t* program;  // kept, not drawn
+};
+
+// Bitmap font ('NFNT'): the Macintosh bitmap font record, bytes as stored
+// (big-endian; layout in resources/fonts/nfnt_layout.h). Generated at build
+// time from the sources in resources/fonts.
+struct BitmapFontResource {
+  static constexpr uint32_t kType = kResFont;
+  uint32_t size;         // bytes
+  const uint8_t* bytes;
 };

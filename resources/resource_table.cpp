@@ -82,6 +82,13 @@ const ResourceEntry kTable[] = {
     {kResForm, 5301, kForm5301},
     {kResForm, 5600, kForm5600},
     {kResForm, 5500, kForm5500},
+    // Bitmap fonts.
+    {kResFont, 32263, &kFont32263},
+    {kResFont, 32391, &kFont32391},
+    {kResFont, 32523, &kFont32523},
+    {kResFont, 32655, &kFont32655},
+    {kResFont, 32152, &kFont32152},
+    {kResFont, 32138, &kFont32138},
     // String lists.
     {kResStringList, 1001, kStrings1001},
     {kResStringList, 1002, kStrings1002},

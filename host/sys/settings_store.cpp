@@ -8,6 +8,7 @@
 
 #include "host/sys/atomic_file.h"
 #include "host/sys/byte_order.h"
+#include "host/sys/crc32.h"
 
 namespace host {
 namespace {
@@ -18,22 +19,6 @@ constexpr char kMagic[8] = {'N', 'B', 'R', 'K', 'E', 'Y', '0', '1'};
 constexpr size_t kMaxValueBytes = 16u << 20;
 
 std::string g_testRoot;
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    ready = true;
-  }
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
 
 void PutU16(std::vector<uint8_t>* out, uint16_t v) {
   uint8_t b[2];

@@ -51,7 +51,7 @@ void loadFonts() {
   const int32_t scaleClass = ScreenScaleClass();
   for (uint8_t n = 0; n < 6; ++n) {
     const uint16_t id = fontResourceId(n, scaleClass);
-    const auto* resource = id ? static_cast<const ByteResource*>(ResourceFind(kResFont, id)) : nullptr;
+    const auto* resource = id ? ResourceGet<BitmapFontResource>(id) : nullptr;
     if (resource) fontLoadBitmap(n, std::span<const uint8_t>(resource->bytes, resource->size));
     ResourceRelease(resource);
   }
