@@ -12,6 +12,7 @@
 #include "cli/cli_common.h"
 #include "cli/json_writer.h"
 #include "cli/program_commands.h"
+#include "cli/text_commands.h"
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
@@ -40,6 +41,8 @@ const char kToolHelp[] =
     "  run     run a program of a function-set file\n"
     "  list    list a function-set file's program\n"
     "  validate  check a program's structure and write its jumps\n"
+    "  export  print a function-set file's program as text\n"
+    "  import  make a function-set file from a program text\n"
     "\n"
     "Run 'numbrel-cli COMMAND --help' for a command's options.\n";
 
@@ -298,7 +301,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   };
   static const Command kCommands[] = {{"keys", kKeysHelp, Keys},         {"format", kFormatHelp, Format},
                                       {"parse", kParseHelp, Parse},      {"run", kRunHelp, RunProgram},
-                                      {"list", kListHelp, ListProgram},  {"validate", kValidateHelp, ValidateProgram}};
+                                      {"list", kListHelp, ListProgram},  {"validate", kValidateHelp, ValidateProgram},
+                                      {"export", kExportHelp, ExportProgram},
+                                      {"import", kImportHelp, ImportProgram}};
   for (const Command& cmd : kCommands) {
     if (command != cmd.name) continue;
     if (WantsHelp(rest)) {

@@ -1,0 +1,208 @@
+#include "cli/text_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/program_commands.h"
+#include "host/sys/atomic_file.h"
+#include "host/sys/utf8.h"
+#include "platform/db_store.h"
+#include "platform/memory.h"
+#include "programs/program.h"
+#include "programs/program_edit.h"
+#include "programs/program_text.h"
+
+namespace cli {
+
+const char kExportHelp[] =
+    "Usage: numbrel-cli export FILE\n"
+    "\n"
+    "Prints the program of the function set in FILE (a .pdb file) as plain text\n"
+    "on standard output: a header naming the program and its stack, then one\n"
+    "step per line as the editor lists it, indented by block level. Constants are\n"
+    "written with '.' as the decimal point whatever the locale. The text reads\n"
+    "back with 'numbrel-cli import'; docs/program-text.md describes it.\n";
+
+const char kImportHelp[] =
+    "Usage: numbrel-cli import TEXTFILE [-o OUT] [--force]\n"
+    "\n"
+    "Makes a function set from a program text (.nbr) with the editor's own\n"
+    "operations, so the editor's limits apply, validates it and writes it to\n"
+    "OUT (a .pdb file), by default to the program's name in the application's\n"
+    "folder (Documents/Numbrel Pro). Prints the path written.\n"
+    "\n"
+    "Every wrong line is reported as TEXTFILE:LINE: message, and then nothing is\n"
+    "written (exit status 1).\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT  the file to write\n"
+    "  --force           replace OUT when it exists (never replaced otherwise)\n";
+
+namespace {
+
+void StartStore() {
+  MemStop();
+  MemStart();
+  StoreShutdown();
+}
+
+// The database header keeps a name as PdbSetName does: the low bytes, cut
+// before the last dot and to 31 characters.
+std::u16string HeaderForm(const std::u16string& name) {
+  std::u16string cut = name.substr(0, std::min<size_t>(name.size(), 32));
+  const size_t dot = cut.rfind(u'.');
+  if (dot != std::u16string::npos) cut.resize(dot);
+  if (cut.size() > 31) cut.resize(31);
+  for (char16_t& c : cut) c = static_cast<char16_t>(c & 0xFF);
+  return cut;
+}
+
+// The file's name is the database name when the header agrees with it (it
+// keeps what the header cannot: dots, characters beyond 8 bits); a file
+// given another name keeps the program's name in its header.
+std::u16string NameForText(const std::string& path, Program* program) {
+  const std::u16string stem = Utf8ToUtf16(std::filesystem::path(path).stem().string());
+  const std::u16string header = ProgramInfo(program).name;
+  return ProgramDisplayName(HeaderForm(stem) == header ? stem : header);
+}
+
+void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {
+  for (const ProgramTextError& e : errors) c.err << file << ":" << e.line << ": " << e.message << "\n";
+}
+
+// Moves the finished file into place: never over an existing file unless
+// replace, and durably (the folder is flushed too).
+bool Place(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;  // fails when `to` exists
+    ::unlink(from.c_str());
+  }
+  const int folder = ::open(std::filesystem::path(to).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+}  // namespace
+
+int ExportProgram(Context& c, const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-') return c.Usage("unknown option for export: " + a);
+    files.push_back(a);
+  }
+  if (files.size() != 1) return c.Usage("export takes one FILE");
+  // Constants are written in their stored form, which has "." and ",".
+  StartEngine(u'.', u',');
+  StartStore();
+  Program* program = nullptr;
+  if (int status = OpenFunctionSetFile(c, files[0], false, &program)) return status;
+  c.out << ProgramToText(program, NameForText(files[0], program));
+  ProgramClose(program);
+  StoreShutdown();
+  return kOk;
+}
+
+int ImportProgram(Context& c, const std::vector<std::string>& args) {
+  std::string textPath, out;
+  bool force = false, options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "-o" || a == "--output")) {
+      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      out = args[++i];
+    } else if (options && a == "--force") {
+      force = true;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return c.Usage("unknown option for import: " + a);
+    } else if (textPath.empty()) {
+      textPath = a;
+    } else {
+      return c.Usage("import takes one TEXTFILE");
+    }
+  }
+  if (textPath.empty()) return c.Usage("import needs a TEXTFILE");
+  if (!out.empty() && std::filesystem::path(out).extension() != ".pdb")
+    return c.Usage("the output must be a .pdb file: " + out);
+
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(textPath, &bytes)) return c.Fail("cannot read " + textPath + ": " + std::strerror(errno));
+  StartEngine(u'.', u',');
+  ProgramSource source;
+  std::vector<ProgramTextError> errors;
+  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors)) {
+    ReportErrors(c, textPath, errors);
+    return kFileError;
+  }
+
+  StartStore();
+  if (out.empty()) {
+    StoreInit();
+    if (StoreFolderCount() == 0) return c.Fail("no folder to write programs in");
+    out = StoreFolderPath(0) + "/" + Utf16ToUtf8(u"nbrQ" + source.name) + ".pdb";
+  }
+  namespace fs = std::filesystem;
+  std::error_code error;
+  out = fs::absolute(out, error).string();
+  struct stat st;
+  if (!force && ::lstat(out.c_str(), &st) == 0) return c.Fail(out + " exists; give --force to replace it");
+
+  // The program is made in a private folder beside the output and moved
+  // into place only when complete, so a failure leaves nothing behind.
+  std::string temp = fs::path(out).parent_path().string() + "/.numbrel-import-XXXXXX";
+  if (!::mkdtemp(temp.data())) return c.Fail("cannot write in " + fs::path(out).parent_path().string() + ": " + std::strerror(errno));
+  auto cleanUp = [&] {
+    StoreShutdown();
+    fs::remove_all(temp, error);
+  };
+  auto failed = [&](const std::string& message) {
+    cleanUp();
+    return message.empty() ? kFileError : c.Fail(message);
+  };
+  StoreShutdown();
+  StoreAddFolder(temp);  // folder 0, where new programs are made
+  Program* program = nullptr;
+  if (Status s = ProgramCreate(&program)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", s);
+    return failed("cannot make a function set (status 0x" + std::string(text) + ")");
+  }
+  const ProgramInfoResult info = ProgramInfo(program);
+  ProgramTextError problem;
+  const bool built = ProgramTextBuild(program, source, &problem);
+  const Status closed = ProgramClose(program);
+  if (!built) {
+    ReportErrors(c, textPath, {problem});
+    return failed("");
+  }
+  if (closed) return failed("the function set could not be written");
+  const std::u16string databaseName = u"nbrQ" + source.name;
+  if (DbSetInfo(0, info.id, &databaseName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr) != ERR_NONE)
+    return failed("the function set could not be named");
+  const std::string made = temp + "/" + Utf16ToUtf8(info.name) + ".pdb";
+  if (!Place(made, out, force)) {
+    const int why = errno;
+    return failed(why == EEXIST ? out + " exists; give --force to replace it"
+                                : "cannot write " + out + ": " + std::strerror(why));
+  }
+  cleanUp();
+  c.out << out << "\n";
+  return kOk;
+}
+
+}  // namespace cli

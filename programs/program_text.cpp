@@ -1,0 +1,879 @@
+#include "programs/program_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "engine/calc_state.h"
+#include "engine/number_parse.h"
+#include "engine/operations.h"
+#include "host/sys/utf8.h"
+#include "platform/resources.h"
+#include "programs/program_edit.h"
+#include "programs/program_listing.h"
+#include "programs/step_codec.h"
+#include "programs/validator.h"
+
+namespace {
+
+constexpr uint16_t kListStoreOps = 1010, kListConditions = 1020, kListActions = 1030, kListFlags = 1040;
+const std::u16string kNotSet = u"<not set>";
+
+// ---------------------------------------------------------------------------
+// What a code's step looks like in a text
+
+enum class Kind { kPlain, kConstant, kStore, kRecall, kText, kLabel, kLabelRef, kCondition, kCounter, kFlag };
+
+Kind KindOf(uint8_t code) {
+  switch (code) {
+    case step::kConstant: return Kind::kConstant;
+    case step::kSto: return Kind::kStore;
+    case step::kRcl: return Kind::kRecall;
+    case step::kShow: case step::kPromptOld: case step::kPrompt: return Kind::kText;
+    case step::kLabel: return Kind::kLabel;
+    case step::kGosub: case step::kGoto: case step::kOnError: return Kind::kLabelRef;
+    case step::kIf: case step::kElseIf: case step::kExitIf: case step::kContinueIf: case step::kSkipIf:
+      return Kind::kCondition;
+    case step::kDecr: case step::kIncr: return Kind::kCounter;
+    case step::kSetFlag: case step::kClearFlag: return Kind::kFlag;
+    default: return Kind::kPlain;
+  }
+}
+
+const char* OperandWords(Kind kind) {
+  switch (kind) {
+    case Kind::kConstant: return "NUMBER";
+    case Kind::kStore: return "[OPERATION] REGISTER";
+    case Kind::kRecall: return "REGISTER";
+    case Kind::kText: return "[TEXT]";
+    case Kind::kLabel: return "NAME";
+    case Kind::kLabelRef: return "LABEL";
+    case Kind::kCondition: return "CONDITION";
+    case Kind::kCounter: return "REGISTER ACTION";
+    case Kind::kFlag: return "FLAG";
+    default: return "";
+  }
+}
+
+std::u16string Widen(const std::string& bytes) {
+  std::u16string out;
+  for (unsigned char c : bytes) out += static_cast<char16_t>(c);
+  return out;
+}
+
+std::string Narrow(const std::u16string& text) {  // for texts known to be 8-bit
+  std::string out;
+  for (char16_t c : text) out += static_cast<char>(c & 0xFF);
+  return out;
+}
+
+// The words that start a code's line: the keyword for a step without
+// operands, the text before the first operand otherwise ("on error goto",
+// "="); empty for codes that only exist as keys.
+struct Syntax {
+  std::u16string words[kOperationCount];
+  std::map<std::u16string, uint8_t> plain;                  // keyword -> code
+  std::vector<std::pair<std::u16string, uint8_t>> leads;    // operand steps, longest first
+};
+
+const Syntax& Table() {
+  static const Syntax table = [] {
+    Syntax t;
+    for (int code = 0; code < kOperationCount; ++code) {
+      const OperationName& name = OperationNameOf(code);
+      const uint8_t c = static_cast<uint8_t>(code);
+      if (KindOf(c) != Kind::kPlain) {
+        std::string format = name.format;
+        format = format.substr(0, format.find("%s"));
+        while (!format.empty() && format.back() == ' ') format.pop_back();
+        t.words[code] = Widen(format);
+        if (c != step::kConstant) t.leads.emplace_back(t.words[code], c);
+      } else if (*name.keyword) {
+        t.words[code] = Widen(name.keyword);
+        t.plain.emplace(t.words[code], c);
+      }
+    }
+    std::sort(t.leads.begin(), t.leads.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    return t;
+  }();
+  return table;
+}
+
+std::u16string ListName(uint16_t list, uint32_t index) {
+  char16_t buffer[64];
+  StringListGet(list, index, buffer, sizeof buffer / sizeof buffer[0]);
+  return buffer;
+}
+
+std::u16string Number16(unsigned value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// A value with no name of its own: "#" and the number.
+std::u16string Raw(unsigned value) { return u"#" + Number16(value); }
+
+// The keypad cells a label can be put on, by row and column, with the names
+// a text uses for them (ASCII spellings of the key labels); null where no key
+// can be chosen.
+const char* const kKeyCells[6][6] = {
+    {"f", "g", "STO", "RCL", "x<>y", "<-"},  {"CHS", "7", "8", "9", "/", nullptr},
+    {"EEX", "4", "5", "6", "*", nullptr},    {"ENTER", "1", "2", "3", "-", nullptr},
+    {nullptr, "0", ".", "S+", "+", nullptr}, {"A", "B", "C", "D", "E", "F"}};
+constexpr uint8_t kLevelF = 0x00, kLevelUnshifted = 0x40, kLevelG = 0x80;
+
+std::u16string KeyText(uint8_t position) {
+  const int row = position & 7, column = (position >> 3) & 7, level = position & 0xC0;
+  if (row < 1 || row > 6 || column < 1 || column > 6 || !kKeyCells[row - 1][column - 1] || level == 0xC0)
+    return Raw(position);
+  const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
+  return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Characters written as themselves inside quotes; the rest as \xHH.
+bool Printable(char16_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0xA0) && c != 0xAD; }
+
+bool NeedsQuotes(const std::u16string& text, bool name) {
+  if (text.empty() || IsBlank(text.front()) || IsBlank(text.back()) || text.front() == u'"') return true;
+  if (name && text == kNotSet) return true;
+  for (char16_t c : text)
+    if (c == u'#' || c == u'[' || !Printable(c)) return true;
+  return false;
+}
+
+std::u16string Quoted(const std::u16string& text) {
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (!Printable(c) && c <= 0xFF) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+      out += Widen(hex);
+    } else {
+      out += c;
+    }
+  }
+  return out + u"\"";
+}
+
+std::u16string TextForm(const std::u16string& text, bool name = false) {
+  return NeedsQuotes(text, name) ? Quoted(text) : text;
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+
+std::u16string ShownConstant(const std::u16string& stored) {
+  std::u16string out;
+  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
+  return out;
+}
+
+// The value the editor gives a constant typed as this (stored) text.
+bool ReadConstant(const std::u16string& stored, double* value) {
+  return ParseDecimal(ShownConstant(stored), true, value);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::u16string ValueText(double value) {
+  char buffer[40];
+  if (std::isfinite(value)) {
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return Widen(std::string(buffer, result.ptr));
+  }
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::snprintf(buffer, sizeof buffer, "0x%016llX", static_cast<unsigned long long>(bits));
+  return Widen(buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+std::u16string StringOf(const Program* p, uint8_t index, bool* present) {
+  *present = index < ProgramStringCount(p);
+  return ProgramStringText(p, index);
+}
+
+std::u16string LabelNameOf(const Program* p, uint8_t symbol) {
+  if (symbol >= ProgramSymbolCount(p)) return kNotSet;
+  return TextForm(ProgramSymbolText(p, symbol), true);
+}
+
+std::u16string RegisterText(uint8_t operand) {
+  return (operand & 0x40) ? Raw(operand) : RegisterOperandText(operand);
+}
+
+std::u16string NamedOrRaw(uint16_t list, uint8_t value) {
+  std::u16string name = ListName(list, value);
+  return name.empty() ? Raw(value) : name;
+}
+
+std::u16string StepLine(Program* p, uint32_t at) {
+  const uint8_t* s = ProgramRecordBytes(p) + at;
+  const uint8_t code = s[0];
+  const std::u16string& words = Table().words[code];
+  switch (KindOf(code)) {
+    case Kind::kPlain: return words.empty() ? Raw(code) : words;
+    case Kind::kConstant: {
+      bool present;
+      const std::u16string text = StringOf(p, s[1], &present);
+      const double value = ReadStepDouble(s + 2);
+      double read;
+      std::u16string line = u"=" + TextForm(text);
+      if (!ReadConstant(text, &read) || !SameBits(read, value)) line += u"  [value " + ValueText(value) + u"]";
+      return line;
+    }
+    case Kind::kStore:
+      return words + u" " + (s[1] == 0 ? u"" : NamedOrRaw(kListStoreOps, s[1])) + u" " + RegisterText(s[2]);
+    case Kind::kRecall: return words + u" " + RegisterText(s[1]);
+    case Kind::kText: {
+      bool present;
+      const std::u16string text = StringOf(p, s[1], &present);
+      return present ? words + u" " + TextForm(text) : words;
+    }
+    case Kind::kLabel: {
+      std::u16string line = words + u"  " + LabelNameOf(p, s[1]);
+      if (s[2]) line += u"  [key " + KeyText(s[2]) + u"]";
+      return line;
+    }
+    case Kind::kLabelRef: return words + u" " + LabelNameOf(p, s[1]);
+    case Kind::kCondition: return words + u" " + NamedOrRaw(kListConditions, s[ConditionAt(code)]);
+    case Kind::kCounter: return words + u" " + RegisterText(s[1]) + u" " + NamedOrRaw(kListActions, s[2]);
+    case Kind::kFlag: return words + u" " + NamedOrRaw(kListFlags, s[1]);
+  }
+  return words;
+}
+
+// ---------------------------------------------------------------------------
+// Reading one line
+
+struct LineError {
+  std::string message;
+};
+
+std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
+
+std::u16string TrimRight(std::u16string s) {
+  while (!s.empty() && IsBlank(s.back())) s.pop_back();
+  return s;
+}
+
+size_t SkipBlanks(const std::u16string& s, size_t at) {
+  while (at < s.size() && IsBlank(s[at])) ++at;
+  return at;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A comment starts at a "#" at the start or after a blank, unless a digit
+// follows (then it is a number: "#36", "#200").
+std::u16string CutComment(const std::u16string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'#' && (i == 0 || IsBlank(s[i - 1])) && !(i + 1 < s.size() && IsDigit(s[i + 1])))
+      return TrimRight(s.substr(0, i));
+  }
+  return TrimRight(s);
+}
+
+std::vector<std::u16string> Words(const std::u16string& s) {
+  std::vector<std::u16string> out;
+  size_t i = SkipBlanks(s, 0);
+  while (i < s.size()) {
+    size_t j = i;
+    while (j < s.size() && !IsBlank(s[j])) ++j;
+    out.push_back(s.substr(i, j - i));
+    i = SkipBlanks(s, j);
+  }
+  return out;
+}
+
+std::u16string Join(const std::vector<std::u16string>& words, size_t from) {
+  std::u16string out;
+  for (size_t i = from; i < words.size(); ++i) out += (i > from ? u" " : u"") + words[i];
+  return out;
+}
+
+// Whether s starts with the words of lead (any run of blanks between them)
+// followed by a blank or the end; *rest is where the rest starts.
+bool StartsWithWords(const std::u16string& s, const std::u16string& lead, size_t* rest) {
+  const std::vector<std::u16string> words = Words(lead);
+  size_t at = 0;
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (w > 0) {
+      if (at >= s.size() || !IsBlank(s[at])) return false;
+      at = SkipBlanks(s, at);
+    }
+    if (s.compare(at, words[w].size(), words[w]) != 0) return false;
+    at += words[w].size();
+  }
+  if (at < s.size() && !IsBlank(s[at])) return false;
+  *rest = at;
+  return true;
+}
+
+// "#N" with N from 0 to 255.
+bool ReadRaw(const std::u16string& word, unsigned* value) {
+  if (word.size() < 2 || word.size() > 4 || word[0] != u'#') return false;
+  unsigned v = 0;
+  for (size_t i = 1; i < word.size(); ++i) {
+    if (!IsDigit(word[i])) return false;
+    v = v * 10 + (word[i] - u'0');
+  }
+  if (v > 255) return false;
+  *value = v;
+  return true;
+}
+
+bool ReadRegister(const std::u16string& word, uint8_t* operand) {
+  unsigned raw;
+  if (ReadRaw(word, &raw)) return *operand = static_cast<uint8_t>(raw), true;
+  for (unsigned location = 0; location < 64; ++location) {
+    for (unsigned indirect : {0u, 0x80u}) {
+      if (RegisterOperandText(static_cast<uint8_t>(location | indirect)) == word) {
+        *operand = static_cast<uint8_t>(location | indirect);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool ReadListName(uint16_t list, const std::u16string& text, uint8_t* value) {
+  unsigned raw;
+  if (ReadRaw(text, &raw)) return *value = static_cast<uint8_t>(raw), true;
+  for (uint32_t i = 0, n = StringListCount(list); i < n; ++i) {
+    if (ListName(list, i) == text) {
+      *value = static_cast<uint8_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ListChoices(uint16_t list) {
+  std::string out;
+  for (uint32_t i = 0, n = StringListCount(list); i < n; ++i) out += (i ? ", " : "") + Utf8(ListName(list, i));
+  return out;
+}
+
+const char kRegisterChoices[] = "0-19, A-Z, x, y, z, t or stk4-stk15, or one of them in parentheses";
+
+struct TextOperand {
+  bool present = false;
+  bool quoted = false;
+  std::u16string text;
+  std::u16string note;  // a trailing "[...]"
+};
+
+bool ReadHex(const std::u16string& s, size_t at, size_t digits, uint64_t* value) {
+  if (at + digits > s.size()) return false;
+  uint64_t v = 0;
+  for (size_t i = at; i < at + digits; ++i) {
+    const char16_t c = s[i];
+    const int d = IsDigit(c) ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<uint64_t>(d);
+  }
+  *value = v;
+  return true;
+}
+
+// A text operand from rest (which starts at a blank or the end): quoted, or
+// the rest of the line without its comment and trailing blanks. allowNote
+// lets a "[...]" follow it.
+bool ReadText(const std::u16string& rest, bool allowNote, TextOperand* out, LineError* error) {
+  size_t i = SkipBlanks(rest, 0);
+  if (i < rest.size() && rest[i] == u'"') {
+    std::u16string text;
+    size_t j = i + 1;
+    for (;; ++j) {
+      if (j >= rest.size()) return error->message = "missing the closing '\"' of the quoted text", false;
+      const char16_t c = rest[j];
+      if (c == u'"') break;
+      if (c != u'\\') {
+        text += c;
+        continue;
+      }
+      const char16_t e = j + 1 < rest.size() ? rest[j + 1] : u' ';
+      uint64_t code;
+      if (e == u'\\' || e == u'"') {
+        text += e;
+        ++j;
+      } else if (e == u'x' && ReadHex(rest, j + 2, 2, &code)) {
+        text += static_cast<char16_t>(code);
+        j += 3;
+      } else {
+        return error->message = "unknown escape in quoted text; expected \\\\, \\\" or \\x and two hex digits", false;
+      }
+    }
+    const std::u16string tail = CutComment(rest.substr(j + 1));
+    const size_t t = SkipBlanks(tail, 0);
+    if (t < tail.size()) {
+      if (!allowNote || tail[t] != u'[')
+        return error->message = "expected the end of the line after the closing quote, found '" + Utf8(tail.substr(t)) + "'",
+               false;
+      out->note = tail.substr(t);
+    }
+    out->present = true;
+    out->quoted = true;
+    out->text = text;
+    return true;
+  }
+  std::u16string body = CutComment(rest.substr(i));
+  if (allowNote && !body.empty() && body.back() == u']') {
+    const size_t open = body.rfind(u'[');
+    if (open != std::u16string::npos && (open == 0 || IsBlank(body[open - 1]))) {
+      out->note = body.substr(open);
+      body = TrimRight(body.substr(0, open));
+    }
+  }
+  out->present = !body.empty();
+  out->text = body;
+  return true;
+}
+
+// The 8-bit characters of a text operand, within the record's limits.
+bool ToBytes(const std::u16string& text, std::string* bytes, LineError* error) {
+  for (char16_t c : text) {
+    if (c == 0 || c > 0xFF) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      error->message = std::string("the character ") + code +
+                       (c == 0xFFFD ? " (or text that is not UTF-8)" : "") +
+                       " cannot be kept: program texts hold the characters U+0001 to U+00FF";
+      return false;
+    }
+  }
+  if (text.size() > static_cast<size_t>(kProgramTextMax)) {
+    error->message = "the text has " + std::to_string(text.size()) + " characters; a program keeps at most " +
+                     std::to_string(kProgramTextMax);
+    return false;
+  }
+  *bytes = Narrow(text);
+  return true;
+}
+
+// "[key KEY]" or "[value NUMBER]": the words inside the brackets.
+bool NoteWords(const std::u16string& note, const char16_t* keyword, std::vector<std::u16string>* words) {
+  if (note.size() < 2 || note.front() != u'[' || note.back() != u']') return false;
+  *words = Words(note.substr(1, note.size() - 2));
+  if (words->empty() || (*words)[0] != keyword) return false;
+  words->erase(words->begin());
+  return true;
+}
+
+bool ReadKey(const std::u16string& note, uint8_t* position, LineError* error) {
+  std::vector<std::u16string> words;
+  error->message = "expected [key KEY] after the name: KEY is a key label (7, ENTER, x<>y ...), f or g and a key "
+                   "label, or # and the position byte";
+  if (!NoteWords(note, u"key", &words) || words.empty() || words.size() > 2) return false;
+  unsigned raw;
+  if (words.size() == 1 && ReadRaw(words[0], &raw)) return *position = static_cast<uint8_t>(raw), true;
+  uint8_t level = kLevelUnshifted;
+  if (words.size() == 2) {
+    if (words[0] != u"f" && words[0] != u"g") return false;
+    level = words[0] == u"f" ? kLevelF : kLevelG;
+  }
+  for (int row = 1; row <= 6; ++row)
+    for (int column = 1; column <= 6; ++column) {
+      const char* cell = kKeyCells[row - 1][column - 1];
+      if (cell && Widen(cell) == words.back()) {
+        *position = static_cast<uint8_t>(level | column << 3 | row);
+        return true;
+      }
+    }
+  error->message = "no key is labelled '" + Utf8(words.back()) + "'; the keys are f g STO RCL x<>y <- CHS 7 8 9 / "
+                   "EEX 4 5 6 * ENTER 1 2 3 - 0 . S+ + A B C D E F";
+  return false;
+}
+
+bool ReadValue(const std::u16string& note, double* value, LineError* error) {
+  std::vector<std::u16string> words;
+  error->message = "expected [value NUMBER] after the constant's text: a decimal number with '.' as the point, or 0x "
+                   "and 16 hex digits of the bit pattern";
+  if (!NoteWords(note, u"value", &words) || words.size() != 1) return false;
+  const std::u16string& w = words[0];
+  uint64_t bits;
+  if (w.size() == 18 && w[0] == u'0' && (w[1] == u'x' || w[1] == u'X') && ReadHex(w, 2, 16, &bits)) {
+    std::memcpy(value, &bits, sizeof bits);
+    return true;
+  }
+  const std::string ascii = Narrow(w);
+  if (Widen(ascii) != w) return false;
+  auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), *value);
+  return result.ec == std::errc() && result.ptr == ascii.data() + ascii.size() && std::isfinite(*value);
+}
+
+// A label's name or a reference to one; "<not set>" unquoted is none.
+bool ReadName(const std::u16string& rest, bool allowNote, ProgramTextStep* st, TextOperand* operand, LineError* error) {
+  if (!ReadText(rest, allowNote, operand, error)) return false;
+  if (!operand->quoted && operand->text == kNotSet) operand->present = false;
+  st->hasText = operand->present;
+  if (!operand->present) return true;
+  if (operand->text.empty()) return error->message = "a label name cannot be empty", false;
+  return ToBytes(operand->text, &st->text, error);
+}
+
+bool ParseOperands(uint8_t code, const std::u16string& rest, ProgramTextStep* st, LineError* error) {
+  st->code = code;
+  const Kind kind = KindOf(code);
+  const std::u16string lead = code == step::kConstant ? u"=" : Table().words[code];
+  switch (kind) {
+    case Kind::kConstant: {
+      TextOperand operand;
+      if (!ReadText(rest, true, &operand, error)) return false;
+      if (!operand.present && operand.note.empty())
+        return error->message = "expected a number after '=' (with '.' as the decimal point)", false;
+      std::u16string text = operand.present ? operand.text : u"";
+      if (!ToBytes(text, &st->text, error)) return false;
+      st->hasText = true;
+      if (!operand.note.empty()) return ReadValue(operand.note, &st->value, error);
+      if (!ReadConstant(text, &st->value))
+        return error->message = "'" + Utf8(text) +
+                                "' is not a number: write it with '.' as the decimal point and no grouping, or keep "
+                                "the text and give the number as [value NUMBER]",
+               false;
+      return true;
+    }
+    case Kind::kText: {
+      TextOperand operand;
+      if (!ReadText(rest, false, &operand, error)) return false;
+      st->hasText = operand.present;
+      return !operand.present || ToBytes(operand.text, &st->text, error);
+    }
+    case Kind::kLabel: {
+      TextOperand operand;
+      if (!ReadName(rest, true, st, &operand, error)) return false;
+      return operand.note.empty() || ReadKey(operand.note, &st->key, error);
+    }
+    case Kind::kLabelRef: {
+      TextOperand operand;
+      if (!ReadName(rest, false, st, &operand, error)) return false;
+      if (!operand.present && !(operand.text == kNotSet && !operand.quoted))
+        return error->message = "expected '" + Utf8(lead) + " LABEL': the name of a label, or <not set>", false;
+      return true;
+    }
+    default: break;
+  }
+  // The other operands are single words from fixed lists.
+  const std::vector<std::u16string> words = Words(CutComment(rest));
+  const std::string usage = "'" + Utf8(lead) + " " + OperandWords(kind) + "'";
+  auto registerAt = [&](size_t i, uint8_t* operand) {
+    if (i < words.size() && ReadRegister(words[i], operand)) return true;
+    error->message = (i < words.size() ? "unknown register '" + Utf8(words[i]) + "'" : "missing the register of " + usage) +
+                     "; registers are " + kRegisterChoices;
+    return false;
+  };
+  switch (kind) {
+    case Kind::kStore:
+      if (words.size() == 1) return registerAt(0, &st->reg);
+      if (words.size() != 2) return error->message = "expected " + usage, false;
+      if (!ReadListName(kListStoreOps, words[0], &st->storeOp))
+        return error->message = "unknown store operation '" + Utf8(words[0]) + "'; expected one of " +
+                                ListChoices(kListStoreOps) + " (or none for replace)",
+               false;
+      return registerAt(1, &st->reg);
+    case Kind::kRecall:
+      if (words.size() > 1) return error->message = "expected " + usage, false;
+      return registerAt(0, &st->reg);
+    case Kind::kCounter: {
+      if (!registerAt(0, &st->reg)) return false;
+      const std::u16string action = Join(words, 1);
+      if (action.empty()) return error->message = "missing the action of " + usage + "; expected " + ListChoices(kListActions), false;
+      if (!ReadListName(kListActions, action, &st->action))
+        return error->message = "unknown action '" + Utf8(action) + "'; expected " + ListChoices(kListActions), false;
+      return true;
+    }
+    case Kind::kCondition: {
+      const std::u16string condition = Join(words, 0);
+      if (ReadListName(kListConditions, condition, &st->condition)) return true;
+      return error->message = (condition.empty() ? "missing the condition of " + usage
+                                                 : "unknown condition '" + Utf8(condition) + "'") +
+                              "; expected " + ListChoices(kListConditions),
+             false;
+    }
+    case Kind::kFlag: {
+      const std::u16string flag = Join(words, 0);
+      if (ReadListName(kListFlags, flag, &st->flag)) return true;
+      return error->message = (flag.empty() ? "missing the flag of " + usage : "unknown flag '" + Utf8(flag) + "'") +
+                              "; expected " + ListChoices(kListFlags),
+             false;
+    }
+    default: return false;
+  }
+}
+
+bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error) {
+  const Syntax& table = Table();
+  if (line[0] == u'=') return ParseOperands(step::kConstant, line.substr(1), st, error);
+  size_t rest;
+  for (const auto& [lead, code] : table.leads)
+    if (StartsWithWords(line, lead, &rest)) return ParseOperands(code, line.substr(rest), st, error);
+
+  const std::vector<std::u16string> words = Words(CutComment(line));
+  const std::u16string joined = Join(words, 0);
+  unsigned raw;
+  if (ReadRaw(words[0], &raw)) {
+    if (words.size() > 1) return error->message = "expected nothing after '" + Utf8(words[0]) + "'", false;
+    if (raw >= static_cast<unsigned>(kOperationCount))
+      return error->message = "no operation has the code " + std::to_string(raw), false;
+    if (!table.words[raw].empty())
+      return error->message = "the operation with the code " + std::to_string(raw) + " is written '" +
+                              Utf8(table.words[raw]) + "'",
+             false;
+    st->code = static_cast<uint8_t>(raw);
+    return true;
+  }
+  if (auto it = table.plain.find(joined); it != table.plain.end()) {
+    st->code = it->second;
+    return true;
+  }
+  for (size_t n = words.size(); n-- > 1;) {
+    const std::u16string front = Join(std::vector<std::u16string>(words.begin(), words.begin() + static_cast<long>(n)), 0);
+    if (table.plain.count(front)) return error->message = "'" + Utf8(front) + "' takes no operand", false;
+  }
+  for (const auto& [lead, code] : table.leads) {
+    if (Words(lead)[0] == words[0])
+      return error->message = "expected '" + Utf8(lead) + " " + OperandWords(KindOf(code)) + "'", false;
+  }
+  error->message = "unknown step '" + Utf8(joined) +
+                   "'; expected an operation keyword, '=' and a number, or '#' and the code of a key";
+  return false;
+}
+
+// The header's name: a database name without its "nbrQ".
+bool ParseName(const std::u16string& rest, std::u16string* name, LineError* error) {
+  TextOperand operand;
+  if (!ReadText(rest, false, &operand, error)) return false;
+  if (!operand.present || operand.text.empty()) return error->message = "expected 'program NAME'", false;
+  const std::u16string& n = operand.text;
+  if (n.size() > static_cast<size_t>(kProgramTextNameMax))
+    return error->message = "the name has " + std::to_string(n.size()) + " characters; a program name has at most " +
+                            std::to_string(kProgramTextNameMax),
+           false;
+  if (n == u"." || n == u"..") return error->message = "a program cannot be named '" + Utf8(n) + "'", false;
+  for (char16_t c : n) {
+    if (c < 0x20 || c == u'/' || c == u'\\' || c == 0xFFFD)
+      return error->message = "a program name cannot hold '/', '\\' or control characters", false;
+  }
+  *name = n;
+  return true;
+}
+
+// Lines: without a byte-order mark, line ends ("\n" or "\r\n") and indentation.
+std::vector<std::u16string> SplitLines(const std::string& text) {
+  std::vector<std::u16string> lines;
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(Utf8ToUtf16(line));
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string ValidationMessage(Status status) {
+  const AlertRecord* alert = ResourceGet<AlertRecord>(ValidationAlert(status));
+  if (!alert) return "the program's structure is not valid";
+  std::string text = Utf8(alert->message);
+  const size_t cut = text.find("  You will");
+  return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
+// The line of the innermost IF or LOOP left open at the end.
+int UnclosedLine(const ProgramSource& source) {
+  std::vector<int> open;
+  for (const ProgramTextStep& st : source.steps) {
+    if (st.code == step::kIf || st.code == step::kLoop) open.push_back(st.line);
+    if ((st.code == step::kEndIf || st.code == step::kEndLoop) && !open.empty()) open.pop_back();
+  }
+  if (!open.empty()) return open.back();
+  return source.steps.empty() ? source.nameLine : source.steps.back().line;
+}
+
+Status SetOperands(Program* p, int i, const ProgramTextStep& st) {
+  switch (KindOf(st.code)) {
+    case Kind::kConstant: return ProgramSetConstant(p, i, st.value, ShownConstant(Widen(st.text)));
+    case Kind::kStore:
+      if (Status s = ProgramSetStoreOp(p, i, st.storeOp)) return s;
+      return ProgramSetRegister(p, i, st.reg);
+    case Kind::kRecall: return ProgramSetRegister(p, i, st.reg);
+    case Kind::kCounter:
+      if (Status s = ProgramSetRegister(p, i, st.reg)) return s;
+      return ProgramSetAction(p, i, st.action);
+    case Kind::kText: return st.hasText ? ProgramSetString(p, i, Widen(st.text)) : ERR_NONE;
+    case Kind::kLabel:
+      if (st.hasText) {
+        if (Status s = ProgramSetLabelName(p, i, Widen(st.text))) return s;
+      }
+      return st.key ? ProgramSetLabelButton(p, i, st.key) : ERR_NONE;
+    case Kind::kCondition: return ProgramSetCondition(p, i, st.condition);
+    case Kind::kFlag: return ProgramSetFlagOperand(p, i, st.flag);
+    default: return ERR_NONE;
+  }
+}
+
+std::string BuildMessage(Program* p, const ProgramTextStep& st, Status status) {
+  if (status == ERR_DB_MEMORY) {
+    if (KindOf(st.code) == Kind::kLabel && ProgramSymbolCount(p) >= kProgramMaxTexts)
+      return "too many labels: a program keeps at most " + std::to_string(kProgramMaxTexts) + " label names";
+    if ((KindOf(st.code) == Kind::kText || KindOf(st.code) == Kind::kConstant) &&
+        ProgramStringCount(p) >= kProgramMaxTexts)
+      return "too many texts: a program keeps at most " + std::to_string(kProgramMaxTexts) +
+             " texts of constants, SHOW and PROMPT steps";
+    return "the program is too big: its steps take at most " + std::to_string(kProgramMaxCode) +
+           " bytes, and the whole program " + std::to_string(kProgramMaxRecord);
+  }
+  if (status == ERR_DB_READ_ONLY) return "the program cannot be written";
+  char text[64];
+  std::snprintf(text, sizeof text, "the step cannot be made (status 0x%08X)", static_cast<unsigned>(status));
+  return text;
+}
+
+}  // namespace
+
+std::string ProgramToText(Program* p, const std::u16string& name) {
+  std::u16string out = u"program " + TextForm(name) + u"\n";
+  out += (ProgramFlags(p) & kProgFullStack) ? u"stack 16\n" : u"stack 4\n";
+  out += u"\n";
+  for (int i = 0, n = ProgramStepCount(p); i < n; ++i) {
+    out += std::u16string(2 * static_cast<size_t>(ProgramStepLevel(p, i)), u' ');
+    out += StepLine(p, ProgramStepAt(p, i)) + u"\n";
+  }
+  return Utf16ToUtf8(out);
+}
+
+bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors) {
+  *source = ProgramSource{};
+  errors->clear();
+  const std::vector<std::u16string> lines = SplitLines(text);
+  int stackLine = 0;
+  bool stepSeen = false, nameSeen = false;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const int number = static_cast<int>(n) + 1;
+    const std::u16string line = lines[n].substr(SkipBlanks(lines[n], 0));
+    if (line.empty() || CutComment(line).empty()) continue;
+    LineError error;
+    size_t rest;
+    if (StartsWithWords(line, u"program", &rest) || StartsWithWords(line, u"stack", &rest)) {
+      const bool isName = line[0] == u'p';
+      const std::string word = isName ? "program" : "stack";
+      if (stepSeen) {
+        error.message = "'" + word + "' belongs to the header, before the first step";
+      } else if (isName ? source->nameLine != 0 : stackLine != 0) {
+        error.message = "the header gives '" + word + "' twice (first on line " +
+                        std::to_string(isName ? source->nameLine : stackLine) + ")";
+      } else if (isName) {
+        nameSeen = true;
+        if (ParseName(line.substr(rest), &source->name, &error)) source->nameLine = number;
+      } else {
+        const std::u16string depth = Join(Words(CutComment(line.substr(rest))), 0);
+        if (depth == u"4" || depth == u"16") {
+          source->fullStack = depth == u"16";
+          stackLine = number;
+        } else {
+          error.message = "expected 'stack 16' or 'stack 4' (a program that emulates the 4-level stack)";
+        }
+      }
+    } else {
+      if (!stepSeen && !nameSeen)
+        errors->push_back({number, "expected the header 'program NAME' before the first step"});
+      stepSeen = true;
+      ProgramTextStep st;
+      st.line = number;
+      if (ParseStep(line, &st, &error))
+        source->steps.push_back(st);
+      else
+        errors->push_back({number, error.message});
+      continue;
+    }
+    if (!error.message.empty()) errors->push_back({number, error.message});
+  }
+  if (!stepSeen && !nameSeen)
+    errors->push_back({static_cast<int>(lines.size()), "expected the header 'program NAME'"});
+
+  // Labels: each name once; every name a jump gives must be a label's.
+  std::map<std::string, int> labels;
+  for (const ProgramTextStep& st : source->steps) {
+    if (st.code != step::kLabel || !st.hasText) continue;
+    auto [it, added] = labels.emplace(st.text, st.line);
+    if (!added)
+      errors->push_back({st.line, "the label '" + Utf8(Widen(st.text)) + "' is already given on line " +
+                                      std::to_string(it->second)});
+  }
+  for (const ProgramTextStep& st : source->steps) {
+    if (KindOf(st.code) == Kind::kLabelRef && st.hasText && !labels.count(st.text))
+      errors->push_back({st.line, "no label is named '" + Utf8(Widen(st.text)) + "'"});
+  }
+  std::stable_sort(errors->begin(), errors->end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  return errors->empty();
+}
+
+bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError* error) {
+  auto fail = [&](int line, const std::string& message) {
+    if (error) *error = {line, message};
+    return false;
+  };
+  if (ProgramIsReadOnly(p)) return fail(source.nameLine, "the program cannot be written");
+  for (int i = ProgramStepCount(p); i-- > 0;) {
+    const Status s = ProgramDeleteStep(p, i);
+    if (s && s != ERR_PROG_IN_USE) return fail(source.nameLine, "the program's old steps cannot be removed");
+  }
+  ProgramSetFlags(p, source.fullStack ? ProgramFlags(p) | kProgFullStack : ProgramFlags(p) & ~kProgFullStack);
+
+  for (const ProgramTextStep& st : source.steps) {
+    const int i = ProgramStepCount(p);
+    Status s = ProgramInsertStep(p, i, st.code);
+    // IF and LOOP bring their closers along; the text gives its own.
+    if (!s && (st.code == step::kIf || st.code == step::kLoop) && ProgramStepCount(p) == i + 2) s = ProgramDeleteStep(p, i + 1);
+    if (!s) s = SetOperands(p, i, st);
+    if (!s && st.code == step::kConstant &&
+        ProgramStringText(p, ProgramRecordBytes(p)[ProgramStepAt(p, i) + 1]) != Widen(st.text))
+      return fail(st.line, "the constant's text cannot be kept with the decimal separator in use");
+    if (s) return fail(st.line, BuildMessage(p, st, s));
+  }
+  // Jumps name labels that may come later: set them once every label has its symbol.
+  for (size_t i = 0; i < source.steps.size(); ++i) {
+    const ProgramTextStep& st = source.steps[i];
+    if (KindOf(st.code) != Kind::kLabelRef || !st.hasText) continue;
+    int symbol = -1;
+    for (int s = 0; s < ProgramSymbolCount(p) && symbol < 0; ++s)
+      if (ProgramSymbolText(p, s) == Widen(st.text)) symbol = s;
+    if (symbol < 0) return fail(st.line, "no label is named '" + Utf8(Widen(st.text)) + "'");
+    if (Status s = ProgramSetLabelRef(p, static_cast<int>(i), static_cast<uint8_t>(symbol)))
+      return fail(st.line, BuildMessage(p, st, s));
+  }
+  const ValidationResult result = ProgramValidate(p, false);
+  if (result.status) {
+    const bool named = result.errorStep >= 0 && static_cast<size_t>(result.errorStep) < source.steps.size();
+    return fail(named ? source.steps[static_cast<size_t>(result.errorStep)].line : UnclosedLine(source),
+                ValidationMessage(result.status));
+  }
+  return true;
+}
+
+bool ProgramFromText(Program* p, const std::string& text, std::u16string* name, std::vector<ProgramTextError>* errors) {
+  ProgramSource source;
+  if (!ProgramTextParse(text, &source, errors)) return false;
+  if (name) *name = source.name;
+  ProgramTextError error;
+  if (ProgramTextBuild(p, source, &error)) return true;
+  errors->push_back(error);
+  return false;
+}

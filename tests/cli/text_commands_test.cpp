@@ -1,0 +1,391 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_main.h"
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "host/sys/folders.h"
+#include "platform/db_store.h"
+#include "platform/memory.h"
+#include "programs/program.h"
+#include "programs/program_edit.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = CliMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The steps of a text: no comments, no blank lines, no blanks at line ends.
+std::vector<std::string> StepLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const bool starts = line[i] == '#' && (i == 0 || line[i - 1] == ' ') &&
+                          !(i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])));
+      if (starts) line.resize(i);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The stack levels of a --json report.
+std::vector<double> Stack(const std::string& json) {
+  std::vector<double> values;
+  const size_t at = json.find("\"stack\":[");
+  if (at == std::string::npos) return values;
+  std::istringstream in(json.substr(at + 9, json.find(']', at) - at - 9));
+  for (std::string number; std::getline(in, number, ',');) values.push_back(std::stod(number));
+  return values;
+}
+
+std::string RunState(const std::string& json) {
+  const size_t at = json.find("\"run_state\":\"");
+  return at == std::string::npos ? "" : json.substr(at + 13, json.find('"', at + 13) - at - 13);
+}
+
+// Numbers printed one per line (PAUSE shows the X line), without grouping.
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> values;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    line.erase(std::remove(line.begin(), line.end(), ','), line.end());
+    values.push_back(std::stod(line));
+  }
+  return values;
+}
+
+class TextCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MemStop();
+    ASSERT_EQ(MemStart(), ERR_NONE);
+    std::ofstream{home_.path() + "/mountinfo"};
+    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
+    host::FoldersSetForTesting(&folders);
+    ASSERT_EQ(StoreInit(), ERR_NONE);
+    appFolder_ = StoreFolderPath(0);
+    NotifyReset();
+    CalcReset();
+    ProgramCreateReset();
+    fs::create_directory(out_);
+  }
+  void TearDown() override {
+    StoreShutdown();
+    host::FoldersSetForTesting(nullptr);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = home_.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder home_;
+  std::string appFolder_;
+  std::string out_ = home_.path() + "/out";
+};
+
+const char kSample[] =
+    "# Doubles what it is asked for.\n"
+    "program Sample\n"
+    "\n"
+    "label   TWICE   [key f 2]   # on the f-shifted 8 key\n"
+    "    prompt* How much?\n"
+    "    =2\n"
+    "    *\n"
+    "    return\n";
+const char kSampleText[] =
+    "program Sample\n"
+    "stack 16\n"
+    "\n"
+    "label  TWICE  [key f 2]\n"
+    "prompt* How much?\n"
+    "=2\n"
+    "*\n"
+    "return\n";
+
+TEST_F(TextCommandsTest, ImportWritesTheFunctionSetAndExportGivesTheTextBack) {
+  const std::string text = Write("sample.nbr", kSample);
+  Result r = Cli({"import", text});
+  const std::string made = appFolder_ + "/nbrQSample.pdb";
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, made + "\n");
+  EXPECT_EQ(Cli({"export", made}).out, kSampleText);
+  r = Cli({"run", made, "--label", "TWICE", "--input", "21"});
+  EXPECT_EQ(r.out, "42.\n") << r.err;
+
+  // An existing file stays as it is unless --force.
+  const std::string before = ReadFile(made);
+  std::string changed = kSample;
+  changed.replace(changed.find("=2"), 2, "=-2");
+  Write("sample.nbr", changed);
+  r = Cli({"import", text});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "numbrel-cli: " + made + " exists; give --force to replace it\n");
+  EXPECT_EQ(ReadFile(made), before);
+  ASSERT_EQ(Cli({"import", "--force", text}).status, 0);
+  EXPECT_EQ(Cli({"run", made, "--label", "TWICE", "--input", "21"}).out, "-42.\n");
+  EXPECT_EQ(Files(appFolder_), std::vector<std::string>{"nbrQSample.pdb"});
+
+  // Under another file name the program keeps its own name.
+  r = Cli({"import", text, "-o", out_ + "/double.pdb"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Cli({"export", out_ + "/double.pdb"}).out.substr(0, 15), "program Sample\n");
+  EXPECT_EQ(Cli({"import", text, "--output", out_ + "/double.pdb"}).status, 1);
+}
+
+TEST_F(TextCommandsTest, WrongTextsWriteNothing) {
+  const std::string text = Write("bad.nbr", "program Bad\n\nlabel  A\nrcl 25\nstep up\n");
+  Result r = Cli({"import", text, "-o", out_ + "/bad.pdb"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, text + ":4: unknown register '25'; registers are 0-19, A-Z, x, y, z, t or stk4-stk15, or one of "
+                          "them in parentheses\n" +
+                       text + ":5: unknown step 'step up'; expected an operation keyword, '=' and a number, or '#' "
+                              "and the code of a key\n");
+
+  // A problem found once the program is made: nothing is left behind either.
+  Write("bad.nbr", "program Bad\nlabel  A\nloop\n  =1\n");
+  r = Cli({"import", text, "-o", out_ + "/bad.pdb"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, text + ":3: Missing ENDIF or ENDLOOP.\n");
+  r = Cli({"import", text});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Files(out_).empty());
+  EXPECT_TRUE(Files(appFolder_).empty());
+
+  EXPECT_EQ(Cli({"import"}).status, 2);
+  EXPECT_EQ(Cli({"import", text, "-o", out_ + "/bad.txt"}).status, 2);
+  EXPECT_EQ(Cli({"import", text, "--frob"}).status, 2);
+  EXPECT_EQ(Cli({"import", home_.path() + "/missing.nbr"}).status, 1);
+  EXPECT_EQ(Cli({"export"}).status, 2);
+  EXPECT_EQ(Cli({"export", home_.path() + "/missing.pdb"}).status, 1);
+  EXPECT_NE(Cli({"import", "--help"}).out.find("TEXTFILE:LINE: message"), std::string::npos);
+}
+
+// The name is the file's when the header agrees with it (the header cannot
+// keep what follows a dot), else the header's.
+TEST_F(TextCommandsTest, ExportNamesTheProgramAfterItsFileOrHeader) {
+  Program* p = nullptr;
+  ASSERT_EQ(ProgramCreate(&p), ERR_NONE);
+  uint32_t id = ProgramInfo(p).id;
+  ASSERT_EQ(ProgramClose(p), ERR_NONE);
+  ASSERT_EQ(DbRename(&id, u"nbrQ Solver v1.2"), ERR_NONE);
+  const std::string file = appFolder_ + "/nbrQ Solver v1.2.pdb";
+  EXPECT_EQ(Cli({"export", file}).out, "program \" Solver v1.2\"\nstack 16\n\nlabel  FUN1\nreturn\n");
+  fs::copy_file(file, out_ + "/copy.pdb");
+  EXPECT_EQ(Cli({"export", out_ + "/copy.pdb"}).out.substr(0, 21), "program \" Solver v1\"\n");
+}
+
+// ---------------------------------------------------------------------------
+// The example programs: each one imports, reads back as written, and gives
+// the results worked out here from the formulas it implements.
+
+class ExamplesTest : public TextCommandsTest {
+ protected:
+  // Imports examples/NAME.nbr and checks that exporting it gives its steps back.
+  std::string Import(const std::string& name) {
+    const std::string source = std::string(NUMBREL_SOURCE_DIR) + "/examples/" + name + ".nbr";
+    const std::string made = out_ + "/" + name + ".pdb";
+    Result r = Cli({"import", source, "-o", made});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(StepLines(Cli({"export", made}).out), StepLines(ReadFile(source))) << name;
+    return made;
+  }
+  Result Run(const std::string& file, const std::string& label, std::vector<std::string> more) {
+    std::vector<std::string> args = {"run", file, "--json", "--no-pause", "--label", label};
+    args.insert(args.end(), more.begin(), more.end());
+    return Cli(args);
+  }
+};
+
+void ExpectClose(double actual, double expected, double tolerance = 1e-12) {
+  EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected)));
+}
+
+TEST_F(ExamplesTest, EveryExampleIsTested) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(std::string(NUMBREL_SOURCE_DIR) + "/examples"))
+    if (entry.path().extension() == ".nbr") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"base-convert", "gcd-lcm", "loan", "newton", "prime-factors",
+                                             "quadratic", "stats", "units"}));
+}
+
+TEST_F(ExamplesTest, Quadratic) {
+  const std::string file = Import("quadratic");
+  struct Case {
+    double a, b, c;
+    const char* shown;
+  };
+  for (const Case& k : {Case{1, -3, 2, ""}, Case{2, -7, 3, ""}, Case{1, 2, 1, "double root\n"},
+                        Case{1, 2, 5, "complex\n"}, Case{-4, 0, -9, "complex\n"}, Case{0, 2, -4, ""}}) {
+    std::ostringstream input;
+    input << k.a << "," << k.b << "," << k.c;
+    Result r = Run(file, "QUAD", {"--input", input.str()});
+    SCOPED_TRACE(input.str());
+    ASSERT_EQ(RunState(r.out), "ready") << r.err;
+    EXPECT_EQ(r.err, k.shown);
+    const std::vector<double> s = Stack(r.out);
+    const double d = k.b * k.b - 4 * k.a * k.c;
+    if (k.a == 0) {
+      ExpectClose(s[0], -k.c / k.b);
+    } else if (d < 0) {  // -b/2a ± i·√-d/2|a|
+      ExpectClose(s[1], -k.b / (2 * k.a));
+      ExpectClose(s[0], std::sqrt(-d) / (2 * std::fabs(k.a)));
+    } else {
+      const double r1 = (-k.b + std::sqrt(d)) / (2 * k.a), r2 = (-k.b - std::sqrt(d)) / (2 * k.a);
+      ExpectClose(s[0], std::max(r1, r2));
+      ExpectClose(s[1], std::min(r1, r2));
+    }
+  }
+  EXPECT_EQ(RunState(Run(file, "QUAD", {"--input", "0,0,4"}).out), "error");  // no root at all
+}
+
+TEST_F(ExamplesTest, GcdAndLcm) {
+  const std::string file = Import("gcd-lcm");
+  for (auto [a, b] : {std::pair<long, long>{48, 18}, {1071, 462}, {-12, 8}, {17, 5}, {0, 5}, {360, 360}}) {
+    std::vector<std::string> args = {std::to_string(std::labs(a))};
+    if (a < 0) args.push_back("chs");
+    args.insert(args.end(), {"enter", std::to_string(b)});
+    EXPECT_EQ(Stack(Run(file, "GCD", args).out)[0], std::gcd(a, b)) << a << " " << b;
+    EXPECT_EQ(Stack(Run(file, "LCM", args).out)[0], std::lcm(a, b)) << a << " " << b;
+  }
+}
+
+TEST_F(ExamplesTest, PrimeFactors) {
+  const std::string file = Import("prime-factors");
+  static_assert(71LL * 839 * 1471 * 6857 == 600851475143LL);
+  for (long long n : {360LL, 97LL, 1LL, 2LL * 2 * 3 * 7 * 7 * 11 * 13, 600851475143LL}) {
+    std::vector<double> factors;
+    long long left = n;
+    for (long long p = 2; p * p <= left; ++p)
+      for (; left % p == 0; left /= p) factors.push_back(static_cast<double>(p));
+    if (left > 1) factors.push_back(static_cast<double>(left));
+    Result r = Run(file, "FACTOR", {std::to_string(n)});
+    EXPECT_EQ(Numbers(r.err), factors) << n;
+    const std::vector<double> s = Stack(r.out);
+    EXPECT_EQ(s[0], static_cast<double>(factors.size())) << n;
+    EXPECT_EQ(s[1], factors.empty() ? 0 : factors.back()) << n;
+  }
+}
+
+TEST_F(ExamplesTest, UnitConversions) {
+  const std::string file = Import("units");
+  struct Case {
+    const char* label;
+    double in, out;
+  };
+  const double mile = 1.609344, pound = 0.45359237, inch = 2.54, gallon = 3.785411784;
+  for (const Case& k : {Case{"C>F", 100, 212}, Case{"C>F", -40, -40}, Case{"F>C", 98.6, (98.6 - 32) / 1.8},
+                        Case{"KM>MI", 42.195, 42.195 / mile}, Case{"MI>KM", 26.2, 26.2 * mile},
+                        Case{"KG>LB", 70, 70 / pound}, Case{"LB>KG", 150, 150 * pound}, Case{"CM>IN", 30.48, 12},
+                        Case{"IN>CM", 12, 12 * inch}, Case{"L>GAL", 10, 10 / gallon}, Case{"GAL>L", 2, 2 * gallon}}) {
+    std::ostringstream in;
+    in << k.in;
+    ExpectClose(Stack(Run(file, k.label, {in.str()}).out)[0], k.out);
+  }
+}
+
+TEST_F(ExamplesTest, NewtonSolver) {
+  const std::string file = Import("newton");
+  for (const char* guess : {"2", "10", "-3"}) {
+    Result r = Run(file, "SOLVE", {guess});
+    const double x = Stack(r.out)[0];
+    EXPECT_NEAR(x, 2.0945514815423265, 1e-12) << guess;
+    EXPECT_NEAR(x * x * x - 2 * x - 5, 0, 1e-11) << guess;
+    EXPECT_NE(r.out.find("\"user_flags\":[false,"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ExamplesTest, BaseConversion) {
+  const std::string file = Import("base-convert");
+  auto digits = [](long long n, int base) {  // written as a decimal number
+    long long out = 0;
+    for (long long place = 1; n > 0; n /= base, place *= 10) out += n % base * place;
+    return static_cast<double>(out);
+  };
+  for (auto [n, base] : {std::pair<long long, int>{100, 7}, {255, 2}, {19, 3}, {0, 5}, {123456, 9}, {99, 10}}) {
+    const double d = digits(n, base);
+    EXPECT_EQ(Stack(Run(file, "TOBASE", {std::to_string(n), "enter", std::to_string(base)}).out)[0], d);
+    std::ostringstream text;
+    text.precision(17);
+    text << d;
+    EXPECT_EQ(Stack(Run(file, "FROMBASE", {text.str(), "enter", std::to_string(base)}).out)[0], n);
+  }
+  EXPECT_EQ(RunState(Run(file, "FROMBASE", {"28", "enter", "7"}).out), "error");  // 8 is no digit in base 7
+}
+
+TEST_F(ExamplesTest, SeriesStatistics) {
+  const std::string file = Import("stats");
+  for (const std::vector<double>& data : {std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9}, {1.5, 2.5}, {-3, 0.25, 1e3}}) {
+    std::ostringstream input;
+    input << data.size();
+    for (double v : data) input << "," << v;
+    const double mean = std::accumulate(data.begin(), data.end(), 0.0) / static_cast<double>(data.size());
+    double squares = 0;
+    for (double v : data) squares += (v - mean) * (v - mean);
+    const std::vector<double> s = Stack(Run(file, "STATS", {"--input", input.str()}).out);
+    ExpectClose(s[0], mean);
+    ExpectClose(s[1], std::sqrt(squares / static_cast<double>(data.size() - 1)), 1e-9);
+  }
+  Result r = Run(file, "STATS", {"--input", "0"});
+  EXPECT_EQ(RunState(r.out), "error");
+  EXPECT_EQ(r.err, "need at least one\n");
+}
+
+TEST_F(ExamplesTest, LoanTable) {
+  const std::string file = Import("loan");
+  struct Case {
+    double amount, rate;
+    int payments;
+  };
+  for (const Case& k : {Case{10000, 12, 12}, Case{250000, 4.5, 360}, Case{1200, 0, 12}}) {
+    std::ostringstream input;
+    input << k.amount << "," << k.rate << "," << k.payments;
+    Result r = Run(file, "LOAN", {"--input", input.str()});
+    const double i = k.rate / 1200;
+    const double payment = i == 0 ? k.amount / k.payments : k.amount * i / (1 - std::pow(1 + i, -k.payments));
+    const std::vector<double> shown = Numbers(r.err);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(k.payments)) << input.str();
+    for (int month = 1; month <= k.payments; ++month) {  // the balance after `month` payments
+      const double growth = std::pow(1 + i, month);
+      const double balance = i == 0 ? k.amount - month * payment : k.amount * growth - payment * (growth - 1) / i;
+      EXPECT_NEAR(shown[static_cast<size_t>(month - 1)], balance, 1e-9 * k.amount) << input.str() << " " << month;
+    }
+    const std::vector<double> s = Stack(r.out);
+    ExpectClose(s[0], payment);
+    ExpectClose(s[1], payment * k.payments - k.amount, 1e-9);
+  }
+}
+
+}  // namespace
