@@ -3,9 +3,10 @@
 # UndefinedBehaviorSanitizer) in build-fuzz and runs it:
 #   scripts/fuzz.sh [seconds] [libFuzzer options...]   (default 30 seconds)
 #   FUZZ_TARGET=program scripts/fuzz.sh 30             (the program target)
-# Targets: pdb_load (the database file reader; seeds in fuzz/corpus) and
+# Targets: pdb_load (the database file reader; seeds in fuzz/corpus),
 # program (program records opened, listed, validated and run; seeds in
-# fuzz/program_corpus). Inputs that find new paths are kept in
+# fuzz/program_corpus) and program_text (program texts read, built and
+# written back; seeds in examples/). Inputs that find new paths are kept in
 # build-fuzz/corpus-TARGET; the seed folders are only read. A crash leaves
 # its input as build-fuzz/crash-*.
 set -euo pipefail
@@ -18,6 +19,7 @@ target="${FUZZ_TARGET:-pdb_load}"
 case "$target" in
   pdb_load) seeds=../fuzz/corpus ;;
   program) seeds=../fuzz/program_corpus ;;
+  program_text) seeds=../examples ;;
   *) echo "unknown FUZZ_TARGET: $target" >&2; exit 2 ;;
 esac
 cmake --build build-fuzz --target "fuzz_$target" -- -j"$(nproc)" >/dev/null
