@@ -11,6 +11,7 @@ packages=(
   # The window, controls and drawing (host/qt), and the metric-compatible
   # faces the platform fonts are drawn with, so text looks the same everywhere.
   qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
+  qt6-multimedia-dev  # the click played from memory and the desktop's system sounds
 )
 
 missing=()

@@ -252,7 +252,7 @@ TEST(BarData, EightButtonsInARowWithTheFifthSelected) {
     const BarButton& b = bar->buttons[i];
     EXPECT_EQ(b.id, 1301 + i);
     EXPECT_EQ(Rect(b.x, b.y, b.width, b.height), Rect(10 * i, 0, 11, 11)) << "button " << b.id;
-    EXPECT_EQ(b.bitmap, 0) << "button " << b.id;
+    EXPECT_EQ(b.bitmap, 1301 + i) << "button " << b.id;  // the page number's bitmap
   }
 }
 

@@ -291,6 +291,23 @@ void drawBitmap(uint16_t id, int32_t x, int32_t y) {
   HostDestroyBitmap(bitmap);
 }
 
+void drawBitmapColourised(uint16_t id, int32_t x, int32_t y) {
+  DrawState& d = D();
+  HostSurface* bitmap = HostLoadBitmap(id);
+  if (!bitmap || !d.target) {
+    HostDestroyBitmap(bitmap);
+    return;
+  }
+  const HostColour text = HostTextColour(d.target), back = HostBackColour(d.target);
+  HostSetTextColour(d.target, ToHostColour(d.text));
+  HostSetBackColour(d.target, ToHostColour(d.back));
+  HostBlit(d.target, Dev(x), Dev(y), HostSurfaceWidth(bitmap), HostSurfaceHeight(bitmap), bitmap, 0, 0,
+           HostBlitMode::kColourise);
+  HostSetTextColour(d.target, text);
+  HostSetBackColour(d.target, back);
+  HostDestroyBitmap(bitmap);
+}
+
 HostSurface* createOffscreen(int32_t width, int32_t height, Status* status) {
   HostSurface* bitmap = HostCreateBitmap(Dev(width), Dev(height));
   *status = bitmap ? ERR_NONE : (HostLastError() ? HostLastError() : kHostErrorNoMemory);

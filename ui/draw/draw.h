@@ -67,6 +67,9 @@ void drawDottedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // The host's bitmap resource id at its own size; a missing one draws nothing.
 void drawBitmap(uint16_t id, int32_t x, int32_t y);
+// The same with its black pixels in the text colour and all others in the
+// background colour, so one bitmap suits every colour scheme.
+void drawBitmapColourised(uint16_t id, int32_t x, int32_t y);
 // An offscreen bitmap of the size (logical units), or null with the host's
 // error in status; the caller then draws directly.
 HostSurface* createOffscreen(int32_t width, int32_t height, Status* status);
