@@ -152,6 +152,11 @@ bool HostClientRect(HostWindow window, HostRect* rect);
 bool HostScreenToClient(HostWindow window, HostPoint* point);
 bool HostClientToScreen(HostWindow window, HostPoint* point);
 
+// Gives a rectangle of the client area (device pixels) up to the windows
+// below: it is neither drawn nor hit there, so a sibling beneath shows through
+// and takes the pen. An empty rectangle takes the window whole again.
+bool HostExcludeRect(HostWindow window, const HostRect& rect);
+
 // Caption of a window, or text of a control.
 bool HostSetText(HostWindow window, const char16_t* text);
 // Copies at most capacity - 1 units and terminates; returns the full length.

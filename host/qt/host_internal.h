@@ -74,6 +74,8 @@ struct WindowRecord {
   QRect update;
   bool erase = false;
   bool painting = false;
+  // A part of the client area given up to the windows below (empty: none).
+  QRect excluded;
 };
 
 // The record of a live window, or null.

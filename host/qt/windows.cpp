@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -123,6 +124,11 @@ void PlaceWidget(WindowRecord* r) {
   // as its text needs.
   if (r->cls->control == ControlKind::kCombo) height = std::min(height, r->widget->sizeHint().height());
   r->widget->setGeometry(r->x * zoom, r->y * zoom, std::max(0, r->width) * zoom, height);
+  if (!r->excluded.isEmpty()) {
+    const QRect& e = r->excluded;
+    r->widget->setMask(QRegion(r->widget->rect()) -
+                       QRegion(e.left() * zoom, e.top() * zoom, e.width() * zoom, e.height() * zoom));
+  }
 }
 
 namespace {
@@ -562,6 +568,15 @@ uintptr_t HostDefaultProc(HostWindow window, uint32_t type, uint32_t word, uintp
 
 uint32_t HostLastError() { return W().lastError; }
 void HostSetLastError(uint32_t error) { W().lastError = error; }
+
+bool HostExcludeRect(HostWindow window, const HostRect& rect) {
+  WindowRecord* r = Live(window);
+  if (!r) return false;
+  r->excluded = QRect(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
+  if (r->excluded.isEmpty() && r->widget) r->widget->clearMask();
+  PlaceWidget(r);
+  return true;
+}
 
 void HostSetZoom(int32_t zoom) {
   g_zoom = std::clamp(zoom, 1, 8);

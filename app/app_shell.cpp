@@ -1,0 +1,427 @@
+#include "app/app_shell.h"
+
+#include "app/placeholder_form.h"
+#include "app/program_hooks.h"
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "host/help_viewer.h"
+#include "host/message_loop.h"
+#include "host/single_instance.h"
+#include "host/sys/locale_separators.h"
+#include "platform/alerts.h"
+#include "platform/db_store.h"
+#include "platform/memory.h"
+#include "platform/prefs.h"
+#include "programs/runner.h"
+#include "ui/dialogs/app_icon.h"
+#include "ui/dialogs/clipboard.h"
+#include "ui/dialogs/dialog_run.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/display/display.h"
+#include "ui/draw/draw.h"
+#include "ui/draw/fonts.h"
+#include "ui/keypad/desktop_sound.h"
+#include "ui/panes/calc_pane.h"
+#include "ui/shell/menu_bar_builder.h"
+#include "ui/skin/colour_scheme.h"
+#include "ui/widgets/geometry.h"
+#include "ui/widgets/widget_factory.h"
+
+namespace {
+
+constexpr int kChannelCommands = 8;
+constexpr size_t kNotifierListeners = 4;
+constexpr uint16_t kAlertTroubleInitializing = 5010;
+constexpr uint16_t kAlertSkinMissing = 1000;
+constexpr uint16_t kAlertOutOfMemory = 5000;
+constexpr uint16_t kMenuMain = 125;
+constexpr uint16_t kMenuModal = 129;
+constexpr char16_t kCaption[] = u"Numbrel Pro";
+constexpr char16_t kMainClass[] = u"NativePane";
+// The application's table and F1 for the help page.
+constexpr HostAccelerator kAccelerators[] = {kAppAccelerators[0], {0, kKeyF1, kCmdHelp}};
+
+struct Shell {
+  NativeWidget* mainPane = nullptr;
+  bool storeUp = false;
+  bool fontsUp = false;
+  bool memUp = false;
+  bool notifierUp = false;
+};
+Shell g;
+void (*g_modalStart)(HostWindow) = nullptr;
+
+// ---- Pieces shared by start and stop ----
+
+void ReadSeparators() {
+  char16_t decimal = u'.', thousands = u',';
+  HostLocaleSeparators(&decimal, &thousands);
+  CalcSetSeparators(decimal, thousands);
+}
+
+void PlatformStop() {
+  releaseDrawingObjects();
+  ClipboardReleasePasteBuffer();
+  if (g.memUp) MemStop();
+  g.memUp = false;
+}
+
+// What a failed start releases: only what it set up.
+Status StartFailed(Status status) {
+  if (g.fontsUp) releaseFonts();
+  g.fontsUp = false;
+  if (g.storeUp) StoreShutdown();
+  g.storeUp = false;
+  if (g.notifierUp) NotifyReset();
+  g.notifierUp = false;
+  PlatformStop();
+  return status;
+}
+
+Rect ClientBounds() {
+  HostRect r{0, 0, kScreenWidth, kScreenHeight};
+  if (g.mainPane) HostClientRect(g.mainPane->window, &r);
+  return FromDeviceRect(r);
+}
+
+// The calculator sets the window's size: the layout's extent, so no empty
+// band shows under the keypad on a desktop.
+void FitMainWindow(uint16_t layoutId) {
+  const Rect extent = CalcLayoutExtent(layoutId);
+  if (!g.mainPane || RectHeight(extent) <= 0) return;
+  HostRect now{};
+  HostWindowRect(g.mainPane->window, &now);
+  const int32_t height = (LogicalToDevice(extent.bottom) + LogicalToDevice(OnePixel()) - 1);
+  HostRect client{};
+  HostClientRect(g.mainPane->window, &client);
+  if (client.bottom == height && client.right == kScreenWidth) return;
+  HostMoveWindow(g.mainPane->window, now.left, now.top, kScreenWidth, height, true);
+}
+
+void CloseForms() {
+  while (g.mainPane && g.mainPane->childCount > 0) {
+    Widget* form = g.mainPane->children[0];
+    removeChild(g.mainPane, form);
+    HostWindow window = form->ops->nativeWindow(form);
+    if (HostIsWindow(window))
+      HostSendMessage(window, kMsgClose, 0, 0);
+    else
+      form->ops->destroy(form, 1);
+  }
+}
+
+void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
+
+// ---- Commands ----
+
+void RunPreferences() {
+  // The preferences run modally over the current form until dismissed.
+  Status status = ERR_NONE;
+  NativeWidget* form = createPlaceholderForm(g.mainPane, kFormPreferences, ClientBounds(), &status);
+  if (!form) return;
+  if (status != ERR_NONE) {
+    removeChild(g.mainPane, form);
+    HostDestroyWindow(form->window);
+    ErrorAlert(kAlertOutOfMemory, status);
+    return;
+  }
+  HostWindow window = form->window;
+  const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
+  SetMenuBar(kMenuModal);
+  HostBringToFront(window);
+  HostSetFocus(window);
+  if (g_modalStart) g_modalStart(window);
+  HostMessage m;
+  while (HostIsWindow(window) && !placeholderDismissed(form)) {
+    if (!HostGetMessage(&m)) {
+      HostPostQuit(static_cast<int32_t>(m.word));
+      break;
+    }
+    HostProcessMessage(m);
+  }
+  if (HostIsWindow(window)) {
+    removeChild(g.mainPane, form);
+    HostSendMessage(window, kMsgClose, 0, 0);
+  }
+  if (previousBar) SetMenuBar(previousBar);
+  if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
+}
+
+void RunAbout() {
+  Status status = ERR_NONE;
+  Widget* pane = createDialogPane(g.mainPane, kDialogAbout, ClientBounds(), &status);
+  if (!pane) return;
+  if (status == ERR_NONE) DialogRun(kDialogAbout, AppMainWindow(), pane);
+  removeChild(g.mainPane, pane);
+  pane->ops->destroy(pane, 1);
+  if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
+}
+
+int Router(void*, int, uint32_t command) {
+  switch (command) {
+    case kCmdProgramList:
+      OpenForm(kFormProgramList);
+      return 1;
+    case kCmdStackView:
+      OpenForm(kFormStack);
+      return 1;
+    case kCmdPreferencesForm:
+      RunPreferences();
+      return 1;
+    case kCmdQuit:
+      HostPostMessage(AppMainWindow(), kMsgClose, 0, 0);
+      return 1;
+    case kCmdAbout:
+      RunAbout();
+      return 1;
+    case kCmdHelp:
+      HostPostMessage(AppMainWindow(), kMsgHelp, 0, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// ---- The main pane ----
+
+void SendToForms(uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (!g.mainPane) return;
+  for (uint16_t i = 0; i < g.mainPane->childCount; ++i) {
+    Widget* form = g.mainPane->children[i];
+    HostSendMessage(form->ops->nativeWindow(form), type, word, lparam);
+  }
+}
+
+uint32_t MainHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
+  switch (event.type) {
+    case kEvDestroyed:
+      if (event.window != static_cast<NativeWidget*>(w)->window) return 0;
+      CloseForms();
+      HostPostQuit(0);
+      return 1;
+    case kEvActivate:
+      SendToForms(kEvFormOpened, event.word, event.lparam);
+      return 1;
+    case kEvSettingChange:
+      if (event.word == kSettingInputPanel || event.word == kSettingInputPanelDocked)
+        SendToForms(kEvKeyPressed, event.word, event.lparam);
+      else
+        ReadSeparators();
+      return 1;
+    case kEvHelp:
+      HostStartHelp(kHelpCommandLine);
+      return 1;
+    case kEvMenuCommand:
+    case kEvCommand:
+      NotifyDispatch(kChannelCommands, event.word & 0xFFFF);
+      return 1;
+    case kEvOpenForm:
+      SwitchForm(static_cast<uint16_t>(event.word));
+      return 1;
+    default:
+      return kNativeWidgetOps.handleEvent(w, event, result);
+  }
+}
+
+void MainDestroy(Widget* w, uint32_t deleteSelf) {
+  if (w == g.mainPane) {
+    NotifyUnregister(kChannelCommands, w);
+    g.mainPane = nullptr;
+  }
+  kNativeWidgetOps.destroy(w, deleteSelf);
+}
+
+const WidgetOps* MainOps() {
+  static const WidgetOps ops = [] {
+    WidgetOps o = kNativeWidgetOps;
+    o.handleEvent = MainHandleEvent;
+    o.destroy = MainDestroy;
+    return o;
+  }();
+  return &ops;
+}
+
+Status CreateMainPane() {
+  auto* pane = static_cast<NativeWidget*>(WidgetAlloc(sizeof(NativeWidget)));
+  if (!pane) return ERR_NO_MEMORY;
+  const Rect whole{kHostDefault, kHostDefault, kHostDefault, kHostDefault};
+  Status status = initNativeWidget(pane, MainOps(), nullptr, FourCC("NatV"), kMainPaneId, &whole, kStyleVisible, 0,
+                                   kCaption);
+  g.mainPane = pane;
+  if (status == ERR_NONE) status = MenuBarShow(pane->window, kMenuMain);
+  if (status != ERR_NONE) {
+    HostWindow window = pane->window;
+    g.mainPane = nullptr;
+    if (HostIsWindow(window))
+      HostDestroyWindow(window);
+    else
+      pane->ops->destroy(pane, 1);
+    return status;
+  }
+  if (const HostSurface* icon = AppIconSurface()) HostSetWindowIcon(pane->window, icon);
+  return ERR_NONE;
+}
+
+void DestroyMainPane() {
+  if (!g.mainPane) return;
+  HostWindow window = g.mainPane->window;
+  CloseForms();
+  NotifyUnregister(kChannelCommands, g.mainPane);
+  if (HostIsWindow(window)) HostDestroyWindow(window);
+  g.mainPane = nullptr;
+}
+
+}  // namespace
+
+void AppInstallHooks() {
+  InstallDesktopSound();
+  InstallDesktopAlerts();
+  AlertSetOwnerQuery([]() -> void* { return CurrentFormWindow(); });
+  DialogSetShellHooks({SetMenuBar, SetDoneButton});
+  CalcPaneHooks pane;
+  pane.setMenuBar = SetMenuBar;
+  pane.openForm = OpenForm;
+  pane.copyText = [](const std::u16string& text) {
+    ClipboardCopyText(text.c_str(), static_cast<uint32_t>(text.size() * 2));
+  };
+  pane.pasteText = [](std::u16string* text) {
+    uint32_t bytes = 0;
+    Handle h = ClipboardPasteText(&bytes);
+    if (!h) return false;
+    const auto* units = static_cast<const char16_t*>(HandleLock(h));
+    text->assign(units, bytes / 2);
+    HandleUnlock(h);
+    return true;
+  };
+  CalcPaneSetHooks(pane);
+  PlaceholderSetDismissAction(DismissPlaceholder);
+  InstallProgramHooks();
+}
+
+NativeWidget* AppMainPane() { return g.mainPane; }
+void AppSetModalStartHook(void (*hook)(HostWindow)) { g_modalStart = hook; }
+HostWindow AppMainWindow() { return g.mainPane ? g.mainPane->window : nullptr; }
+
+Status AppStart() {
+  g = Shell{};
+  Status status = MemStart();
+  if (status != ERR_NONE) return StartFailed(status);
+  g.memUp = true;
+  NotifyReset(kNotifierListeners);
+  g.notifierUp = true;
+  ScreenSetScaleClass(1);
+  ReadSeparators();
+  status = StoreInit();
+  if (status != ERR_NONE) {
+    AlertShow(nullptr, kAlertTroubleInitializing);
+    return StartFailed(status);
+  }
+  g.storeUp = true;
+  loadFonts();
+  g.fontsUp = true;
+  status = CreateMainPane();
+  if (status != ERR_NONE) {
+    AlertShow(nullptr, kAlertTroubleInitializing);
+    return StartFailed(status);
+  }
+  status = NotifyRegister(kChannelCommands, g.mainPane, Router);
+  if (status != ERR_NONE) {
+    AlertShow(nullptr, kAlertTroubleInitializing);
+    DestroyMainPane();
+    return StartFailed(status);
+  }
+  if (!loadColourScheme(schemePreference())) {
+    AlertShow(AppMainWindow(), kAlertSkinMissing);
+    DestroyMainPane();
+    return StartFailed(kStatusSkinMissing);
+  }
+  CalcLoadState();
+  CalcApplyStackPreference();
+  SwitchForm(kFormCalculator);
+  return ERR_NONE;
+}
+
+void AppStop() {
+  if (RunnerIsLoaded()) RunnerUnload();
+  unloadColourScheme();
+  releaseFonts();
+  g.fontsUp = false;
+  releaseDrawingObjects();
+  CalcSaveState();
+  NotifyReset();
+  g.notifierUp = false;
+  if (g.storeUp) StoreShutdown();
+  g.storeUp = false;
+  PlatformStop();
+}
+
+void OpenForm(uint16_t formId) {
+  if (HostWindow window = AppMainWindow()) HostPostMessage(window, kEvOpenForm, formId, 0);
+}
+
+void SwitchForm(uint16_t formId) {
+  if (!g.mainPane) return;
+  CloseForms();
+  Status status = ERR_NONE;
+  Widget* form = nullptr;
+  switch (formId) {
+    case kFormCalculator: {
+      const uint16_t layout = CalcPaneLayout();
+      FitMainWindow(layout);
+      form = createCalcPane(g.mainPane, layout, ClientBounds(), kStyleChild, kCaption, &status);
+      break;
+    }
+    case kFormStack:
+    case kFormProgramList:
+    case kFormDebugger:
+    case kFormEditor:
+      form = createPlaceholderForm(g.mainPane, formId, ClientBounds(), &status);
+      if (form && status == ERR_NONE) SetMenuBar(formId == kFormDebugger ? 152 : formId == kFormEditor ? 131 : 126);
+      break;
+    default:
+      ErrorAlert(kAlertOutOfMemory, ERR_NO_MEMORY);
+      return;
+  }
+  if (!form || status != ERR_NONE || (form->flags & kWidgetFailed)) {
+    if (form) {
+      removeChild(g.mainPane, form);
+      HostWindow window = form->ops->nativeWindow(form);
+      if (HostIsWindow(window))
+        HostDestroyWindow(window);
+      else
+        form->ops->destroy(form, 1);
+    }
+    ErrorAlert(kAlertOutOfMemory, status ? status : ERR_NO_MEMORY);
+    return;
+  }
+  form->ops->show(form);
+  HostSetFocus(form->ops->nativeWindow(form));
+}
+
+HostWindow CurrentFormWindow() {
+  Widget* form = CurrentForm();
+  return form ? form->ops->nativeWindow(form) : nullptr;
+}
+
+Widget* CurrentForm() { return g.mainPane && g.mainPane->childCount > 0 ? g.mainPane->children[0] : nullptr; }
+
+void SetMenuBar(uint16_t menuId) {
+  HostWindow window = AppMainWindow();
+  if (window && MenuBarCurrent(window) != menuId) MenuBarShow(window, menuId);
+}
+
+void SetDoneButton(bool) {
+  // The desktop window has its own close button; there is no done button.
+}
+
+int AppMain() {
+  if (HostSingleInstanceActivateExisting(kMainClass, kCaption)) return 0;
+  HostStart();
+  AppInstallHooks();
+  if (AppStart() != ERR_NONE) return 0;
+  HostSingleInstanceListen(kMainClass, kCaption);
+  HostSetAccelerators(AppMainWindow(), kAccelerators, std::size(kAccelerators));
+  const int32_t code = HostRunMessageLoop();
+  AppStop();
+  return code;
+}

@@ -1,0 +1,165 @@
+// The calculator on the desktop, measured beside a minimal Qt window in the
+// same run: start-up to the first painted window, a key press to the
+// repainted display, and peak memory. Each side runs in a process of its own
+// (this program started again with "app" or "minimal"), so peak memory is
+// its own; both use the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise. The application runs in a temporary home: nothing of the
+// user's is read or changed.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/app_shell.h"
+#include "engine/calc_state.h"
+#include "host/message_loop.h"
+#include "host/sys/folders.h"
+#include "host/sys/settings_store.h"
+#include "platform/alerts.h"
+#include "platform/sound.h"
+#include "ui/display/display.h"
+#include "ui/keypad/keypad.h"
+#include "ui/panes/calc_pane.h"
+#include "ui/widgets/geometry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kKeyPresses = 2000;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+long PeakKiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// ---- The minimal Qt window ----
+
+class Counter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+  void keyPressEvent(QKeyEvent*) override { update(); }
+};
+
+int RunMinimal(Clock::time_point t0) {
+  int argc = 1;
+  char name[] = "bench_app";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  Counter w;
+  w.resize(480, 542);
+  w.show();
+  while (w.paints == 0) QCoreApplication::processEvents();
+  const double startup = Ms(Clock::now() - t0);
+  const auto k0 = Clock::now();
+  for (int i = 0; i < kKeyPresses; ++i) {
+    const int before = w.paints;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+    QCoreApplication::sendEvent(&w, &press);
+    while (w.paints == before) QCoreApplication::processEvents();
+  }
+  const double perKey = Ms(Clock::now() - k0) * 1000.0 / kKeyPresses;
+  std::printf("%.3f %.3f %ld\n", startup, perKey, PeakKiB());
+  return 0;
+}
+
+// ---- The calculator ----
+
+int Silent(void*, const AlertMessage&) { return kAlertOk; }
+
+int RunApp(Clock::time_point t0) {
+  const std::string home = std::filesystem::temp_directory_path() / ("numbrel-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  SettingsSetRootForTesting(home + "/config");
+  FoldersForTesting folders{home, home + "/no-mounts", {}};
+  FoldersSetForTesting(&folders);
+  HostStart();
+  AppInstallHooks();
+  AlertSetPresenter(Silent, nullptr);
+  SoundSetPlayer(nullptr, nullptr);
+  if (AppStart() != ERR_NONE) return 1;
+  HostPumpMessages();
+  const double startup = Ms(Clock::now() - t0);
+
+  auto* pane = static_cast<Pane*>(CurrentForm());
+  auto* keypad = static_cast<Keypad*>(calcPaneKeypad(pane));
+  auto* display = static_cast<Display*>(calcPaneDisplay(pane));
+  Key* digit = nullptr;
+  for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i)
+    if (keypadKey(keypad, i)->ops[0] == 2) digit = keypadKey(keypad, i);
+  if (!digit || !display) return 1;
+  const int32_t x = LogicalToDevice((digit->bounds.left + digit->bounds.right) / 2);
+  const int32_t y = LogicalToDevice((digit->bounds.top + digit->bounds.bottom) / 2);
+  const auto k0 = Clock::now();
+  for (int i = 0; i < kKeyPresses; ++i) {
+    // Keep the entry line short: every eighth key clears it.
+    if (i % 8 == 0) CalcSetStatus(kStatusEntry, false);
+    HostPostMessage(keypad->window, kMsgPenDown, 0, HostPackPoint(x, y));
+    HostPostMessage(keypad->window, kMsgPenUp, 0, HostPackPoint(x, y));
+    HostPumpMessages();  // returns once the display is repainted
+  }
+  const double perKey = Ms(Clock::now() - k0) * 1000.0 / kKeyPresses;
+  std::printf("%.3f %.3f %ld\n", startup, perKey, PeakKiB());
+  std::fflush(stdout);
+  NotifyDispatch(8, kCmdQuit);
+  HostPumpMessages();
+  AppStop();
+  std::filesystem::remove_all(home);
+  return 0;
+}
+
+struct Figures {
+  double startupMs = 0, keyUs = 0;
+  long peakKiB = 0;
+  bool ok = false;
+};
+
+Figures Measure(const char* self, const char* mode) {
+  Figures f;
+  const std::string command = std::string("'") + self + "' " + mode;
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return f;
+  f.ok = std::fscanf(out, "%lf %lf %ld", &f.startupMs, &f.keyUs, &f.peakKiB) == 3;
+  f.ok = pclose(out) == 0 && f.ok;
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto t0 = Clock::now();
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (argc > 1 && std::string(argv[1]) == "minimal") return RunMinimal(t0);
+  if (argc > 1 && std::string(argv[1]) == "app") return RunApp(t0);
+
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = 0;
+  const Figures app = Measure(self, "app");
+  const Figures minimal = Measure(self, "minimal");
+  if (!app.ok || !minimal.ok) {
+    std::fprintf(stderr, "bench_app: a measuring run failed\n");
+    return 1;
+  }
+  std::printf("app startup to first painted calculator: %.1f ms\n", app.startupMs);
+  std::printf("minimal Qt window startup to first paint: %.1f ms\n", minimal.startupMs);
+  std::printf("app key press to repainted display: %.1f us\n", app.keyUs);
+  std::printf("minimal Qt window key press to repaint: %.1f us\n", minimal.keyUs);
+  std::printf("app peak memory: %.1f MiB\n", app.peakKiB / 1024.0);
+  std::printf("minimal Qt window peak memory: %.1f MiB\n", minimal.peakKiB / 1024.0);
+  return 0;
+}

@@ -1,0 +1,77 @@
+// Golden screenshots of the calculator window in both desktop layouts, one
+// pixel per device pixel, compared pixel for pixel with tests/app/golden.
+//
+// To regenerate them after a deliberate change, run
+//   NUMBREL_UPDATE_GOLDEN=1 QT_QPA_PLATFORM=offscreen build/tests/test_app --gtest_filter='Golden*'
+// and look at every file before committing it.
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+class GoldenTest : public AppTest {
+ protected:
+  void TearDown() override {
+    HostSetZoom(2);
+    AppTest::TearDown();
+  }
+  // The calculator's window (the main window's client area, which it fills)
+  // against the golden file, or written to it.
+  void Check(const std::string& name) {
+    HostSetZoom(1);
+    HostPumpMessages();
+    const std::string path = std::string(NUMBREL_APP_GOLDEN_DIR) + "/" + name + ".png";
+    const std::string shot = std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + ".png";
+    ASSERT_TRUE(HostSaveWindowPng(CalcPane()->window, shot.c_str())) << shot;
+    // The whole window with its command bar, for the eye only: the bar is
+    // drawn by the desktop's style and fonts.
+    HostSaveWindowPng(AppMainWindow(), (std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + "-window.png").c_str());
+    QImage got(QString::fromStdString(shot));
+    ASSERT_FALSE(got.isNull());
+    got = got.convertToFormat(QImage::Format_RGB32);
+    if (std::getenv("NUMBREL_UPDATE_GOLDEN")) {
+      ASSERT_TRUE(got.save(QString::fromStdString(path), "PNG")) << path;
+      return;
+    }
+    QImage golden(QString::fromStdString(path));
+    ASSERT_FALSE(golden.isNull()) << "missing " << path;
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(golden.size(), got.size()) << name;
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < golden.height(); ++y)
+      for (int x = 0; x < golden.width(); ++x)
+        if (golden.pixel(x, y) != got.pixel(x, y) && wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    EXPECT_EQ(wrong, 0) << name << ": first difference at " << first << " (see " << shot << ")";
+  }
+};
+
+TEST_F(GoldenTest, Layout1300WithANumberAndTheFShift) {
+  setLayoutPreference(1300);
+  Start();
+  Type(u"1234.5\r2/");
+  Press(91);
+  Check("layout-1300");
+}
+
+TEST_F(GoldenTest, Layout1400WithSoftKeysAndPageBar) {
+  setLayoutPreference(1400);
+  Start();
+  Type(u"6.02e23");
+  Check("layout-1400");
+}
+
+TEST_F(GoldenTest, Layout1300TwoLinesAfterAnError) {
+  setLayoutPreference(1300);
+  Start();
+  CalcSetPrefFlags(kPrefMoreStack, true);
+  NotifyPost(kChannelEngine, 511);
+  Type(u"3\r0/");
+  Check("layout-1300-two-lines-error");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The application shell: start-up and its failures, quitting and restoring
+// the state, switching forms, command routing, settings changes.
+#include <filesystem>
+#include <fstream>
+
+#include "app/placeholder_form.h"
+#include "host/help_viewer.h"
+#include "tests/app/app_fixture.h"
+#include "ui/shell/menu_bar_builder.h"
+
+namespace {
+
+class ShellTest : public AppTest {
+ protected:
+  uint16_t FormId() {
+    Widget* form = CurrentForm();
+    return form ? form->id : 0;
+  }
+  void Command(uint32_t command) {
+    NotifyDispatch(8, command);
+    HostPumpMessages();
+  }
+  static bool MainWindowExists() { return HostFindWindow(u"NativePane", u"Numbrel Pro") != nullptr; }
+};
+
+TEST_F(ShellTest, StartsOnTheCalculatorWithTheDefaultSkin) {
+  Start();
+  EXPECT_EQ(FormId(), kCalcPaneId);
+  EXPECT_EQ(currentColourSchemeId(), 1400);  // "Blue gold"
+  EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
+  EXPECT_TRUE(MainWindowExists());
+  EXPECT_EQ(HostFocus(), CurrentFormWindow());
+  EXPECT_TRUE(Recorded().alerts.empty());
+  // The window fits the layout: the keypad ends at the bottom of the client area.
+  HostRect client{};
+  HostClientRect(AppMainWindow(), &client);
+  EXPECT_EQ(client.right, kScreenWidth);
+  EXPECT_EQ(client.bottom, 271);
+}
+
+TEST_F(ShellTest, QuittingSavesTheStateAndTheNextStartRestoresIt) {
+  Start();
+  Type(u"42\r7");
+  Quit();
+  EXPECT_FALSE(MainWindowExists());
+  CalcReset();
+  ASSERT_EQ(CalcGetLevel(0), 0);
+  Start();
+  EXPECT_EQ(CalcGetLevel(0), 7);
+  EXPECT_EQ(CalcGetLevel(1), 42);
+  EXPECT_EQ(XText(), u"7");
+}
+
+TEST_F(ShellTest, TheStoredLayoutIsUsedAndTheHandheldOnlyOneIsReplaced) {
+  const struct {
+    uint16_t stored, used;
+  } cases[] = {{1300, 1300}, {1400, 1400}, {1000, 1300}};
+  for (const auto& c : cases) {
+    setLayoutPreference(c.stored);
+    Start();
+    ASSERT_NE(CalcPane(), nullptr) << c.stored;
+    EXPECT_EQ(CalcPaneLayout(), c.used);
+    EXPECT_NE(TheKeypad(), nullptr) << c.stored;
+    Quit();
+  }
+}
+
+TEST_F(ShellTest, MenuCommandsOpenTheirFormsAndATapComesBack) {
+  Start();
+  const struct {
+    uint32_t command;
+    uint16_t form;
+    uint16_t bar;
+  } cases[] = {{130, 5101, 126}, {140, 5001, 126}, {120, 5301, 131}, {121, 5301, 131}, {143, 5201, 152}};
+  for (const auto& c : cases) {
+    Command(c.command);
+    EXPECT_EQ(FormId(), c.form) << c.command;
+    EXPECT_EQ(MenuBarCurrent(AppMainWindow()), c.bar) << c.command;
+    EXPECT_EQ(AppMainPane()->childCount, 1u);  // the calculator was closed first
+    HostPostMessage(CurrentFormWindow(), kMsgPenDown, 0, HostPackPoint(100, 100));
+    HostPumpMessages();
+    EXPECT_EQ(FormId(), kCalcPaneId) << c.command;
+    EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
+  }
+}
+
+TEST_F(ShellTest, ATapOnTheStackLinesOpensTheStackView) {
+  Start();
+  Display* d = TheDisplay();
+  ASSERT_NE(d, nullptr);
+  HostPostMessage(d->window, kEvDisplayTapped, 0, 0);
+  HostPumpMessages();
+  EXPECT_EQ(FormId(), 5001);
+}
+
+TEST_F(ShellTest, AFormThatIsNotKnownReportsOutOfMemory) {
+  Start();
+  OpenForm(4242);
+  HostPumpMessages();
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  EXPECT_NE(Recorded().alerts[0].find(u"Out of memory."), std::u16string::npos);
+  EXPECT_EQ(AppMainPane()->childCount, 0u);  // only the main window remains
+  OpenForm(kFormCalculator);
+  HostPumpMessages();
+  EXPECT_EQ(FormId(), kCalcPaneId);
+}
+
+TEST_F(ShellTest, PreferencesRunModallyOverTheCalculatorUntilDismissed) {
+  Start();
+  static uint16_t shownOver = 0;
+  static uint16_t barDuring = 0;
+  AppSetModalStartHook([](HostWindow window) {
+    shownOver = CurrentForm() ? CurrentForm()->id : 0;
+    barDuring = MenuBarCurrent(AppMainWindow());
+    HostPostMessage(window, kMsgKeyDown, 'A', 0);  // the user dismisses it
+  });
+  Command(kCmdPreferencesForm);
+  AppSetModalStartHook(nullptr);
+  EXPECT_EQ(shownOver, kCalcPaneId);  // the calculator stayed open under it
+  EXPECT_EQ(barDuring, 129);
+  EXPECT_EQ(FormId(), kCalcPaneId);
+  EXPECT_EQ(AppMainPane()->childCount, 1u);  // and the stand-in is gone
+  EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
+}
+
+TEST_F(ShellTest, ASettingsChangeRereadsTheSeparatorsButNotAnInputPanelChange) {
+  Start();
+  char16_t decimal = 0, thousands = 0;
+  HostLocaleSeparators(&decimal, &thousands);
+  const char16_t other = decimal == u'.' ? u',' : u'.';
+  CalcSetSeparators(other, u'\'');
+  HostPostMessage(AppMainWindow(), kMsgSettingChange, kSettingInputPanel, 0);
+  HostPumpMessages();
+  EXPECT_EQ(CalcGetDecimalSeparator(), other);
+  HostPostMessage(AppMainWindow(), kMsgSettingChange, 0, 0);
+  HostPumpMessages();
+  EXPECT_EQ(CalcGetDecimalSeparator(), decimal);
+  EXPECT_EQ(CalcGetThousandsSeparator(), thousands);
+}
+
+TEST_F(ShellTest, HelpOpensTheBundledPageAtItsContents) {
+  Start();
+  std::u16string opened;
+  static std::u16string* sink = nullptr;
+  sink = &opened;
+  HostHelpSetLauncherForTesting([](const std::u16string& url) {
+    *sink = url;
+    return true;
+  });
+  Command(kCmdHelp);
+  HostHelpSetLauncherForTesting(nullptr);
+  EXPECT_NE(opened.find(u"Numbrel%20Pro%20help.htm#Main_Contents"), std::u16string::npos)
+      << std::string(opened.begin(), opened.end());
+}
+
+TEST_F(ShellTest, AMissingSkinStopsTheStartAndReleasesEverything) {
+  setSchemePreference(4321);
+  Quiet();
+  EXPECT_EQ(AppStart(), kStatusSkinMissing);
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  EXPECT_NE(Recorded().alerts[0].find(u"Skin resource not found."), std::u16string::npos);
+  EXPECT_FALSE(MainWindowExists());
+  EXPECT_EQ(AppMainPane(), nullptr);
+  setSchemePreference(1400);
+  Start();  // and a later start works
+  EXPECT_EQ(FormId(), kCalcPaneId);
+}
+
+TEST_F(ShellTest, AStoreThatCannotBeSetUpStopsTheStart) {
+  // The documents folder lies under a plain file, so it cannot be made.
+  const std::string blocker = home_.path() + "/blocked";
+  std::ofstream(blocker) << "x";
+  folders_.home = blocker;
+  FoldersSetForTesting(&folders_);
+  Quiet();
+  EXPECT_NE(AppStart(), ERR_NONE);
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  EXPECT_NE(Recorded().alerts[0].find(u"Trouble initializing application"), std::u16string::npos);
+  EXPECT_FALSE(MainWindowExists());
+}
+
+TEST_F(ShellTest, ASchemeChangeRepaintsEveryKeypad) {
+  Start();
+  Keypad* k = TheKeypad();
+  HostPumpMessages();
+  ASSERT_NE(k->image, nullptr);  // painted once into its image
+  ASSERT_TRUE(loadColourScheme(1000));
+  EXPECT_EQ(k->image, nullptr);
+  HostRect waiting{};
+  EXPECT_TRUE(HostUpdateRect(k->window, &waiting));
+  EXPECT_TRUE(HostUpdateRect(TheDisplay()->window, &waiting));
+  HostPumpMessages();
+  EXPECT_NE(k->image, nullptr);
+}
+
+}  // namespace

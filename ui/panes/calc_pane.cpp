@@ -1,0 +1,365 @@
+#include "ui/panes/calc_pane.h"
+
+#include <algorithm>
+
+#include "engine/calc_state.h"
+#include "engine/entry_keys.h"
+#include "engine/integer_ops.h"
+#include "engine/key_press.h"
+#include "engine/notifier.h"
+#include "engine/number_parse.h"
+#include "engine/operations.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "programs/runner.h"
+#include "resources/records.h"
+#include "ui/display/display.h"
+#include "ui/keypad/keypad.h"
+#include "ui/keypad/page_bar.h"
+#include "ui/keypad/soft_row.h"
+#include "ui/skin/colour_scheme.h"
+#include "ui/widgets/widget_factory.h"
+
+namespace {
+
+constexpr int kChannelCommands = 8;
+constexpr int kChannelSkin = 3;
+constexpr uint32_t kChangeSeparators = 256;
+constexpr uint16_t kMenuCalculator = 125;
+constexpr uint16_t kFormCalculator = 2000;
+constexpr uint16_t kFormDebugger = 5201;
+constexpr uint16_t kFormEditor = 5301;
+constexpr uint16_t kFormProgramList = 5101;
+constexpr uint16_t kUserKeyHigh = 0x27;
+
+CalcPaneHooks g_hooks;
+
+Widget* ChildByTag(Widget* w, uint32_t tag) {
+  for (uint16_t i = 0; i < w->childCount; ++i)
+    if (w->children[i]->tag == tag) return w->children[i];
+  return nullptr;
+}
+
+Display* DisplayOf(Pane* pane) { return static_cast<Display*>(ChildByTag(pane, kResDisplay)); }
+Keypad* KeypadOf(Pane* pane) { return static_cast<Keypad*>(ChildByTag(pane, kResKeypad)); }
+SoftRow* SoftRowOf(Pane* pane) { return static_cast<SoftRow*>(ChildByTag(pane, kComponentSoftRow)); }
+PageBar* PageBarOf(Pane* pane) { return static_cast<PageBar*>(ChildByTag(pane, kResBar)); }
+
+void Click() {
+  if (!(CalcGetPrefFlags() & kPrefQuietButtons)) SoundPlay(kSoundClick);
+}
+
+void OpenForm(uint16_t id) {
+  if (g_hooks.openForm) g_hooks.openForm(id);
+}
+
+// Every keypad of the pane (its own and the soft-key row's).
+template <typename F>
+void ForEachKeypad(Pane* pane, F f) {
+  if (Keypad* k = KeypadOf(pane)) f(k);
+  if (SoftRow* row = SoftRowOf(pane))
+    if (Keypad* k = softRowKeypad(row)) f(k);
+}
+
+// Repaints every window of the subtree: a new scheme changes them all, and
+// invalidating the pane's own window does not reach its children's.
+void InvalidateWindows(Widget* w) {
+  if (w->flags & kWidgetHasWindow) HostInvalidate(w->ops->nativeWindow(w), nullptr, false);
+  for (uint16_t i = 0; i < w->childCount; ++i) InvalidateWindows(w->children[i]);
+}
+
+void RefreshKeyLabels(Pane* pane) {
+  Keypad* keypad = KeypadOf(pane);
+  if (!keypad) return;
+  // The built-in function set: the keypad's own keys. A function set's
+  // labels are put on by the button assignment once it exists.
+  resetKeys(keypad, keypad->id);
+  redraw(pane, nullptr);
+  HostInvalidate(keypad->window, nullptr, false);
+}
+
+int OnSkinChanged(void* listener, int, uint32_t) {
+  auto* pane = static_cast<Pane*>(listener);
+  ForEachKeypad(pane, [](Keypad* k) { dropImage(k); });
+  InvalidateWindows(pane);
+  return 1;
+}
+
+int OnFunctionSetChanged(void* listener, int channel, uint32_t mask) {
+  if (channel == kChannelEngine && !(mask & kChangeSeparators)) return 1;
+  RefreshKeyLabels(static_cast<Pane*>(listener));
+  return 1;
+}
+
+int OnCommand(void*, int, uint32_t command) {
+  switch (command) {
+    case kCmdNewProgram:
+    case kCmdEditProgram:
+      OpenForm(kFormEditor);
+      return 1;
+    case kCmdDebugProgram:
+      OpenForm(kFormDebugger);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void RefreshRunStopKey(Pane* pane) {
+  if (Keypad* k = KeypadOf(pane)) refreshRunStopKey(k);
+}
+
+void KeyActivated(Pane* pane, uint16_t code) {
+  // A key while "-e-" shows only clears it.
+  if (!KeyPressBegin()) return;
+  Display* display = DisplayOf(pane);
+  if (display) suspendUpdates(display);
+  if (code >> 8 == kUserKeyHigh) {
+    if (RunnerIsLoaded()) {
+      const int before = RunnerState();
+      RunnerStart(code & 0xFF);
+      if (RunnerState() == kRunSuspended)
+        OpenForm(kFormDebugger);
+      else if (RunnerState() != before)
+        RefreshRunStopKey(pane);
+    }
+  } else if (code == kOpRunStop && RunnerIsLoaded() && RunnerState() == kRunStopped) {
+    RunnerContinue();
+    if (RunnerState() == kRunSuspended)
+      OpenForm(kFormDebugger);
+    RefreshRunStopKey(pane);
+  } else if (code < 255) {
+    if (code < 18) CalcSetStatus(kStatusInput, true);
+    uint8_t step[16] = {static_cast<uint8_t>(code)};
+    CalcExecute(step);
+  }
+  KeyPressEnd();
+  if (display) resumeUpdates(display);
+  HostUpdateWindow(pane->window);
+  if (display) HostUpdateWindow(display->window);
+  Click();
+}
+
+uint32_t HardwareKey(Pane* pane, uint32_t key) {
+  if (key != kKeyUp && key != kKeyDown) return 0;
+  if (PageBar* bar = PageBarOf(pane)) {
+    stepBarSelection(bar, key == kKeyUp ? 1 : -1);
+    if (SoftRow* row = SoftRowOf(pane)) {
+      showSoftPage(row, selectedButtonId(bar) - kFirstPageButton);
+      redraw(pane, &row->bounds);
+    }
+    return 1;
+  }
+  if (CalcTestStatus(kStatusError)) {
+    CalcSetStatus(kStatusError, false);
+    return 0;
+  }
+  Display* display = DisplayOf(pane);
+  if (display) suspendUpdates(display);
+  CalcFinishEntry();
+  if (key == kKeyUp)
+    CalcRollUp();
+  else
+    CalcRollDown();
+  if (display) resumeUpdates(display);
+  Click();
+  return 1;
+}
+
+void CopyX(Pane* pane) {
+  const std::u16string text = CalcCopyText(pane);
+  if (!text.empty() && g_hooks.copyText) g_hooks.copyText(text);
+}
+
+void PasteX(Pane* pane) {
+  std::u16string text;
+  if (!g_hooks.pasteText || !g_hooks.pasteText(&text)) {
+    SoundPlay(kSoundStop);
+    return;
+  }
+  Display* display = DisplayOf(pane);
+  if (display) suspendUpdates(display);
+  if (CalcTestStatus(kStatusError)) CalcSetStatus(kStatusError, false);
+  const bool ok = CalcPasteNumber(text);
+  if (display) resumeUpdates(display);
+  SoundPlay(ok ? kSoundClick : kSoundStop);
+}
+
+uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
+  auto* pane = static_cast<Pane*>(w);
+  switch (event.type) {
+    case kEvKeyActivated:
+      KeyActivated(pane, static_cast<uint16_t>(event.word));
+      return 1;
+    case kEvChar: {
+      const auto c = static_cast<char16_t>(event.word);
+      if (c == kCharCopy) {
+        CopyX(pane);
+        return 1;
+      }
+      if (c == kCharPaste) {
+        PasteX(pane);
+        return 1;
+      }
+      const uint8_t code = KeyCharToOperation(c);
+      if (code == 255) return 0;
+      KeyActivated(pane, code);
+      return 1;
+    }
+    case kEvKeyDown:
+      return HardwareKey(pane, event.word);
+    case kEvBarActivated: {
+      PageBar* bar = PageBarOf(pane);
+      SoftRow* row = SoftRowOf(pane);
+      if (bar && row) {
+        showSoftPage(row, selectedButtonId(bar) - kFirstPageButton);
+        redraw(pane, &row->bounds);
+      }
+      return 1;
+    }
+    case kEvDisplayTapped:
+      NotifyDispatch(kChannelCommands, kCmdStack);
+      return 1;
+    case kEvFormOpened:  // the main window was activated
+      pane->ops->activate(pane, event);
+      return 1;
+    case kEvKeyPressed:  // the input panel changed: nothing to fit on a desktop
+      return 1;
+    default:
+      return kPaneOps.handleEvent(w, event, result);
+  }
+}
+
+void CalcActivate(Widget* w, const WidgetEvent& event) {
+  kPaneOps.activate(w, event);
+  if ((event.word & 0xFFFF) == 0) return;
+  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kMenuCalculator);
+  auto* pane = static_cast<Pane*>(w);
+  // Keys typed go to the pane (the display forwards what it does not use).
+  HostSetFocus(pane->window);
+}
+
+void CalcDestroy(Widget* w, uint32_t deleteSelf) {
+  NotifyUnregister(kChannelSkin, w);
+  NotifyUnregister(kChannelFunctionSet, w);
+  NotifyUnregister(kChannelEngine, w);
+  NotifyUnregister(kChannelCommands, w);
+  kPaneOps.destroy(w, deleteSelf);
+}
+
+const WidgetOps* CalcOps() {
+  static const WidgetOps ops = [] {
+    WidgetOps o = kPaneOps;
+    o.handleEvent = CalcHandleEvent;
+    o.activate = CalcActivate;
+    o.destroy = CalcDestroy;
+    return o;
+  }();
+  return &ops;
+}
+
+// In a layout whose page bar lies on the display, the display's window gives
+// up the bar's rectangle so the bar shows through and takes its taps.
+void UncoverPageBar(Pane* pane) {
+  Display* display = DisplayOf(pane);
+  PageBar* bar = PageBarOf(pane);
+  if (!display || !bar || !RectsIntersect(display->bounds, bar->bounds)) return;
+  const Rect& d = display->bounds;
+  const Rect& b = bar->bounds;
+  const Rect cut{std::max(b.left, d.left) - d.left, std::max(b.top, d.top) - d.top,
+                 std::min(b.right, d.right) - d.left, std::min(b.bottom, d.bottom) - d.top};
+  HostExcludeRect(display->window, ToDeviceRect(cut));
+}
+
+}  // namespace
+
+void CalcPaneSetHooks(const CalcPaneHooks& hooks) { g_hooks = hooks; }
+
+Pane* createCalcPane(Widget* parent, uint16_t layoutId, const Rect& bounds, uint32_t style, const char16_t* caption,
+                     Status* status) {
+  KeypadInstallClasses();
+  DisplayInstallClass();
+  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
+  if (!pane) {
+    *status = ERR_NO_MEMORY;
+    return nullptr;
+  }
+  *status = initPane(pane, CalcOps(), parent, FourCC("Calc"), kCalcPaneId, &bounds, style, 0, caption);
+  if (pane->window) HostShowWindow(pane->window, false);
+  setFlag(pane, kWidgetVisible, false);
+  if (*status != ERR_NONE) return pane;
+  // Components are placed in the pane's own window, whose client area starts
+  // at its corner.
+  *status = buildLayout(pane, layoutId, 0, 0);
+  if (*status == ERR_NONE) UncoverPageBar(pane);
+  if (*status == ERR_NONE) *status = NotifyRegister(kChannelSkin, pane, OnSkinChanged);
+  if (*status == ERR_NONE) *status = NotifyRegister(kChannelFunctionSet, pane, OnFunctionSetChanged);
+  if (*status == ERR_NONE) *status = NotifyRegister(kChannelEngine, pane, OnFunctionSetChanged);
+  if (*status == ERR_NONE) *status = NotifyRegister(kChannelCommands, pane, OnCommand);
+  if (*status != ERR_NONE) {
+    setFlag(pane, kWidgetFailed, true);
+    return pane;
+  }
+  RefreshKeyLabels(pane);
+  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kMenuCalculator);
+  pane->ops->show(pane);
+  return pane;
+}
+
+uint16_t CalcPaneLayout() {
+  const uint16_t id = layoutPreference();
+  return id == 1000 ? 1300 : id;
+}
+
+Rect CalcLayoutExtent(uint16_t layoutId) {
+  const LayoutRecord* layout = ResourceGet<LayoutRecord>(layoutId);
+  if (!layout) return {0, 0, 0, 0};
+  const int32_t scaleClass = (layout->flags & kLayoutScaleClass1) ? 1 : (layout->flags & kLayoutScaleClass2) ? 2 : 0;
+  Rect extent{0, 0, 0, 0};
+  for (uint32_t i = 0; i < layout->componentCount; ++i) {
+    const LayoutComponent& c = layout->components[i];
+    const Rect r = ResourceRect(c.x, c.y, c.width, c.height, scaleClass);
+    extent.right = std::max(extent.right, r.right);
+    extent.bottom = std::max(extent.bottom, r.bottom);
+  }
+  ResourceRelease(layout);
+  return extent;
+}
+
+bool CalcPasteNumber(const std::u16string& pasted) {
+  // Blanks and line ends around a copied value are not part of it.
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; };
+  size_t first = 0, last = pasted.size();
+  while (first < last && blank(pasted[first])) ++first;
+  while (last > first && blank(pasted[last - 1])) --last;
+  std::u16string text = pasted.substr(first, last - first);
+  if (text.empty()) return false;
+  double value = 0;
+  const uint32_t base = CalcGetBase();
+  if (base == kBaseDecimal) {
+    if (text.size() > 4 && text.compare(text.size() - 4, 4, u" dec") == 0) text.resize(text.size() - 4);
+    if (!ParseDecimal(text, false, &value)) return false;
+  } else {
+    if (!ParseInBase(text, base, &value)) return false;
+    value = Wrap(value);
+  }
+  CalcSetStatus(kStatusEntry, false);  // a number being keyed is replaced
+  CalcPush(value);
+  return true;
+}
+
+std::u16string CalcCopyText(Pane* pane) {
+  Display* display = DisplayOf(pane);
+  std::u16string text = display ? displayLineText(display, 0x100) : std::u16string();
+  if (text.empty()) return text;
+  // The display's layout (sign column, exponent) is for the eye; the copy is
+  // the number as text.
+  size_t first = 0, last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.substr(first, last - first);
+}
+
+Widget* calcPaneDisplay(Pane* pane) { return DisplayOf(pane); }
+Widget* calcPaneKeypad(Pane* pane) { return KeypadOf(pane); }

@@ -1,0 +1,57 @@
+// The calculator pane: the main screen. It holds the components of the skin
+// layout (display, keypad and, where the layout has them, the soft-key row and
+// the page bar) and turns activated keys, typed characters and the arrow keys
+// into engine operations, with the one-shot key rule and the click around each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/widgets/widget.h"
+
+constexpr uint16_t kCalcPaneId = 2000;
+
+// Commands the pane hears on channel 8.
+constexpr uint32_t kCmdNewProgram = 120;
+constexpr uint32_t kCmdEditProgram = 121;
+constexpr uint32_t kCmdDebugProgram = 143;
+constexpr uint32_t kCmdPreferences = 141;
+constexpr uint32_t kCmdStack = 140;
+
+// Typed control characters: Ctrl+C and Ctrl+V.
+constexpr char16_t kCharCopy = 0x03;
+constexpr char16_t kCharPaste = 0x16;
+
+// What the pane asks of the application shell.
+struct CalcPaneHooks {
+  void (*setMenuBar)(uint16_t menuId) = nullptr;
+  void (*openForm)(uint16_t formId) = nullptr;
+  // The clipboard: put text there; read text (false when it holds none).
+  void (*copyText)(const std::u16string& text) = nullptr;
+  bool (*pasteText)(std::u16string* text) = nullptr;
+};
+void CalcPaneSetHooks(const CalcPaneHooks& hooks);
+
+// Builds the pane under parent with layout layoutId filling bounds. Returns
+// null when memory is short; on other failures the pane is returned marked
+// failed (kWidgetFailed) with the status set, and the caller destroys it.
+Pane* createCalcPane(Widget* parent, uint16_t layoutId, const Rect& bounds, uint32_t style, const char16_t* caption,
+                     Status* status);
+
+// The layout the calculator form uses: the stored preference, with the
+// handheld-only layout 1000 replaced by 1300 (its keypad does not fit at that
+// scale on this screen).
+uint16_t CalcPaneLayout();
+// The logical size a layout's components cover (0 x 0 when it is unknown).
+Rect CalcLayoutExtent(uint16_t layoutId);
+
+// Puts text on X as if it had been keyed: a decimal number, or an integer in
+// the current base (a trailing " hex", " oct", " bin" or " dec" is allowed).
+// Returns false, changing nothing, when the text is not a number.
+bool CalcPasteNumber(const std::u16string& text);
+// The X line as the display shows it (the value, the entry, or "-e-").
+std::u16string CalcCopyText(Pane* pane);
+
+// The display and keypad children (null when the layout has none).
+Widget* calcPaneDisplay(Pane* pane);
+Widget* calcPaneKeypad(Pane* pane);
