@@ -10,9 +10,9 @@ namespace {
 class Interpreter {
  public:
   Interpreter(const int16_t* program, const Rect& origin, const SkinColour* colours, const ShapeKey* key,
-              bool pressed)
+              bool pressed, int32_t scaleClass)
       : p_(program), o_(origin), colours_(colours), key_(key), pressed_(pressed) {
-    factor_ = ScaleFactor(LayoutScaleClass());
+    factor_ = ScaleFactor(scaleClass);
     ResetOrigin();
     keyColour_ = key ? KeyColour(key->shapeWord) : 0;
   }
@@ -263,5 +263,11 @@ uint32_t ShapeColourIndex(int16_t spec, uint32_t keyColour) {
 void runShapeProgram(const int16_t* program, const Rect& origin, const SkinColour* colours, const ShapeKey* key,
                      bool pressed) {
   if (!program) return;
-  Interpreter(program, origin, colours, key, pressed).Run();
+  Interpreter(program, origin, colours, key, pressed, LayoutScaleClass()).Run();
+}
+
+void runShapeProgramInClass(const int16_t* program, const Rect& origin, const SkinColour* colours,
+                            int32_t scaleClass) {
+  if (!program) return;
+  Interpreter(program, origin, colours, nullptr, false, scaleClass).Run();
 }

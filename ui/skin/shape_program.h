@@ -21,6 +21,11 @@ struct ShapeKey {
 // current layout scale class.
 void runShapeProgram(const int16_t* program, const Rect& origin, const SkinColour* colours, const ShapeKey* key,
                      bool pressed);
+// A background program with the factor of an explicit scale class: for a
+// component whose geometry is not in the units of the layout built last (a
+// display inside a form).
+void runShapeProgramInClass(const int16_t* program, const Rect& origin, const SkinColour* colours,
+                            int32_t scaleClass);
 
 // The rectangle a fill, frame or invert operand (x, y, w, h in resource
 // units) denotes for an origin rectangle and current origin point: x and y

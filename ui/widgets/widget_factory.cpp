@@ -71,7 +71,9 @@ Widget* createWidget(Widget* parent, uint32_t tag, uint16_t id, const Rect* boun
 }
 
 Widget* createComponent(Widget* pane, uint32_t type, uint16_t id, const Rect& bounds, Status* status) {
-  if (type == kComponentButtonBar || type == kResDisplay || type == kResKeypad) return createWidget(pane, type, id, &bounds, 0, 0, u"", status);
+  if (type == kComponentButtonBar) return createWidget(pane, type, id, &bounds, 0, 0, u"", status);
+  if (type == kResDisplay || type == kResKeypad)
+    return createWidget(pane, type, id, &bounds, 0, kExtraLayoutComponent, u"", status);
   if (int i = IndexIn(kPluggedComponents, type); i >= 0) {
     if (!F().components[i]) {
       *status = ERR_CLASS_NOT_AVAILABLE;

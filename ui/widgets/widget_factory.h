@@ -18,6 +18,12 @@ using WidgetMaker = Widget* (*)(Widget* parent, uint32_t tag, uint16_t id, const
 // Layout components: (pane, resource id, bounds, out status) -> widget.
 using ComponentMaker = Widget* (*)(Widget* pane, uint16_t id, const Rect& bounds, Status* status);
 
+// The extra word createComponent gives the classes it builds through
+// createWidget (sDSP, sKEY): their geometry is in the units of the layout
+// being built (LayoutScaleClass). Built by a form, they get the form
+// record's extra word instead, and the form's units are the screen's.
+constexpr uint32_t kExtraLayoutComponent = 0x80000000;
+
 // Tags that take a maker: Tabl, SLst, StkF, Fram, Fold, PREF, sDSP, sKEY, EDIT,
 // Asgn. Returns false for any other tag.
 bool WidgetSetFactory(uint32_t tag, WidgetMaker maker);
