@@ -200,6 +200,9 @@ void HostStart() {
   static char name[] = "numbrel";
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
+  // Desktops match the windows to resources/desktop/numbrel-pro.desktop (its
+  // name and icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral("numbrel-pro"));
   // One style everywhere, so controls look alike on every desktop.
   if (QStyle* style = QStyleFactory::create("Fusion")) app->setStyle(style);
   AddControlClass(u"BUTTON", ControlKind::kButton);
