@@ -133,6 +133,7 @@ Bar& Framed(WindowRecord* r) {
   auto* frame = new BarFrame(r->handle, view->parentWidget());
   frame->setWindowTitle(view->windowTitle());
   if (view->testAttribute(Qt::WA_SetWindowIcon)) frame->setWindowIcon(view->windowIcon());
+  const bool wasActive = view->isActiveWindow();
   QWidget* focus = QApplication::focusWidget();
   const bool hadFocus = focus && (focus == view || view->isAncestorOf(focus));
   view->setParent(frame);
@@ -141,7 +142,7 @@ Bar& Framed(WindowRecord* r) {
   PlaceFramed(r);
   if (r->style & kStyleVisible) {
     frame->show();
-    frame->activateWindow();
+    if (wasActive) frame->activateWindow();
     if (hadFocus) focus->setFocus(Qt::OtherFocusReason);
   }
   return bar;

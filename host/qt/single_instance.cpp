@@ -3,6 +3,7 @@
 // socket. The peer only writes the request and leaves: the running copy may be
 // busy in a modal loop, and the second start has nothing to wait for.
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -41,7 +42,8 @@ void Raise(WindowRecord* r) {
   QWidget* outer = OuterWidget(r);
   if (!outer) return;
   outer->setWindowState(outer->windowState() & ~Qt::WindowMinimized);
-  outer->raise();
+  // The offscreen platform (tests) has no stacking order.
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen")) outer->raise();
   outer->activateWindow();
 }
 

@@ -276,6 +276,19 @@ TEST_F(MenuBarTest, AFramedWindowBehavesAsTheWindowOnTheDesktop) {
   EXPECT_FALSE(HostMenuBarActivateForTesting(window_, 141));
 }
 
+TEST_F(MenuBarTest, KeyboardFocusStaysWhereItWasWhenTheBarComes) {
+  HostWindow child = HostCreateWindow(u"TestBarWindow", u"", kStyleChild | kStyleVisible, 0, 0, 20, 20, window_, 5,
+                                      nullptr);
+  ASSERT_NE(child, nullptr);
+  HostSetFocus(child);
+  HostPumpMessages();
+  ASSERT_EQ(HostFocus(), child);
+  ASSERT_TRUE(HostMenuBarSet(window_, 125, kMainBar, std::size(kMainBar)));
+  HostPumpMessages();
+  EXPECT_EQ(HostFocus(), child);
+  EXPECT_EQ(QApplication::activeWindow(), TopLevel());
+}
+
 TEST_F(MenuBarTest, OnlyLiveTopLevelWindowsTakeABar) {
   HostWindow child = HostCreateWindow(u"TestBarWindow", u"", kStyleChild | kStyleVisible, 0, 0, 20, 20, window_, 5,
                                       nullptr);
