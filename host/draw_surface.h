@@ -42,6 +42,10 @@ HostSurface* HostLoadBitmap(uint16_t id);
 void HostAddBitmapResource(uint16_t id, const HostSurface* image);
 int32_t HostSurfaceWidth(const HostSurface* surface);
 int32_t HostSurfaceHeight(const HostSurface* surface);
+// Gives a top-level window the desktop icon drawn on image (copied; larger
+// sizes are the same pixels magnified 2 and 4 times, unsmoothed). False for a
+// window that is not a live top-level window, or no image.
+bool HostSetWindowIcon(HostWindow window, const HostSurface* image);
 
 void HostSetTextColour(HostSurface* surface, HostColour colour);
 void HostSetBackColour(HostSurface* surface, HostColour colour);

@@ -186,3 +186,50 @@ struct BitmapFontResource {
   uint32_t size;         // bytes
   const uint8_t* bytes;
 };
+
+// Menu ('MENU'): pop-ups of command items. A menu bar's drop-down button
+// opens one pop-up of a menu.
+constexpr uint32_t kResMenu = FourCC("MENU");
+struct MenuItem {
+  uint16_t command;
+  const char16_t* text;
+};
+struct MenuPopup {
+  const char16_t* title;
+  uint32_t itemCount;
+  const MenuItem* items;
+};
+struct MenuRecord {
+  static constexpr uint32_t kType = kResMenu;
+  uint32_t popupCount;
+  const MenuPopup* popups;
+};
+
+// Menu bar ('MBAR'): the buttons of a window's command bar, in order.
+constexpr uint32_t kResMenuBar = FourCC("MBAR");
+enum class MenuButtonKind : uint8_t {
+  kDropDown,    // opens pop-up `popup` of menu `menu`
+  kText,        // a push button showing its text
+  kPicture,     // a push button showing a standard picture
+  kCheckGroup,  // adjacent check-group buttons: at most one is checked
+  kSeparator,
+  kTextless,    // a push button without text or picture
+};
+// The standard pictures a kPicture button can show.
+constexpr uint16_t kMenuPictureCopy = 1;
+constexpr uint16_t kMenuPictureDelete = 5;
+struct MenuBarButton {
+  MenuButtonKind kind;
+  uint16_t command;      // 0 for drop-downs and separators
+  const char16_t* text;  // null when the button shows none
+  const char16_t* tip;   // null when it has none
+  uint16_t picture;      // kPicture only
+  uint16_t menu;         // kDropDown only
+  uint16_t popup;        // kDropDown only
+  bool checked;          // kCheckGroup: checked at first
+};
+struct MenuBarRecord {
+  static constexpr uint32_t kType = kResMenuBar;
+  uint32_t buttonCount;
+  const MenuBarButton* buttons;  // null when there are none
+};

@@ -1,6 +1,6 @@
 // Every built-in resource by name, for the table that indexes them. Each
 // family is defined in its own file: skins.cpp, layouts.cpp, shapes.cpp,
-// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp;
+// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp, menus.cpp;
 // the bitmap fonts in font_data.cpp, which the build generates.
 #pragma once
 
@@ -34,6 +34,11 @@ extern const char16_t* const kStrings1001[], *const kStrings1002[], *const kStri
     *const kStrings1004[], *const kStrings1010[], *const kStrings1020[], *const kStrings1030[],
     *const kStrings1040[], *const kStrings1050[], *const kStrings1060[], *const kStrings1070[],
     *const kStrings1080[];
+
+extern const MenuRecord kMenu125, kMenu126, kMenu129, kMenu131, kMenu135, kMenu147, kMenu152;
+
+extern const MenuBarRecord kMenuBar125, kMenuBar126, kMenuBar129, kMenuBar131, kMenuBar135, kMenuBar152,
+    kMenuBar157;
 
 extern const BitmapFontResource kFont32138, kFont32152, kFont32263, kFont32391, kFont32523, kFont32655;
 

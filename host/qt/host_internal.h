@@ -125,6 +125,15 @@ void DropInput(uint32_t input);
 void ResizeSurface(WindowRecord* record);
 QFont ControlFont(const HostFont* font);
 
+// Command bars (menu_bar.cpp). A top-level window that has been given a bar
+// lives inside a frame: the bar on top, the window's own widget below it.
+// OuterWidget is what the desktop sees as the window: the frame, or the
+// window's widget. PlaceFramed places a framed window (false when it has no
+// frame); DropMenuBar lets a window's bar and frame go with it.
+QWidget* OuterWidget(const WindowRecord* record);
+bool PlaceFramed(WindowRecord* record);
+void DropMenuBar(HostWindow window);
+
 // Installs the filter that turns desktop input into queued messages.
 void InstallInput();
 

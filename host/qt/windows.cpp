@@ -117,7 +117,7 @@ WindowRecord* Live(HostWindow window) {
 }  // namespace
 
 void PlaceWidget(WindowRecord* r) {
-  if (!r->widget) return;
+  if (!r->widget || PlaceFramed(r)) return;
   const int zoom = Zoom();
   int height = std::max(0, r->height) * zoom;
   // A combo box's height includes its drop-down list; closed, it is as tall
@@ -206,6 +206,9 @@ void HostStart() {
   static char name[] = "numbrel";
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
+  // Desktops match the windows to resources/desktop/numbrel-pro.desktop (its
+  // name and icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral("numbrel-pro"));
   // One style everywhere, so controls look alike on every desktop.
   if (QStyle* style = QStyleFactory::create("Fusion")) app->setStyle(style);
   AddControlClass(u"BUTTON", ControlKind::kButton);
@@ -321,6 +324,7 @@ bool HostDestroyWindow(HostWindow window) {
       Bury(widget);
     }
   }
+  DropMenuBar(window);
   W().order.erase(std::remove(W().order.begin(), W().order.end(), window), W().order.end());
   W().records.erase(it);
   return true;
@@ -389,17 +393,18 @@ bool HostShowWindow(HostWindow window, bool show) {
   WindowRecord* r = Live(window);
   if (!r || !r->widget) return false;
   bool was = (r->style & kStyleVisible) != 0;
+  QWidget* outer = OuterWidget(r);
   if (show) {
     r->style |= kStyleVisible;
-    r->widget->show();
-    if (r->widget->isWindow()) {
+    outer->show();
+    if (outer->isWindow()) {
       // The offscreen platform (tests, tools) has no stacking order.
-      if (QGuiApplication::platformName() != QStringLiteral("offscreen")) r->widget->raise();
-      r->widget->activateWindow();
+      if (QGuiApplication::platformName() != QStringLiteral("offscreen")) outer->raise();
+      outer->activateWindow();
     }
   } else {
     r->style &= ~kStyleVisible;
-    r->widget->hide();
+    outer->hide();
   }
   return was;
 }
@@ -426,7 +431,7 @@ bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int3
 
 void HostBringToFront(HostWindow window) {
   WindowRecord* r = Find(window);
-  if (r && r->widget) r->widget->raise();
+  if (r && r->widget) OuterWidget(r)->raise();
 }
 
 bool HostWindowRect(HostWindow window, HostRect* rect) {
@@ -468,8 +473,8 @@ bool HostSetText(HostWindow window, const char16_t* text) {
   r->text = text ? text : u"";
   if (r->cls->control != ControlKind::kNone)
     ApplyControlText(r);
-  else if (r->widget && r->widget->isWindow())
-    r->widget->setWindowTitle(QString::fromUtf16(r->text.c_str()));
+  else if (r->widget && OuterWidget(r)->isWindow())
+    OuterWidget(r)->setWindowTitle(QString::fromUtf16(r->text.c_str()));
   return true;
 }
 

@@ -29,6 +29,8 @@ TEST(ResourceTable, HoldsEveryResourceInItsOrder) {
       "Talt 3007", "Talt 3008", "Talt 3009", "Talt 3010", "Talt 3011", "Talt 3100", "Talt 3101",
       "dLog 101", "dLog 1500", "dLog 5001", "dLog 5101", "dLog 5201", "dLog 5301", "dLog 5600", "dLog 5500",
       "NFNT 32263", "NFNT 32391", "NFNT 32523", "NFNT 32655", "NFNT 32152", "NFNT 32138",
+      "MENU 125", "MENU 126", "MENU 129", "MENU 131", "MENU 135", "MENU 147", "MENU 152",
+      "MBAR 125", "MBAR 126", "MBAR 129", "MBAR 131", "MBAR 135", "MBAR 152", "MBAR 157",
       "str# 1001", "str# 1002", "str# 1003", "str# 1004", "str# 1070", "str# 1010", "str# 1020", "str# 1030",
       "str# 1040", "str# 1050", "str# 1060", "str# 1080",
   };

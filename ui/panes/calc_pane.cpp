@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/calc_state.h"
+#include "host/message_loop.h"
 #include "engine/entry_keys.h"
 #include "engine/integer_ops.h"
 #include "engine/key_press.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr int kChannelCommands = 8;
-constexpr int kChannelSkin = 3;
-constexpr uint32_t kChangeSeparators = 256;
 constexpr uint16_t kMenuCalculator = 125;
 constexpr uint16_t kFormCalculator = 2000;
 constexpr uint16_t kFormDebugger = 5201;

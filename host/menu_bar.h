@@ -1,0 +1,65 @@
+// Command bars: a row of buttons attached to a top-level window. Drop-down
+// buttons open a menu of items; the others are push buttons showing a text or
+// a standard picture, check-group buttons, separators and buttons without
+// text. Choosing an item or pressing a button queues kMsgCommand for the bar's
+// window (word = command, notice 0; long 0), like every other input.
+//
+// On the desktop the bar is a row above the window's client area: the client
+// area keeps its size and position in device pixels and the window grows to
+// hold the bar.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/window.h"
+
+struct HostMenuItem {
+  uint16_t command;
+  const char16_t* text;
+};
+
+enum class HostBarButtonKind : uint8_t {
+  kDropDown,    // opens its items
+  kText,        // a push button showing its text
+  kPicture,     // a push button showing a standard picture (kHostPicture*)
+  kCheckGroup,  // adjacent check-group buttons form a group: pressing one checks it alone
+  kSeparator,
+  kTextless,    // a push button without text or picture
+};
+
+// The standard pictures.
+constexpr uint16_t kHostPictureCopy = 1;
+constexpr uint16_t kHostPictureDelete = 5;
+
+struct HostBarButton {
+  HostBarButtonKind kind;
+  uint16_t command;            // 0 for drop-downs and separators
+  const char16_t* text;        // null for none
+  const char16_t* tip;         // null for none
+  uint16_t picture;            // kPicture
+  bool checked;                // kCheckGroup: checked at first
+  const HostMenuItem* items;   // kDropDown
+  size_t itemCount;
+};
+
+// Gives a top-level window a bar, replacing the one it has; id names the bar
+// for HostMenuBarId. Texts are copied. Every button and item starts enabled.
+// False (nothing changed) for a window that is not a live top-level window.
+bool HostMenuBarSet(HostWindow window, uint16_t id, const HostBarButton* buttons, size_t count);
+// Takes the window's bar away; the window shrinks back.
+void HostMenuBarRemove(HostWindow window);
+// The id of the window's bar; 0 when it has none.
+uint16_t HostMenuBarId(HostWindow window);
+
+// Enable or check every button and menu item of the window's bar that has
+// that command. False when there is none. Checking a check-group button
+// unchecks the others of its group.
+bool HostMenuBarEnable(HostWindow window, uint16_t command, bool enable);
+bool HostMenuBarCheck(HostWindow window, uint16_t command, bool check);
+bool HostMenuBarIsEnabled(HostWindow window, uint16_t command);
+bool HostMenuBarIsChecked(HostWindow window, uint16_t command);
+
+// Tests: acts as a click on the button, or a choice of the menu item, with
+// that command. False when there is none or it is disabled.
+bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command);

@@ -1,0 +1,327 @@
+// Command bars over QToolBar. The first bar a top-level window gets moves its
+// widget into a frame that shows the bar above it, so the device image and
+// everything that maps pen positions onto it stay as they were. Bar widgets
+// belong to no window record, so the input filter leaves their clicks to Qt;
+// their signals only queue command messages, and the program sees them when
+// its loop fetches them.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "host/menu_bar.h"
+#include "host/qt/host_internal.h"
+
+namespace hostqt {
+namespace {
+
+// The desktop window of a framed host window: close requests, activation and
+// locale changes reach the host window as they would reach an unframed one.
+class BarFrame : public QWidget {
+ public:
+  BarFrame(HostWindow window, QWidget* owner) : QWidget(owner, Qt::Window), window_(window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    HostPostMessage(window_, kMsgClose, 0, 0);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) HostPostMessage(window_, kMsgActivate, isActiveWindow() ? 1 : 0, 0);
+    if (event->type() == QEvent::LocaleChange) HostPostMessage(window_, kMsgSettingChange, 0, 0);
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  HostWindow window_;
+};
+
+// One button or menu item that has a command.
+struct Entry {
+  uint16_t command;
+  QAction* action;
+};
+
+struct Bar {
+  QPointer<BarFrame> frame;
+  QPointer<QToolBar> toolbar;  // null while the window has no bar
+  uint16_t id = 0;
+  std::vector<Entry> entries;
+};
+
+std::unordered_map<HostWindow, Bar>& Bars() {
+  static std::unordered_map<HostWindow, Bar> bars;
+  return bars;
+}
+
+Bar* FindBar(HostWindow window) {
+  auto it = Bars().find(window);
+  return it == Bars().end() ? nullptr : &it->second;
+}
+
+const std::vector<Entry>& EntriesOf(HostWindow window) {
+  static const std::vector<Entry> none;
+  const Bar* bar = FindBar(window);
+  return bar ? bar->entries : none;
+}
+
+// Every bar has the height of one holding a text and a picture button, so
+// windows keep their size when their bar changes.
+int BarHeight() {
+  static int height = [] {
+    QToolBar probe;
+    probe.setIconSize(QSize(16, 16));
+    probe.addAction(QStringLiteral("Tools"));
+    probe.addAction(probe.style()->standardIcon(QStyle::SP_TrashIcon), QString());
+    return probe.sizeHint().height();
+  }();
+  return height;
+}
+
+// Two overlapping sheets, for desktops whose icon theme has no copy picture.
+QIcon DrawnCopyIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.setBrush(Qt::white);
+  p.drawRect(1, 1, 9, 10);
+  p.drawRect(5, 4, 9, 10);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  for (int y = 7; y <= 11; y += 2) p.drawLine(7, y, 12, y);
+  return QIcon(pixmap);
+}
+
+QIcon Picture(uint16_t picture, const QStyle* style) {
+  switch (picture) {
+    case kHostPictureCopy: {
+      static const QIcon drawn = DrawnCopyIcon();
+      return QIcon::fromTheme(QStringLiteral("edit-copy"), drawn);
+    }
+    case kHostPictureDelete:
+      return QIcon::fromTheme(QStringLiteral("edit-delete"), style->standardIcon(QStyle::SP_TrashIcon));
+    default:
+      return QIcon();
+  }
+}
+
+QString Text(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+// The command reaches the program through the queue, never from here.
+void Connect(QAction* action, HostWindow window, uint16_t command) {
+  QObject::connect(action, &QAction::triggered, [window, command] {
+    HostPostMessage(window, kMsgCommand, command, 0);
+  });
+}
+
+// Moves a top-level window's widget into a frame, once.
+Bar& Framed(WindowRecord* r) {
+  Bar& bar = Bars()[r->handle];
+  if (bar.frame) return bar;
+  QWidget* view = r->widget;
+  // An owned window's widget is a Qt child of its owner's; the frame takes
+  // that place so it stays above its owner.
+  auto* frame = new BarFrame(r->handle, view->parentWidget());
+  frame->setWindowTitle(view->windowTitle());
+  if (view->testAttribute(Qt::WA_SetWindowIcon)) frame->setWindowIcon(view->windowIcon());
+  const bool wasActive = view->isActiveWindow();
+  QWidget* focus = QApplication::focusWidget();
+  const bool hadFocus = focus && (focus == view || view->isAncestorOf(focus));
+  view->setParent(frame);
+  view->show();  // a child: it shows with the frame
+  bar.frame = frame;
+  PlaceFramed(r);
+  if (r->style & kStyleVisible) {
+    frame->show();
+    if (wasActive) frame->activateWindow();
+    if (hadFocus) focus->setFocus(Qt::OtherFocusReason);
+  }
+  return bar;
+}
+
+void DropToolbar(Bar& bar) {
+  if (bar.toolbar) Bury(bar.toolbar);
+  bar.toolbar = nullptr;
+  bar.entries.clear();
+  bar.id = 0;
+}
+
+QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* buttons, size_t count,
+                       std::vector<Entry>* entries) {
+  auto* toolbar = new QToolBar(frame);
+  toolbar->setMovable(false);
+  toolbar->setFloatable(false);
+  toolbar->setIconSize(QSize(16, 16));
+  toolbar->setFixedHeight(BarHeight());
+  toolbar->setFocusPolicy(Qt::NoFocus);
+  QActionGroup* group = nullptr;  // the check group being filled
+  for (size_t i = 0; i < count; ++i) {
+    const HostBarButton& b = buttons[i];
+    if (b.kind != HostBarButtonKind::kCheckGroup) group = nullptr;
+    if (b.kind == HostBarButtonKind::kSeparator) {
+      toolbar->addSeparator();
+      continue;
+    }
+    auto* action = new QAction(Text(b.text), toolbar);
+    if (b.tip) action->setToolTip(Text(b.tip));
+    if (b.kind == HostBarButtonKind::kDropDown) {
+      auto* menu = new QMenu(toolbar);
+      for (size_t k = 0; k < (b.items ? b.itemCount : 0); ++k) {
+        QAction* item = menu->addAction(Text(b.items[k].text));
+        Connect(item, window, b.items[k].command);
+        entries->push_back({b.items[k].command, item});
+      }
+      action->setMenu(menu);
+      toolbar->addAction(action);
+      if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setFocusPolicy(Qt::NoFocus);
+      }
+      continue;
+    }
+    if (b.kind == HostBarButtonKind::kPicture) {
+      QIcon icon = Picture(b.picture, toolbar->style());
+      if (!icon.isNull()) action->setIcon(icon);
+      else action->setText(Text(b.tip));  // no such picture: say what it does
+    }
+    if (b.kind == HostBarButtonKind::kCheckGroup) {
+      if (!group) group = new QActionGroup(toolbar);
+      action->setCheckable(true);
+      action->setChecked(b.checked);
+      group->addAction(action);
+    }
+    Connect(action, window, b.command);
+    toolbar->addAction(action);
+    if (QWidget* button = toolbar->widgetForAction(action)) {
+      button->setFocusPolicy(Qt::NoFocus);
+      // Without text or picture a flat button would be invisible: it keeps
+      // its frame and a square's width.
+      if (b.kind == HostBarButtonKind::kTextless) {
+        button->setMinimumWidth(BarHeight());
+        if (auto* tool = qobject_cast<QToolButton*>(button)) tool->setAutoRaise(false);
+      }
+    }
+    entries->push_back({b.command, action});
+  }
+  return toolbar;
+}
+
+bool IsTopLevel(const WindowRecord* r) { return r && r->widget && !((r->style & kStyleChild) && r->parent); }
+
+}  // namespace
+
+QWidget* OuterWidget(const WindowRecord* r) {
+  const Bar* bar = FindBar(r->handle);
+  if (bar && bar->frame) return bar->frame;
+  return r->widget;
+}
+
+bool PlaceFramed(WindowRecord* r) {
+  Bar* bar = FindBar(r->handle);
+  if (!bar || !bar->frame) return false;
+  const int zoom = Zoom();
+  const int width = std::max(0, r->width) * zoom;
+  const int height = std::max(0, r->height) * zoom;
+  const int barHeight = bar->toolbar ? BarHeight() : 0;
+  bar->frame->setGeometry(r->x * zoom, r->y * zoom, width, barHeight + height);
+  if (bar->toolbar) bar->toolbar->setGeometry(0, 0, width, barHeight);
+  r->widget->setGeometry(0, barHeight, width, height);
+  return true;
+}
+
+void DropMenuBar(HostWindow window) {
+  auto it = Bars().find(window);
+  if (it == Bars().end()) return;
+  DropToolbar(it->second);
+  Bury(it->second.frame);
+  Bars().erase(it);
+}
+
+}  // namespace hostqt
+
+using namespace hostqt;
+
+bool HostMenuBarSet(HostWindow window, uint16_t id, const HostBarButton* buttons, size_t count) {
+  WindowRecord* r = Find(window);
+  if (!IsTopLevel(r) || (count && !buttons)) {
+    HostSetLastError(r ? kHostErrorInvalidParameter : kHostErrorInvalidWindow);
+    return false;
+  }
+  Bar& bar = Framed(r);
+  DropToolbar(bar);
+  bar.toolbar = BuildToolbar(window, bar.frame, buttons, count, &bar.entries);
+  bar.id = id;
+  PlaceFramed(r);
+  bar.toolbar->show();
+  return true;
+}
+
+void HostMenuBarRemove(HostWindow window) {
+  Bar* bar = FindBar(window);
+  if (!bar) return;
+  DropToolbar(*bar);
+  if (WindowRecord* r = Find(window)) PlaceFramed(r);
+}
+
+uint16_t HostMenuBarId(HostWindow window) {
+  const Bar* bar = FindBar(window);
+  return bar ? bar->id : 0;
+}
+
+bool HostMenuBarEnable(HostWindow window, uint16_t command, bool enable) {
+  bool found = false;
+  for (const Entry& e : EntriesOf(window)) {
+    if (e.command != command) continue;
+    e.action->setEnabled(enable);
+    found = true;
+  }
+  return found;
+}
+
+bool HostMenuBarCheck(HostWindow window, uint16_t command, bool check) {
+  bool found = false;
+  for (const Entry& e : EntriesOf(window)) {
+    if (e.command != command) continue;
+    if (check) e.action->setCheckable(true);
+    e.action->setChecked(check);
+    found = true;
+  }
+  return found;
+}
+
+bool HostMenuBarIsEnabled(HostWindow window, uint16_t command) {
+  for (const Entry& e : EntriesOf(window))
+    if (e.command == command) return e.action->isEnabled();
+  return false;
+}
+
+bool HostMenuBarIsChecked(HostWindow window, uint16_t command) {
+  for (const Entry& e : EntriesOf(window))
+    if (e.command == command) return e.action->isChecked();
+  return false;
+}
+
+bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command) {
+  const Bar* bar = FindBar(window);
+  if (!bar || !bar->toolbar) return false;
+  for (const Entry& e : bar->entries) {
+    if (e.command != command) continue;
+    if (!e.action->isEnabled()) return false;
+    // A button is clicked as the user would; an item is chosen.
+    if (auto* button = qobject_cast<QToolButton*>(bar->toolbar->widgetForAction(e.action)))
+      button->click();
+    else
+      e.action->trigger();
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,88 @@
+// The help viewer: which command lines open which page, and that nothing
+// outside the help folder is ever handed to the desktop.
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/help_viewer.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string>& Opened() {
+  static std::vector<std::string> opened;
+  return opened;
+}
+
+bool Record(const std::string& url) {
+  Opened().push_back(url);
+  return true;
+}
+
+void Touch(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << "<html></html>\n";
+}
+
+class HelpViewerTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    ASSERT_FALSE(root_.path().empty());
+    help_ = root_.path() + "/help";
+    Touch(help_ + "/Numbrel Pro help.htm");
+    Touch(help_ + "/notes.txt");
+    Touch(help_ + "/sub/page.htm");
+    Touch(help_ + "/.hidden.htm");
+    Touch(root_.path() + "/outside.htm");
+    HostHelpSetFolderForTesting(help_);
+    HostHelpSetLauncherForTesting(&Record);
+    Opened().clear();
+  }
+  void TearDown() override {
+    HostHelpSetFolderForTesting("");
+    HostHelpSetLauncherForTesting(nullptr);
+    GuiTest::TearDown();
+  }
+  std::string Url(const std::string& encodedName) const { return "file://" + help_ + "/" + encodedName; }
+
+  TempFolder root_;
+  std::string help_;
+};
+
+TEST_F(HelpViewerTest, TheShellsCommandLineOpensTheBundledPageAtItsAnchor) {
+  EXPECT_TRUE(HostStartHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+  EXPECT_TRUE(HostStartHelp(u"file:Numbrel Pro help.htm"));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{Url("Numbrel%20Pro%20help.htm#Main_Contents"),
+                                                Url("Numbrel%20Pro%20help.htm")}));
+}
+
+TEST_F(HelpViewerTest, NothingButAPageOfTheHelpFolderIsOpened) {
+  for (const char16_t* line : {u"", u"Numbrel Pro help.htm", u"file:", u"file:#Main_Contents",
+                               u"file:Missing.htm#Main_Contents", u"file:../outside.htm", u"file:sub/page.htm",
+                               u"file:sub\\page.htm", u"file:notes.txt", u"file:.hidden.htm",
+                               u"http://example.com/x.htm", u"file:/etc/passwd", u"file:///etc/hosts.htm"}) {
+    EXPECT_FALSE(HostStartHelp(line)) << std::string(line, line + std::char_traits<char16_t>::length(line));
+  }
+  EXPECT_FALSE(HostStartHelp(nullptr));
+  EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(HelpViewerTest, ByDefaultPagesAreLookedForInHelpBesideTheExecutable) {
+  HostHelpSetFolderForTesting("");
+  const std::filesystem::path beside =
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "help";
+  ASSERT_FALSE(std::filesystem::exists(beside)) << "left over: " << beside;
+  EXPECT_FALSE(HostStartHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+  Touch(beside / "Numbrel Pro help.htm");
+  EXPECT_TRUE(HostStartHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+  std::filesystem::remove_all(beside);
+  const std::string url = "file://" + beside.string() + "/Numbrel%20Pro%20help.htm#Main_Contents";
+  EXPECT_EQ(Opened(), std::vector<std::string>{url});
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "ui/shell/menu_bar_builder.h"
+
+#include <vector>
+
+#include "host/menu_bar.h"
+#include "platform/resources.h"
+
+namespace {
+
+HostBarButtonKind HostKind(MenuButtonKind kind) {
+  switch (kind) {
+    case MenuButtonKind::kDropDown: return HostBarButtonKind::kDropDown;
+    case MenuButtonKind::kText: return HostBarButtonKind::kText;
+    case MenuButtonKind::kPicture: return HostBarButtonKind::kPicture;
+    case MenuButtonKind::kCheckGroup: return HostBarButtonKind::kCheckGroup;
+    case MenuButtonKind::kSeparator: return HostBarButtonKind::kSeparator;
+    case MenuButtonKind::kTextless: return HostBarButtonKind::kTextless;
+  }
+  return HostBarButtonKind::kSeparator;
+}
+
+// The menus a bar's drop-downs name, held until the host has copied them.
+struct HeldMenus {
+  std::vector<const MenuRecord*> menus;
+  ~HeldMenus() {
+    for (const MenuRecord* m : menus) ResourceRelease(m);
+  }
+};
+
+}  // namespace
+
+Status MenuBarShow(HostWindow window, uint16_t barId) {
+  const auto* bar = ResourceGet<MenuBarRecord>(barId);
+  if (!bar) return ERR_RES_NOT_FOUND;
+  HeldMenus held;
+  // Items are converted first: the buttons point into these vectors.
+  std::vector<std::vector<HostMenuItem>> items(bar->buttonCount);
+  std::vector<HostBarButton> buttons;
+  Status status = ERR_NONE;
+  for (uint32_t i = 0; i < bar->buttonCount && status == ERR_NONE; ++i) {
+    const MenuBarButton& b = bar->buttons[i];
+    HostBarButton h{HostKind(b.kind), b.command, b.text, b.tip, b.picture, b.checked, nullptr, 0};
+    if (b.kind == MenuButtonKind::kDropDown) {
+      const auto* menu = ResourceGet<MenuRecord>(b.menu);
+      if (menu) held.menus.push_back(menu);
+      if (!menu || b.popup >= menu->popupCount) {
+        status = ERR_RES_NOT_FOUND;
+        break;
+      }
+      const MenuPopup& popup = menu->popups[b.popup];
+      for (uint32_t k = 0; k < popup.itemCount; ++k) items[i].push_back({popup.items[k].command, popup.items[k].text});
+      h.items = items[i].data();
+      h.itemCount = items[i].size();
+    }
+    buttons.push_back(h);
+  }
+  if (status == ERR_NONE && !HostMenuBarSet(window, barId, buttons.data(), buttons.size())) status = ERR_BAD_HANDLE;
+  ResourceRelease(bar);
+  return status;
+}
+
+void MenuBarHide(HostWindow window) { HostMenuBarRemove(window); }
+
+uint16_t MenuBarCurrent(HostWindow window) { return HostMenuBarId(window); }
+
+bool MenuBarEnable(HostWindow window, uint16_t command, bool enable) {
+  return HostMenuBarEnable(window, command, enable);
+}
+
+bool MenuBarCheck(HostWindow window, uint16_t command, bool check) { return HostMenuBarCheck(window, command, check); }

@@ -1,0 +1,24 @@
+// A window's command bar built from the built-in resources: a menu bar
+// resource lists the buttons, and each drop-down opens one pop-up of a menu
+// resource. Commands arrive at the window as kMsgCommand with notice 0, which
+// the widget layer turns into menu commands (1028).
+#pragma once
+
+#include <cstdint>
+
+#include "host/window.h"
+#include "platform/status.h"
+
+// Gives the top-level window the bar built from menu bar resource barId,
+// replacing the bar it has. ERR_RES_NOT_FOUND when the bar or a menu or pop-up
+// it names is missing, ERR_BAD_HANDLE when the window cannot take a bar; the
+// window keeps its bar on failure.
+Status MenuBarShow(HostWindow window, uint16_t barId);
+// Takes the window's bar away.
+void MenuBarHide(HostWindow window);
+// The id of the bar the window shows; 0 for none.
+uint16_t MenuBarCurrent(HostWindow window);
+// Enable or check the buttons and items of the window's bar that have that
+// command; false when it has none.
+bool MenuBarEnable(HostWindow window, uint16_t command, bool enable);
+bool MenuBarCheck(HostWindow window, uint16_t command, bool check);
