@@ -422,6 +422,7 @@ int AppMain() {
   HostSingleInstanceListen(kMainClass, kCaption);
   HostSetAccelerators(AppMainWindow(), kAccelerators, std::size(kAccelerators));
   const int32_t code = HostRunMessageLoop();
+  HostSingleInstanceStop();
   AppStop();
   return code;
 }

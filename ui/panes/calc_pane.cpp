@@ -167,6 +167,8 @@ uint32_t HardwareKey(Pane* pane, uint32_t key) {
 }
 
 void CopyX(Pane* pane) {
+  // "-e-" is not a value; there is nothing to copy while it shows.
+  if (CalcTestStatus(kStatusError)) return;
   const std::u16string text = CalcCopyText(pane);
   if (!text.empty() && g_hooks.copyText) g_hooks.copyText(text);
 }
@@ -357,6 +359,8 @@ std::u16string CalcCopyText(Pane* pane) {
   size_t first = 0, last = text.size();
   while (first < last && text[first] == u' ') ++first;
   while (last > first && text[last - 1] == u' ') --last;
+  // "5." is how the display shows a whole number; the copy is "5".
+  if (last > first + 1 && text[last - 1] == CalcGetDecimalSeparator() && !CalcTestStatus(kStatusEntry)) --last;
   return text.substr(first, last - first);
 }
 
