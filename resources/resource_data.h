@@ -1,7 +1,7 @@
 // Every built-in resource by name, for the table that indexes them. Each
 // family is defined in its own file: skins.cpp, layouts.cpp, shapes.cpp,
-// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp;
-// the bitmap fonts in font_data.cpp, which the build generates.
+// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp,
+// dialogs.cpp; the bitmap fonts in font_data.cpp, which the build generates.
 #pragma once
 
 #include "resources/records.h"
@@ -34,6 +34,8 @@ extern const char16_t* const kStrings1001[], *const kStrings1002[], *const kStri
     *const kStrings1004[], *const kStrings1010[], *const kStrings1020[], *const kStrings1030[],
     *const kStrings1040[], *const kStrings1050[], *const kStrings1060[], *const kStrings1070[],
     *const kStrings1080[];
+
+extern const DialogTemplate kDialog1500, kDialog3501, kDialog5401, kDialog5600;
 
 extern const BitmapFontResource kFont32138, kFont32152, kFont32263, kFont32391, kFont32523, kFont32655;
 

@@ -28,6 +28,7 @@ TEST(ResourceTable, HoldsEveryResourceInItsOrder) {
       "Talt 3151", "Talt 3000", "Talt 3001", "Talt 3002", "Talt 3003", "Talt 3004", "Talt 3005", "Talt 3006",
       "Talt 3007", "Talt 3008", "Talt 3009", "Talt 3010", "Talt 3011", "Talt 3100", "Talt 3101",
       "dLog 101", "dLog 1500", "dLog 5001", "dLog 5101", "dLog 5201", "dLog 5301", "dLog 5600", "dLog 5500",
+      "DLGT 1500", "DLGT 3501", "DLGT 5401", "DLGT 5600",
       "NFNT 32263", "NFNT 32391", "NFNT 32523", "NFNT 32655", "NFNT 32152", "NFNT 32138",
       "str# 1001", "str# 1002", "str# 1003", "str# 1004", "str# 1070", "str# 1010", "str# 1020", "str# 1030",
       "str# 1040", "str# 1050", "str# 1060", "str# 1080",
