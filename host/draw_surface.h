@@ -98,6 +98,10 @@ int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count);
 void HostDrawText(HostSurface* surface, const HostFont* font, int32_t x, int32_t y, const char16_t* text,
                   size_t count);
 
+// The desktop's icon of a top-level window: a copy of image, whose pixels of
+// the colour transparent are left out.
+void HostSetWindowIcon(HostWindow window, const HostSurface* image, HostColour transparent);
+
 // Saves the surface as a PNG file; the tools use it. Returns success.
 bool HostSavePng(const HostSurface* surface, const char* path);
 // Renders a top-level window as shown on the desktop (magnified, with its

@@ -1,7 +1,9 @@
 // Backing images, offscreen bitmaps and the pixel primitives. Rectangles,
 // lines, patterns and copies are done pixel by pixel so that each sets
 // exactly the pixels it names; Qt paints only text and the magnified view.
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cstdlib>
@@ -284,4 +286,17 @@ bool HostUpdateRect(HostWindow window, HostRect* rect) {
   const QRect& u = r->update;
   *rect = u.isEmpty() ? HostRect{0, 0, 0, 0} : HostRect{u.left(), u.top(), u.left() + u.width(), u.top() + u.height()};
   return !u.isEmpty();
+}
+
+void HostSetWindowIcon(HostWindow window, const HostSurface* image, HostColour transparent) {
+  WindowRecord* r = Find(window);
+  if (!r || !r->widget || !image) return;
+  QImage icon = image->image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = Rgb(transparent);
+  for (int y = 0; y < icon.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
+    for (int x = 0; x < icon.width(); ++x)
+      if (row[x] == key) row[x] = 0;
+  }
+  r->widget->window()->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
