@@ -288,15 +288,3 @@ bool HostUpdateRect(HostWindow window, HostRect* rect) {
   return !u.isEmpty();
 }
 
-void HostSetWindowIcon(HostWindow window, const HostSurface* image, HostColour transparent) {
-  WindowRecord* r = Find(window);
-  if (!r || !r->widget || !image) return;
-  QImage icon = image->image.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = Rgb(transparent);
-  for (int y = 0; y < icon.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(icon.scanLine(y));
-    for (int x = 0; x < icon.width(); ++x)
-      if (row[x] == key) row[x] = 0;
-  }
-  r->widget->window()->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-}
