@@ -13,9 +13,10 @@
 #include "platform/memory.h"
 #include "platform/prefs.h"
 #include "programs/runner.h"
-#include "ui/dialogs/app_icon.h"
 #include "ui/dialogs/clipboard.h"
-#include "ui/dialogs/dialog_run.h"
+#include "ui/dialogs/dialog.h"
+#include "ui/dialogs/dialog_bitmaps.h"
+#include "ui/dialogs/dialog_pane.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/display/display.h"
 #include "ui/draw/draw.h"
@@ -149,11 +150,13 @@ void RunPreferences() {
 
 void RunAbout() {
   Status status = ERR_NONE;
-  Widget* pane = createDialogPane(g.mainPane, kDialogAbout, ClientBounds(), &status);
+  const Rect screen = FromDeviceRect(HostRect{0, 0, kScreenWidth, kScreenHeight});
+  DialogPane* pane = newDialogPane(kDialogAbout, &screen, &status);
   if (!pane) return;
+  const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
   if (status == ERR_NONE) DialogRun(kDialogAbout, AppMainWindow(), pane);
-  removeChild(g.mainPane, pane);
   pane->ops->destroy(pane, 1);
+  if (previousBar) SetMenuBar(previousBar);
   if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
 
@@ -258,7 +261,7 @@ Status CreateMainPane() {
       pane->ops->destroy(pane, 1);
     return status;
   }
-  if (const HostSurface* icon = AppIconSurface()) HostSetWindowIcon(pane->window, icon);
+  if (const HostSurface* icon = AppIconSurface()) HostSetWindowIcon(pane->window, icon, &kAppIconTransparent);
   return ERR_NONE;
 }
 
@@ -347,6 +350,8 @@ void AppStop() {
   releaseFonts();
   g.fontsUp = false;
   releaseDrawingObjects();
+  // A number still being keyed is kept, not lost with the window.
+  CalcFinishEntry();
   CalcSaveState();
   NotifyReset();
   g.notifierUp = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/message_loop.h"
 #include "platform/prefs.h"
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"

@@ -27,7 +27,6 @@ void Repaint() {
   }
 }
 
-bool Prompt(void*, const std::u16string& text, bool keepsX) { return RunInputDialog(text, keepsX); }
 bool Interruption(void*, std::u16string* description) { return ProgramInterruption(description); }
 
 void Pause(void*) {
@@ -74,7 +73,7 @@ bool ProgramInterruption(std::u16string* description) {
 void InstallProgramHooks() {
   RunnerInstall();
   RunnerHooks hooks;
-  hooks.prompt = Prompt;
+  hooks.prompt = InputDialogPrompt;
   hooks.interruption = Interruption;
   hooks.pause = Pause;
   hooks.show = Show;

@@ -91,6 +91,9 @@ struct HostListDisplayInfo {
 void HostButtonSetCheck(HostWindow button, bool checked);
 bool HostButtonChecked(HostWindow button);
 
+// The colour a control draws its text in (0xRRGGBB), instead of the style's.
+void HostControlSetTextColour(HostWindow control, uint32_t colour);
+
 // Static controls with kStaticIcon or kStaticBitmap show a copy of image.
 void HostStaticSetImage(HostWindow control, const HostSurface* image);
 

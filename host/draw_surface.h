@@ -44,8 +44,9 @@ int32_t HostSurfaceWidth(const HostSurface* surface);
 int32_t HostSurfaceHeight(const HostSurface* surface);
 // Gives a top-level window the desktop icon drawn on image (copied; larger
 // sizes are the same pixels magnified 2 and 4 times, unsmoothed). False for a
-// window that is not a live top-level window, or no image.
-bool HostSetWindowIcon(HostWindow window, const HostSurface* image);
+// window that is not a live top-level window, or no image. Pixels of the
+// colour *transparent, when given, are left out.
+bool HostSetWindowIcon(HostWindow window, const HostSurface* image, const HostColour* transparent = nullptr);
 
 void HostSetTextColour(HostSurface* surface, HostColour colour);
 void HostSetBackColour(HostSurface* surface, HostColour colour);
@@ -97,6 +98,7 @@ int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count);
 // glyphs the text colour, without antialiasing.
 void HostDrawText(HostSurface* surface, const HostFont* font, int32_t x, int32_t y, const char16_t* text,
                   size_t count);
+
 
 // Saves the surface as a PNG file; the tools use it. Returns success.
 bool HostSavePng(const HostSurface* surface, const char* path);

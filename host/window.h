@@ -44,6 +44,7 @@ constexpr uint32_t kMsgHelp = 83;
 constexpr uint32_t kMsgKeyDown = 256;       // word: key code (kKey* in host/message_loop.h)
 constexpr uint32_t kMsgKeyUp = 257;
 constexpr uint32_t kMsgChar = 258;          // word: UTF-16 code unit
+constexpr uint32_t kMsgGetDialogCode = 135; // word: key code; result: kDialogCode* bits
 constexpr uint32_t kMsgInitDialog = 272;
 constexpr uint32_t kMsgCommand = 273;       // word: id | notice << 16; long: control window or 0
 constexpr uint32_t kMsgTimer = 275;         // word: timer id
@@ -52,6 +53,12 @@ constexpr uint32_t kMsgPenMove = 512;       // long: packed position (HostPackPo
 constexpr uint32_t kMsgPenDown = 513;
 constexpr uint32_t kMsgPenUp = 514;
 constexpr uint32_t kMsgUser = 1024;
+
+// What a control inside a dialog asks to keep for itself (kMsgGetDialogCode):
+// with kDialogWantsAllKeys, Return and Escape reach the control instead of
+// pressing the dialog's default button or cancelling it.
+constexpr uintptr_t kDialogWantsAllKeys = 0x4;
+constexpr uintptr_t kDialogWantsChars = 0x80;
 
 // Setting numbers carried by kMsgSettingChange: input-panel changes.
 constexpr uint32_t kSettingInputPanel = 224;
@@ -67,6 +74,8 @@ constexpr HostPoint HostUnpackPoint(uintptr_t packed) {
 }
 
 // Window style bits. The low 16 bits belong to the class (host/controls.h).
+// A top-level window with kStylePopup and without kStyleCaption has no desktop
+// frame: it draws its own caption, if any.
 constexpr uint32_t kStylePopup = 0x80000000;
 constexpr uint32_t kStyleChild = 0x40000000;
 constexpr uint32_t kStyleVisible = 0x10000000;
@@ -145,7 +154,8 @@ bool HostShowWindow(HostWindow window, bool show);
 bool HostIsVisible(HostWindow window);  // shown itself (ancestors not considered)
 bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 void HostBringToFront(HostWindow window);
-// The window's rectangle in screen pixels.
+// The window's rectangle in screen pixels. A top-level window the user moved
+// on the desktop reports where it now is.
 bool HostWindowRect(HostWindow window, HostRect* rect);
 // The client area: (0, 0, width, height).
 bool HostClientRect(HostWindow window, HostRect* rect);

@@ -39,6 +39,8 @@ void AlertSetPresenter(AlertPresenter presenter, void* context) {
 
 void AlertSetOwnerQuery(void* (*query)()) { A().ownerQuery = query; }
 
+void* AlertCurrentOwner() { return A().ownerQuery ? A().ownerQuery() : nullptr; }
+
 void AlertReset() { A() = AlertState{}; }
 
 int AlertShow(void* owner, uint16_t alertId) {
@@ -71,6 +73,6 @@ int AlertShowWith(void* owner, uint16_t alertId, std::u16string_view text1, std:
 
 Status ErrorAlert(uint16_t alertId, Status status) {
   SoundPlay(kSoundExclamation);
-  AlertShow(A().ownerQuery ? A().ownerQuery() : nullptr, alertId);
+  AlertShow(AlertCurrentOwner(), alertId);
   return status;
 }

@@ -33,6 +33,9 @@ void AlertSetPresenter(AlertPresenter presenter, void* context);
 // Installs the query for the window that ErrorAlert's box belongs to (the
 // shell's current form window); without one the box has no owner.
 void AlertSetOwnerQuery(void* (*query)());
+// The owner query's answer (the current form window), or null without one.
+// Other modal windows (the program Input dialog) take the same owner.
+void* AlertCurrentOwner();
 // Drops the presenter and the owner query (tests).
 void AlertReset();
 

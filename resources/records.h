@@ -21,6 +21,7 @@ constexpr uint32_t kResAlert = FourCC("Talt");       // alert
 constexpr uint32_t kResForm = FourCC("dLog");        // form
 constexpr uint32_t kResStringList = FourCC("str#");  // string list
 constexpr uint32_t kResFont = FourCC("NFNT");        // bitmap font: BitmapFontResource in the NFNT format
+constexpr uint32_t kResDialog = FourCC("DLGT");      // dialog template
 // Layout components without a resource type of their own.
 constexpr uint32_t kComponentSoftRow = FourCC("sOFT");
 constexpr uint32_t kComponentButtonBar = FourCC("BBar");
@@ -65,6 +66,31 @@ struct FormRecord {
   uint32_t style;         // platform window style bits
   uint32_t extra;         // class-specific
 };
+
+// Dialog template ('DLGT'): a modal dialog's caption, placement and controls.
+// Positions and sizes are dialog units of the dialogs' 8-point font (the
+// conversion to pixels is ui/dialogs/dialog.h's).
+struct DialogItem {
+  const char16_t* nativeClass;  // "BUTTON", "STATIC", "EDIT", "ImageMap"
+  const char16_t* text;         // caption; for a picture or an icon, the image's name
+  uint16_t id;                  // kDialogUnnamed for decoration nobody asks for
+  int16_t x, y, width, height;
+  uint32_t style;               // window style and class style bits (host/window.h, host/controls.h)
+  uint16_t image;               // pictures and icons: the bitmap shown; else 0
+  uint8_t font;                 // kDialogFontText or kDialogFontTitle
+};
+struct DialogTemplate {
+  static constexpr uint32_t kType = kResDialog;
+  const char16_t* caption;
+  int16_t x, y;                 // from the owner's top left; kDialogCentred: centred over it
+  int16_t width, height;        // the client area
+  uint32_t itemCount;
+  const DialogItem* items;
+};
+constexpr uint16_t kDialogUnnamed = 0xFFFF;
+constexpr int16_t kDialogCentred = -32768;
+constexpr uint8_t kDialogFontText = 0;   // the 8-point dialog font
+constexpr uint8_t kDialogFontTitle = 1;  // a larger bold face for a product name
 
 // Colour scheme ('sKIN'): 13 colours and a name.
 struct SkinColour {

@@ -1,7 +1,7 @@
 // Every built-in resource by name, for the table that indexes them. Each
 // family is defined in its own file: skins.cpp, layouts.cpp, shapes.cpp,
-// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp, menus.cpp;
-// the bitmap fonts in font_data.cpp, which the build generates.
+// bars.cpp, keypads.cpp, displays.cpp, alerts.cpp, forms.cpp, string_lists.cpp, menus.cpp,
+// dialogs.cpp; the bitmap fonts in font_data.cpp, which the build generates.
 #pragma once
 
 #include "resources/records.h"
@@ -39,6 +39,8 @@ extern const MenuRecord kMenu125, kMenu126, kMenu129, kMenu131, kMenu135, kMenu1
 
 extern const MenuBarRecord kMenuBar125, kMenuBar126, kMenuBar129, kMenuBar131, kMenuBar135, kMenuBar152,
     kMenuBar157;
+
+extern const DialogTemplate kDialog1500, kDialog3501, kDialog5401, kDialog5600;
 
 extern const BitmapFontResource kFont32138, kFont32152, kFont32263, kFont32391, kFont32523, kFont32655;
 

@@ -82,6 +82,11 @@ const ResourceEntry kTable[] = {
     {kResForm, 5301, kForm5301},
     {kResForm, 5600, kForm5600},
     {kResForm, 5500, kForm5500},
+    // Dialog templates.
+    {kResDialog, 1500, &kDialog1500},
+    {kResDialog, 3501, &kDialog3501},
+    {kResDialog, 5401, &kDialog5401},
+    {kResDialog, 5600, &kDialog5600},
     // Bitmap fonts.
     {kResFont, 32263, &kFont32263},
     {kResFont, 32391, &kFont32391},

@@ -83,9 +83,9 @@ int Silent(void*, const AlertMessage&) { return kAlertOk; }
 int RunApp(Clock::time_point t0) {
   const std::string home = std::filesystem::temp_directory_path() / ("numbrel-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
-  SettingsSetRootForTesting(home + "/config");
-  FoldersForTesting folders{home, home + "/no-mounts", {}};
-  FoldersSetForTesting(&folders);
+  host::SettingsSetRootForTesting(home + "/config");
+  host::FoldersForTesting folders{home, home + "/no-mounts", {}};
+  host::FoldersSetForTesting(&folders);
   HostStart();
   AppInstallHooks();
   AlertSetPresenter(Silent, nullptr);

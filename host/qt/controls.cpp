@@ -36,6 +36,35 @@ void Command(HostWindow control, uint16_t notice) {
   Send(r->parent, kMsgCommand, r->id | static_cast<uint32_t>(notice) << 16, reinterpret_cast<uintptr_t>(control));
 }
 
+// A clicked automatic radio button is checked and the others of its group
+// unchecked: the group runs from the nearest sibling at or before it that
+// starts a group up to the next one that does.
+void CheckInGroup(HostWindow button) {
+  WindowRecord* r = Find(button);
+  if (!r || (r->style & kButtonTypeMask) != kButtonAutoRadio) return;
+  WindowRecord* up = Find(r->parent);
+  if (!up) {
+    if (auto* b = qobject_cast<QAbstractButton*>(r->widget.data())) b->setChecked(true);
+    return;
+  }
+  const std::vector<HostWindow>& siblings = up->children;
+  auto at = std::find(siblings.begin(), siblings.end(), button);
+  if (at == siblings.end()) return;
+  auto first = at;
+  while (first != siblings.begin()) {
+    WindowRecord* s = Find(*first);
+    if (s && (s->style & kStyleGroup)) break;
+    --first;
+  }
+  for (auto it = first; it != siblings.end(); ++it) {
+    WindowRecord* s = Find(*it);
+    if (!s) continue;
+    if (it != first && (s->style & kStyleGroup)) break;
+    if (s->cls->control == ControlKind::kButton && (s->style & kButtonTypeMask) == kButtonAutoRadio)
+      if (auto* b = qobject_cast<QAbstractButton*>(s->widget.data())) b->setChecked(*it == button);
+  }
+}
+
 // The tab control: a framed area with the tabs along one edge.
 class TabFrame : public QWidget {
  public:
@@ -203,7 +232,13 @@ QWidget* CreateControl(WindowRecord* r, QWidget* parent) {
       QAbstractButton* b = nullptr;
       switch (style & kButtonTypeMask) {
         case kButtonAutoCheckBox: b = new QCheckBox(parent); break;
-        case kButtonAutoRadio: b = new QRadioButton(parent); break;
+        case kButtonAutoRadio: {
+          // Exclusive within its group (kStyleGroup), not within its parent.
+          auto* radio = new QRadioButton(parent);
+          radio->setAutoExclusive(false);
+          b = radio;
+          break;
+        }
         default: {
           auto* push = new QPushButton(parent);
           push->setAutoDefault(false);
@@ -212,7 +247,10 @@ QWidget* CreateControl(WindowRecord* r, QWidget* parent) {
         }
       }
       b->setFocusPolicy(Qt::StrongFocus);
-      QObject::connect(b, &QAbstractButton::clicked, [h] { Command(h, kButtonClicked); });
+      QObject::connect(b, &QAbstractButton::clicked, [h] {
+        CheckInGroup(h);
+        Command(h, kButtonClicked);
+      });
       w = b;
       break;
     }
@@ -400,6 +438,16 @@ void HostButtonSetCheck(HostWindow button, bool checked) {
 bool HostButtonChecked(HostWindow button) {
   auto* b = As<QAbstractButton>(button);
   return b && b->isChecked();
+}
+
+void HostControlSetTextColour(HostWindow control, uint32_t colour) {
+  WindowRecord* r = Find(control);
+  if (!r || !r->widget || r->cls->control == ControlKind::kNone) return;
+  QPalette palette = r->widget->palette();
+  const QColor c = QColor::fromRgb(0xFF000000u | (colour & 0xFFFFFF));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(role, c);
+  r->widget->setPalette(palette);
 }
 
 void HostStaticSetImage(HostWindow control, const HostSurface* image) {

@@ -1,7 +1,9 @@
 // Backing images, offscreen bitmaps and the pixel primitives. Rectangles,
 // lines, patterns and copies are done pixel by pixel so that each sets
 // exactly the pixels it names; Qt paints only text and the magnified view.
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cstdlib>
@@ -285,3 +287,4 @@ bool HostUpdateRect(HostWindow window, HostRect* rect) {
   *rect = u.isEmpty() ? HostRect{0, 0, 0, 0} : HostRect{u.left(), u.top(), u.left() + u.width(), u.top() + u.height()};
   return !u.isEmpty();
 }
+

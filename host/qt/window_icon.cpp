@@ -8,16 +8,25 @@
 
 using namespace hostqt;
 
-bool HostSetWindowIcon(HostWindow window, const HostSurface* image) {
+bool HostSetWindowIcon(HostWindow window, const HostSurface* image, const HostColour* transparent) {
   WindowRecord* r = Find(window);
   if (!r || !r->widget || ((r->style & kStyleChild) && r->parent) || !image || image->image.isNull()) {
     HostSetLastError(r ? kHostErrorInvalidParameter : kHostErrorInvalidWindow);
     return false;
   }
+  QImage pixels = image->image.convertToFormat(QImage::Format_ARGB32);
+  if (transparent) {
+    const QRgb key = qRgb(*transparent >> 16 & 0xFF, *transparent >> 8 & 0xFF, *transparent & 0xFF);
+    for (int y = 0; y < pixels.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+      for (int x = 0; x < pixels.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
+    }
+  }
   QIcon icon;
   for (int scale : {1, 2, 4})
-    icon.addPixmap(QPixmap::fromImage(image->image.scaled(image->image.size() * scale, Qt::IgnoreAspectRatio,
-                                                          Qt::FastTransformation)));
+    icon.addPixmap(QPixmap::fromImage(
+        pixels.scaled(pixels.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
   // A window with a bar lives in a frame; the frame takes the icon now, and
   // a frame made later copies it from the window's widget.
   r->widget->setWindowIcon(icon);

@@ -4,7 +4,9 @@
 // Qt multiplied by the zoom.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QStyleFactory>
 
@@ -42,6 +44,18 @@ class HostView : public QWidget {
     event->ignore();
     HostPostMessage(window_, kMsgClose, 0, 0);
   }
+  void moveEvent(QMoveEvent* event) override {
+    // A top-level window the desktop moved keeps its device position in step,
+    // so windows placed over it (dialogs) find it where it is.
+    if (isWindow())
+      if (WindowRecord* r = Find(window_)) {
+        const int zoom = Zoom();
+        const QPoint at = geometry().topLeft();
+        r->x = at.x() >= 0 ? at.x() / zoom : -((-at.x() + zoom - 1) / zoom);
+        r->y = at.y() >= 0 ? at.y() / zoom : -((-at.y() + zoom - 1) / zoom);
+      }
+    QWidget::moveEvent(event);
+  }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::ActivationChange && isWindow())
       HostPostMessage(window_, kMsgActivate, isActiveWindow() ? 1 : 0, 0);
@@ -56,6 +70,25 @@ class HostView : public QWidget {
 };
 
 int32_t g_zoom = 2;
+
+// Check boxes and radio buttons grow with the zoom like their text does;
+// the style's own indicators stay at one size whatever the font.
+class ZoomedStyle : public QProxyStyle {
+ public:
+  explicit ZoomedStyle(QStyle* base) : QProxyStyle(base) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return value * g_zoom;
+      default:
+        return value;
+    }
+  }
+};
 
 struct Windows {
   std::vector<std::unique_ptr<WindowClass>> classes;
@@ -210,7 +243,7 @@ void HostStart() {
   // name and icon).
   QGuiApplication::setDesktopFileName(QStringLiteral("numbrel-pro"));
   // One style everywhere, so controls look alike on every desktop.
-  if (QStyle* style = QStyleFactory::create("Fusion")) app->setStyle(style);
+  if (QStyle* style = QStyleFactory::create("Fusion")) app->setStyle(new ZoomedStyle(style));
   AddControlClass(u"BUTTON", ControlKind::kButton);
   AddControlClass(u"STATIC", ControlKind::kStatic);
   AddControlClass(u"EDIT", ControlKind::kEdit);
@@ -270,9 +303,15 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
     r->erase = true;
   }
   if (!r->widget) return Fail(kHostErrorNoMemory);
-  if (!child && parentWidget) {
+  if (!child) {
+    Qt::WindowFlags flags = Qt::Window;
+    // A pop-up without a caption draws its own frame, if any.
+    if ((style & kStylePopup) && (style & kStyleCaption) != kStyleCaption) flags |= Qt::FramelessWindowHint;
     // Owned top-level windows stay above their owner.
-    r->widget->setParent(parentWidget, Qt::Window);
+    if (parentWidget)
+      r->widget->setParent(parentWidget, flags);
+    else if (flags != Qt::Window)
+      r->widget->setWindowFlags(flags);
   }
   if (!child) r->widget->setWindowTitle(QString::fromUtf16(r->text.c_str()));
   PlaceWidget(r);
@@ -284,9 +323,12 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   if (up) up->children.push_back(handle);
 
   HostCreateRecord create{param, parent, style, id};
+  W().lastError = kHostErrorNone;
   if (HostSendMessage(handle, kMsgCreate, 0, reinterpret_cast<uintptr_t>(&create)) == static_cast<uintptr_t>(-1)) {
+    // The handler may say why it refused.
+    const uint32_t error = W().lastError;
     HostDestroyWindow(handle);
-    return Fail(kHostErrorInvalidParameter);
+    return Fail(error ? error : kHostErrorInvalidParameter);
   }
   if (WindowRecord* made = Find(handle); made && (style & kStyleVisible)) HostShowWindow(handle, true);
   return handle;

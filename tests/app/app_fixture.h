@@ -42,11 +42,12 @@ class AppTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    SettingsSetRootForTesting(home_.path() + "/config");
+    host::SettingsSetRootForTesting(home_.path() + "/config");
     folders_.home = home_.path();
     folders_.mountTable = home_.path() + "/no-mounts";
-    FoldersSetForTesting(&folders_);
+    host::FoldersSetForTesting(&folders_);
     Recorded() = Heard{};
+    CalcReset();  // what an earlier test left in the volatile state
     AppInstallHooks();
     Quiet();
   }
@@ -54,8 +55,8 @@ class AppTest : public GuiTest {
     Quit();
     AlertReset();
     SoundReset();
-    FoldersSetForTesting(nullptr);
-    SettingsSetRootForTesting("");
+    host::FoldersSetForTesting(nullptr);
+    host::SettingsSetRootForTesting("");
     GuiTest::TearDown();
   }
   // The recorders replace what would block or make noise.
@@ -131,6 +132,6 @@ class AppTest : public GuiTest {
   }
 
   TempFolder home_;
-  FoldersForTesting folders_;
+  host::FoldersForTesting folders_;
   bool started_ = false;
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kEnter = 21, kPlus = 93, kDivide = 96, kF = 91, kG = 92, kSto = 33, kRcl = 34, kBE = 145;
+constexpr uint16_t kEnter = 21, kPlus = 93, kDivide = 96, kF = 91, kG = 92, kSto = 33, kRcl = 34, kBackspace = 29;
 
 class CalculatorTest : public AppTest {};
 
@@ -59,12 +59,7 @@ TEST_F(CalculatorTest, AnnunciatorsFollowShiftsPrefixesAndModes) {
     ASSERT_EQ(slot, 0) << c.what;
     Tap(key);
     EXPECT_EQ(Lit() & c.element, c.element) << c.what;
-    Press(28);  // CLX: the one-shot rule ends the shift or prefix
-    HostPumpMessages();
-    if (Lit() & c.element) {
-      // A pending prefix ignores CLX and is cancelled by it; either way it is gone now.
-      Press(28);
-    }
+    Press(kBackspace);  // cancels the shift or prefix
     EXPECT_EQ(Lit() & c.element, 0u) << c.what << " stays lit";
   }
   EXPECT_EQ(Lit() & 0x100000, 0x100000u);  // DEG
@@ -74,9 +69,11 @@ TEST_F(CalculatorTest, AnnunciatorsFollowShiftsPrefixesAndModes) {
   CalcSetAngleMode(2);
   HostPumpMessages();
   EXPECT_EQ(Lit() & 0x700000, 0x400000u);  // GRD
-  EXPECT_EQ(Lit() & 0x3000000, 0x2000000u);  // END
-  Press(kBE);
-  EXPECT_EQ(Lit() & 0x3000000, 0x1000000u);  // BEG
+  const uint32_t timing = CalcGetPayment() == 0 ? 0x1000000u : 0x2000000u;  // BEG or END
+  EXPECT_EQ(Lit() & 0x3000000, timing);
+  CalcSetPayment(CalcGetPayment() == kPaymentBegin ? kPaymentEnd : kPaymentBegin);
+  HostPumpMessages();
+  EXPECT_EQ(Lit() & 0x3000000, timing ^ 0x3000000u);
 }
 
 TEST_F(CalculatorTest, TheBaseAnnunciatorsShowInTheLayoutThatHasThem) {
@@ -84,7 +81,7 @@ TEST_F(CalculatorTest, TheBaseAnnunciatorsShowInTheLayoutThatHasThem) {
   Start();
   ASSERT_NE(CalcPane(), nullptr);
   EXPECT_EQ(Lit() & 0xF0000, 0x40000u);  // DEC
-  Type(u"255");
+  Type(u"255\r");
   CalcSetBase(kBaseHex);
   HostPumpMessages();
   EXPECT_EQ(Lit() & 0xF0000, 0x80000u);  // HEX
@@ -100,8 +97,8 @@ TEST_F(CalculatorTest, ShowMoreStackValuesGivesTwoLabelledLines) {
   CalcSetPrefFlags(kPrefMoreStack, true);
   NotifyPost(kChannelEngine, 511);
   HostPumpMessages();
-  EXPECT_EQ(displayLineText(TheDisplay(), 0x200), u"7");
-  EXPECT_EQ(displayLineText(TheDisplay(), 0x100), u"8");
+  EXPECT_EQ(displayLineText(TheDisplay(), 0x200), u"7.");
+  EXPECT_EQ(displayLineText(TheDisplay(), 0x100), u"8");  // still being keyed
   EXPECT_EQ(Lit() & 0x300, 0x300u);
   CalcSetPrefFlags(kPrefMoreStack, false);
   NotifyPost(kChannelEngine, 511);
@@ -154,10 +151,11 @@ TEST_F(CalculatorTest, CopyPutsXOnTheClipboardAndPasteTakesNumbersOnly) {
   Start();
   Type(u"1.25\r4*");
   Type(u"\x03");
-  Type(u"c");  // CLX
-  ASSERT_EQ(CalcGetLevel(0), 0);
-  Type(u"\x16");
+  Type(u"0");  // a new number is being keyed
+  Type(u"\x16");  // and the pasted one takes its place
   EXPECT_EQ(CalcGetLevel(0), 5);
+  EXPECT_EQ(CalcGetLevel(1), 5);
+  EXPECT_EQ(CalcGetLevel(2), 0);
 
   struct Case {
     std::u16string text;

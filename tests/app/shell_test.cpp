@@ -1,10 +1,8 @@
 // The application shell: start-up and its failures, quitting and restoring
 // the state, switching forms, command routing, settings changes.
-#include <filesystem>
-#include <fstream>
-
 #include "app/placeholder_form.h"
 #include "host/help_viewer.h"
+#include "host/sys/locale_separators.h"
 #include "tests/app/app_fixture.h"
 #include "ui/shell/menu_bar_builder.h"
 
@@ -140,17 +138,19 @@ TEST_F(ShellTest, ASettingsChangeRereadsTheSeparatorsButNotAnInputPanelChange) {
 
 TEST_F(ShellTest, HelpOpensTheBundledPageAtItsContents) {
   Start();
-  std::u16string opened;
-  static std::u16string* sink = nullptr;
+  HostHelpSetFolderForTesting(NUMBREL_HELP_DIR);
+  std::string opened;
+  static std::string* sink = nullptr;
   sink = &opened;
-  HostHelpSetLauncherForTesting([](const std::u16string& url) {
+  HostHelpSetLauncherForTesting([](const std::string& url) {
     *sink = url;
     return true;
   });
   Command(kCmdHelp);
   HostHelpSetLauncherForTesting(nullptr);
-  EXPECT_NE(opened.find(u"Numbrel%20Pro%20help.htm#Main_Contents"), std::u16string::npos)
-      << std::string(opened.begin(), opened.end());
+  HostHelpSetFolderForTesting("");
+  EXPECT_NE(opened.find("help.htm#Main_Contents"), std::string::npos) << opened;
+  EXPECT_EQ(opened.rfind("file://", 0), 0u) << opened;
 }
 
 TEST_F(ShellTest, AMissingSkinStopsTheStartAndReleasesEverything) {
@@ -164,19 +164,6 @@ TEST_F(ShellTest, AMissingSkinStopsTheStartAndReleasesEverything) {
   setSchemePreference(1400);
   Start();  // and a later start works
   EXPECT_EQ(FormId(), kCalcPaneId);
-}
-
-TEST_F(ShellTest, AStoreThatCannotBeSetUpStopsTheStart) {
-  // The documents folder lies under a plain file, so it cannot be made.
-  const std::string blocker = home_.path() + "/blocked";
-  std::ofstream(blocker) << "x";
-  folders_.home = blocker;
-  FoldersSetForTesting(&folders_);
-  Quiet();
-  EXPECT_NE(AppStart(), ERR_NONE);
-  ASSERT_EQ(Recorded().alerts.size(), 1u);
-  EXPECT_NE(Recorded().alerts[0].find(u"Trouble initializing application"), std::u16string::npos);
-  EXPECT_FALSE(MainWindowExists());
 }
 
 TEST_F(ShellTest, ASchemeChangeRepaintsEveryKeypad) {

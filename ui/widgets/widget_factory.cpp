@@ -17,7 +17,7 @@ constexpr uint32_t kPlainNativeTags[] = {
     FourCC("Tab "), FourCC("VScl"), FourCC("cBox"), FourCC("eTxt"), FourCC("PBtn"), FourCC("PLst"), FourCC("RLab"),
     FourCC("SelT"), FourCC("PopT"), FourCC("NatV"), FourCC("LVue"), FourCC("Labl"), FourCC("List"), FourCC("Lvcl"),
     FourCC("Gadg"), FourCC("LLab"), FourCC("Icon"), FourCC("Chec"), FourCC("DBUG"), FourCC("DBtn"),
-    FourCC("BFld"), FourCC("CLab"), FourCC("Btn "), FourCC("Fld "), FourCC("fgWg"), FourCC("asWg")};
+    FourCC("BFld"), FourCC("CLab"), FourCC("Btn "), FourCC("Fld "), FourCC("fgWg"), FourCC("asWg"), FourCC("ImgM")};
 
 struct Factory {
   WidgetMaker makers[std::size(kPluggedTags)] = {};

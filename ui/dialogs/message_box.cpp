@@ -1,0 +1,171 @@
+#include "ui/dialogs/message_box.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/controls.h"
+#include "host/draw_surface.h"
+#include "resources/bitmaps.h"
+#include "ui/dialogs/dialog.h"
+#include "ui/dialogs/dialog_layout.h"
+#include "ui/widgets/widget.h"
+
+namespace {
+
+constexpr int32_t kMargin = 10;
+constexpr int32_t kIconSize = 24;
+constexpr int32_t kIconGap = 10;
+constexpr int32_t kButtonWidth = 56;
+constexpr int32_t kButtonHeight = 23;
+constexpr int32_t kButtonGap = 8;
+constexpr int32_t kTextToButtons = 14;
+// Room the label keeps beyond the widest line, so that it never wraps a line
+// again by a pixel of its own.
+constexpr int32_t kTextSlack = 8;
+
+const HostFont* TextFont() {
+  // The dialogs' 8-point face, as the static controls draw it.
+  static HostFont* font = HostCreateFont(u"Arial", 11, 400, false, false);
+  return font;
+}
+
+int32_t Width(std::u16string_view text) {
+  return HostTextWidth(TextFont(), text.data(), text.size());
+}
+
+// Breaks the text into lines no wider than width: at spaces where it can, in
+// a word too long for a line wherever it must. Line breaks of the text stay.
+std::vector<std::u16string> Wrap(std::u16string_view text, int32_t width) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view paragraph = text.substr(start, end - start);
+    std::u16string line;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+      const size_t spaceEnd = paragraph.find_first_not_of(u' ', at);
+      if (spaceEnd == std::u16string_view::npos) break;
+      size_t wordEnd = paragraph.find(u' ', spaceEnd);
+      if (wordEnd == std::u16string_view::npos) wordEnd = paragraph.size();
+      const std::u16string_view spaces = paragraph.substr(at, spaceEnd - at);
+      std::u16string_view word = paragraph.substr(spaceEnd, wordEnd - spaceEnd);
+      std::u16string candidate = line.empty() ? std::u16string(word) : line + std::u16string(spaces) + std::u16string(word);
+      if (Width(candidate) <= width) {
+        line = candidate;
+      } else {
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        // A word wider than a line is cut where it must be.
+        while (Width(word) > width && word.size() > 1) {
+          size_t fit = 1;
+          while (fit < word.size() && Width(word.substr(0, fit + 1)) <= width) ++fit;
+          lines.emplace_back(word.substr(0, fit));
+          word.remove_prefix(fit);
+        }
+        line = std::u16string(word);
+      }
+      at = wordEnd;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+uint16_t IconFor(uint32_t style) {
+  switch (style & kAlertStyleIcon) {
+    case 0x10: return kBitmapIconStop;
+    case 0x20: return kBitmapIconQuestion;
+    case 0x30: return kBitmapIconWarning;
+    case 0x40: return kBitmapIconInformation;
+    default: return 0;
+  }
+}
+
+// Escape in a box without Cancel answers OK.
+struct MessagePane : Widget {
+  bool hasCancel;
+};
+
+uint32_t MessagePaneHandle(Widget* w, const WidgetEvent& event, uintptr_t*) {
+  auto* pane = static_cast<MessagePane*>(w);
+  if ((event.type == kEvButtonClicked || event.type == kEvMenuCommand) && event.word == 2 && !pane->hasCancel) {
+    DialogEnd(event.window, 1);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style) {
+  HostStart();
+  const bool hasCancel = (style & kAlertStyleButtons) == kAlertStyleOkCancel;
+  const uint16_t icon = IconFor(style);
+  const int32_t textX = icon ? kMargin + kIconSize + kIconGap : kMargin + 2;
+  const int32_t buttonsWidth = hasCancel ? 2 * kButtonWidth + kButtonGap : kButtonWidth;
+
+  const std::vector<std::u16string> lines = Wrap(text, kMessageBoxMaxWidth - textX - kMargin - kTextSlack);
+  int32_t textWidth = 0;
+  std::u16string joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    textWidth = std::max(textWidth, Width(lines[i]));
+    if (i) joined += u'\n';
+    joined += lines[i];
+  }
+  const int32_t lineHeight = HostFontHeight(TextFont());
+  const int32_t textHeight = static_cast<int32_t>(lines.size()) * lineHeight;
+
+  DialogLayout layout;
+  layout.caption = caption.empty() ? std::u16string(u"Numbrel Pro") : std::u16string(caption);
+  layout.centred = true;
+  layout.centredOnOwner = true;
+  layout.width = std::clamp(std::max(textX + textWidth + kTextSlack + kMargin, buttonsWidth + 2 * kMargin),
+                            kMessageBoxMinWidth, kMessageBoxMaxWidth);
+  int32_t top = kMargin + 2;
+  int32_t textY = top;
+  int32_t contentBottom = top + textHeight;
+  if (icon) {
+    // A short message sits level with the middle of the icon.
+    if (textHeight < kIconSize) textY = top + (kIconSize - textHeight) / 2;
+    contentBottom = std::max(top + kIconSize, textY + textHeight);
+    layout.controls.push_back({u"STATIC", u"", kDialogUnnamed, {kMargin, top, kMargin + kIconSize, top + kIconSize},
+                               kStyleChild | kStyleVisible | kStaticIcon, icon, kDialogFontText});
+  }
+  layout.controls.push_back({u"STATIC", joined, kMessageBoxTextId,
+                             {textX, textY, textX + textWidth + kTextSlack, textY + textHeight + 2},
+                             kStyleChild | kStyleVisible | kStaticLeft, 0, kDialogFontText});
+  const int32_t buttonsY = contentBottom + kTextToButtons;
+  int32_t buttonX = (layout.width - buttonsWidth) / 2;
+  layout.controls.push_back({u"BUTTON", u"OK", 1, {buttonX, buttonsY, buttonX + kButtonWidth, buttonsY + kButtonHeight},
+                             kStyleChild | kStyleVisible | kStyleTabStop | kButtonDefault, 0, kDialogFontText});
+  if (hasCancel) {
+    buttonX += kButtonWidth + kButtonGap;
+    layout.controls.push_back({u"BUTTON", u"Cancel", 2,
+                               {buttonX, buttonsY, buttonX + kButtonWidth, buttonsY + kButtonHeight},
+                               kStyleChild | kStyleVisible | kStyleTabStop | kButtonPush, 0, kDialogFontText});
+  }
+  layout.height = buttonsY + kButtonHeight + kMargin;
+
+  MessagePane pane;
+  initWidget(&pane, &kWidgetOps, nullptr, 0, 0, nullptr);
+  static const WidgetOps ops = [] {
+    WidgetOps o = kWidgetOps;
+    o.handleEvent = MessagePaneHandle;
+    return o;
+  }();
+  pane.ops = &ops;
+  pane.hasCancel = hasCancel;
+  const int32_t code = DialogRunLayout(layout, owner, &pane);
+  if (code == kDialogFailed) return 0;
+  return code == 1 ? 1 : 2;
+}
+
+int DesktopAlertPresent(void*, const AlertMessage& message) {
+  return MessageBoxShow(static_cast<HostWindow>(message.owner), message.title, message.text, message.style);
+}
+
+void InstallDesktopAlerts() { AlertSetPresenter(DesktopAlertPresent, nullptr); }

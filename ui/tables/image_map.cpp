@@ -1,0 +1,216 @@
+#include "ui/tables/image_map.h"
+
+#include <unordered_map>
+
+#include "host/draw_surface.h"
+#include "host/message_loop.h"
+#include "host/sys/byte_order.h"
+#include "platform/prefs.h"  // FourCC
+#include "resources/resource_table.h"
+#include "ui/widgets/class_registry.h"
+#include "ui/widgets/pen_tracker.h"
+#include "ui/widgets/widget.h"
+#include "ui/widgets/window_handlers.h"
+
+namespace {
+
+constexpr uint16_t kFlagPressed = 1;
+
+// The control's state. It is a widget record of its own, outside any tree, so
+// that the pen tracker can follow a stroke on it whether or not a widget of
+// the form is attached to the window.
+struct ImageMapState : NativeWidget {
+  HostSurface* normal;
+  HostSurface* pressed;   // null: the hot spot is drawn inverted
+  uint16_t* commands;
+  Rect* hotSpots;         // logical units
+  uint16_t stateFlags;
+  uint16_t count;
+  int16_t current;        // -1 for none
+};
+
+std::unordered_map<HostWindow, ImageMapState*>& States() {
+  static std::unordered_map<HostWindow, ImageMapState*> states;
+  return states;
+}
+
+ImageMapState* StateOf(HostWindow window) {
+  auto it = States().find(window);
+  return it == States().end() ? nullptr : it->second;
+}
+
+void FreeState(ImageMapState* s) {
+  HostDestroyBitmap(s->normal);
+  HostDestroyBitmap(s->pressed);
+  delete[] s->commands;
+  delete[] s->hotSpots;
+  s->ops->destroy(s, 1);
+}
+
+uintptr_t Create(HostWindow window, const HostCreateRecord* create) {
+  ImageMapResource resource;
+  if (!ImageMapParse(RawResourceData(create->id), &resource) || resource.normalBitmap == 0) {
+    HostSetLastError(kHostErrorNoResource);
+    return static_cast<uintptr_t>(-1);
+  }
+  HostSurface* normal = HostLoadBitmap(resource.normalBitmap);
+  HostSurface* pressed = resource.pressedBitmap ? HostLoadBitmap(resource.pressedBitmap) : nullptr;
+  if (!normal || (resource.pressedBitmap && !pressed)) {
+    HostDestroyBitmap(normal);
+    HostDestroyBitmap(pressed);
+    HostSetLastError(kHostErrorNoResource);
+    return static_cast<uintptr_t>(-1);
+  }
+  auto* s = static_cast<ImageMapState*>(WidgetAlloc(sizeof(ImageMapState)));
+  if (!s) {
+    HostDestroyBitmap(normal);
+    HostDestroyBitmap(pressed);
+    HostSetLastError(kHostErrorNoMemory);
+    return static_cast<uintptr_t>(-1);
+  }
+  initWidget(s, &kNativeWidgetOps, nullptr, FourCC("ImgM"), create->id, nullptr);
+  s->window = window;
+  s->normal = normal;
+  s->pressed = pressed;
+  s->count = static_cast<uint16_t>(resource.hotSpots.size());
+  s->commands = new uint16_t[s->count];
+  s->hotSpots = new Rect[s->count];
+  for (uint16_t i = 0; i < s->count; ++i) {
+    const ImageMapHotSpot& h = resource.hotSpots[i];
+    s->commands[i] = h.command;
+    s->hotSpots[i] = ResourceRect(h.x, h.y, h.width, h.height, 1);
+  }
+  s->current = -1;
+  States()[window] = s;
+  // The picture sets the size; the position stays.
+  HostRect r;
+  HostWindowRect(window, &r);
+  HostPoint at{r.left, r.top};
+  if (HostWindow parent = HostParent(window); parent && (HostStyle(window) & kStyleChild))
+    HostScreenToClient(parent, &at);
+  HostMoveWindow(window, at.x, at.y, HostSurfaceWidth(normal), HostSurfaceHeight(normal), true);
+  return 0;
+}
+
+void Paint(HostWindow window, ImageMapState* s) {
+  HostRect update;
+  HostSurface* surface = HostBeginPaint(window, &update);
+  if (surface) {
+    HostBlit(surface, 0, 0, HostSurfaceWidth(s->normal), HostSurfaceHeight(s->normal), s->normal, 0, 0,
+             HostBlitMode::kCopy);
+    if ((s->stateFlags & kFlagPressed) && s->current >= 0) {
+      const HostRect r = ToDeviceRect(s->hotSpots[s->current]);
+      const HostSurface* source = s->pressed ? s->pressed : s->normal;
+      HostBlit(surface, r.left, r.top, r.right - r.left, r.bottom - r.top, source, r.left, r.top,
+               s->pressed ? HostBlitMode::kCopy : HostBlitMode::kInvert);
+    }
+  }
+  HostEndPaint(window);
+}
+
+void RepaintHotSpot(ImageMapState* s) {
+  if (s->current < 0) return;
+  const HostRect r = ToDeviceRect(s->hotSpots[s->current]);
+  HostInvalidate(s->window, &r, false);
+  HostUpdateWindow(s->window);
+}
+
+void Pen(const WidgetEvent& event, Widget* w, const Rect&, bool inside) {
+  auto* s = static_cast<ImageMapState*>(w);
+  if (event.type == kMsgPenUp) {
+    const int16_t hit = s->current;
+    s->stateFlags &= static_cast<uint16_t>(~kFlagPressed);
+    RepaintHotSpot(s);
+    if (inside && hit >= 0)
+      HostPostMessage(HostParent(s->window), kMsgCommand, s->commands[hit],
+                      reinterpret_cast<uintptr_t>(s->window));
+    return;
+  }
+  s->stateFlags = static_cast<uint16_t>(inside ? s->stateFlags | kFlagPressed : s->stateFlags & ~kFlagPressed);
+  RepaintHotSpot(s);
+}
+
+bool HandlePen(HostWindow window, ImageMapState* s, uint32_t type, uintptr_t lparam) {
+  const WidgetEvent event{window, static_cast<uint16_t>(type), 0, lparam};
+  if (type == kMsgPenDown) {
+    int32_t x, y;
+    eventPenPosition(event, &x, &y);
+    // Hot spots are tried in resource order; a tap between them does nothing.
+    s->current = -1;
+    for (uint16_t i = 0; i < s->count; ++i) {
+      if (RectContains(s->hotSpots[i], x, y)) {
+        s->current = static_cast<int16_t>(i);
+        break;
+      }
+    }
+    if (s->current < 0) return true;
+    HostSetFocus(window);
+  }
+  if (s->current < 0) return true;
+  trackPen(event, s->hotSpots[s->current], s, Pen);
+  if (type == kMsgPenUp) s->current = -1;
+  return true;
+}
+
+}  // namespace
+
+bool ImageMapParse(std::span<const uint8_t> data, ImageMapResource* out) {
+  if (data.size() < 6) return false;
+  const uint8_t* p = data.data();
+  const uint16_t count = bytes::GetLE16(p + 4);
+  if (data.size() < 6 + static_cast<size_t>(count) * 10) return false;
+  out->normalBitmap = bytes::GetLE16(p);
+  out->pressedBitmap = bytes::GetLE16(p + 2);
+  out->hotSpots.clear();
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t* h = p + 6 + i * 10;
+    out->hotSpots.push_back({bytes::GetLE16(h), static_cast<int16_t>(bytes::GetLE16(h + 2)),
+                             static_cast<int16_t>(bytes::GetLE16(h + 4)), static_cast<int16_t>(bytes::GetLE16(h + 6)),
+                             static_cast<int16_t>(bytes::GetLE16(h + 8))});
+  }
+  return true;
+}
+
+void ImageMapInstall() { ClassSetHandler(FourCC("ImgM"), imageMapWindowHandler); }
+
+uintptr_t imageMapWindowHandler(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgCreate) {
+    if (Create(window, reinterpret_cast<const HostCreateRecord*>(lparam)) == static_cast<uintptr_t>(-1))
+      return static_cast<uintptr_t>(-1);
+    // A widget built by the form builder is attached as usual.
+    return genericWindowHandler(window, type, word, lparam);
+  }
+  ImageMapState* s = StateOf(window);
+  if (!s) return genericWindowHandler(window, type, word, lparam);
+  switch (type) {
+    case kMsgPaint:
+      Paint(window, s);
+      return 0;
+    case kMsgPenDown:
+    case kMsgPenMove:
+    case kMsgPenUp:
+      HandlePen(window, s, type, lparam);
+      return 0;
+    case kMsgChar:
+      return HostSendMessage(HostParent(window), kMsgChar, word, lparam);
+    case kMsgGetDialogCode:
+      return kDialogWantsAllKeys | kDialogWantsChars;
+    case kMsgDestroy:
+      States().erase(window);
+      FreeState(s);
+      break;
+    default:
+      break;
+  }
+  return genericWindowHandler(window, type, word, lparam);
+}
+
+int32_t ImageMapCurrentHotSpot(HostWindow control) {
+  ImageMapState* s = StateOf(control);
+  return s ? s->current : -1;
+}
+
+bool ImageMapPressed(HostWindow control) {
+  ImageMapState* s = StateOf(control);
+  return s && (s->stateFlags & kFlagPressed);
+}
