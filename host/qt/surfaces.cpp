@@ -251,7 +251,8 @@ bool HostSavePng(const HostSurface* surface, const char* path) {
 bool HostSaveWindowPng(HostWindow window, const char* path) {
   WindowRecord* r = Find(window);
   if (!r || !r->widget || !path) return false;
-  return r->widget->grab().save(QString::fromUtf8(path), "PNG");
+  // A top-level window with a command bar is shown in a frame: the frame is the window.
+  return OuterWidget(r)->grab().save(QString::fromUtf8(path), "PNG");
 }
 
 bool HostInvalidate(HostWindow window, const HostRect* rect, bool erase) {

@@ -4,6 +4,7 @@
 #include "host/help_viewer.h"
 #include "host/sys/locale_separators.h"
 #include "tests/app/app_fixture.h"
+#include "ui/dialogs/dialog.h"
 #include "ui/shell/menu_bar_builder.h"
 
 namespace {
@@ -119,6 +120,35 @@ TEST_F(ShellTest, PreferencesRunModallyOverTheCalculatorUntilDismissed) {
   EXPECT_EQ(FormId(), kCalcPaneId);
   EXPECT_EQ(AppMainPane()->childCount, 1u);  // and the stand-in is gone
   EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
+}
+
+TEST_F(ShellTest, AboutRunsItsDialogAndOkClosesIt) {
+  Start();
+  struct Seen {
+    std::u16string caption, name;
+    uint16_t bar = 0;
+  };
+  static Seen seen;
+  seen = Seen{};
+  DialogSetOpenHookForTesting(
+      [](HostWindow dialog, void*) {
+        char16_t text[64] = {};
+        HostGetText(DialogFrame(dialog), text, 64);
+        seen.caption = text;
+        HostGetText(HostChildById(dialog, 401), text, 64);
+        seen.name = text;
+        seen.bar = MenuBarCurrent(AppMainWindow());
+        // The user presses OK.
+        HostPostMessage(dialog, kMsgCommand, 1, reinterpret_cast<uintptr_t>(HostChildById(dialog, 1)));
+      },
+      nullptr);
+  Command(kCmdAbout);
+  DialogSetOpenHookForTesting(nullptr, nullptr);
+  EXPECT_EQ(seen.caption, u"About");
+  EXPECT_EQ(seen.name, u"Numbrel Pro");
+  EXPECT_EQ(seen.bar, 129);
+  EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);  // back to the calculator's bar
+  EXPECT_EQ(FormId(), kCalcPaneId);
 }
 
 TEST_F(ShellTest, ASettingsChangeRereadsTheSeparatorsButNotAnInputPanelChange) {
