@@ -3,10 +3,12 @@
 #include "app/placeholder_form.h"
 #include "app/program_hooks.h"
 #include "engine/calc_state.h"
+#include "engine/entry_keys.h"
 #include "engine/notifier.h"
 #include "host/help_viewer.h"
 #include "host/message_loop.h"
 #include "host/single_instance.h"
+#include "host/termination.h"
 #include "host/sys/locale_separators.h"
 #include "platform/alerts.h"
 #include "platform/db_store.h"
@@ -298,6 +300,11 @@ void AppInstallHooks() {
   };
   CalcPaneSetHooks(pane);
   PlaceholderSetDismissAction(DismissPlaceholder);
+  // RCL RCL shows the registers; a tap on the function set's name chooses a
+  // set. Both screens are stand-ins in this version: the storage registers
+  // view and, for the chooser, the program list where sets are managed.
+  EntrySetRegisterViewHook([] { OpenForm(kFormStack); });
+  DisplaySetChooser([](Display*, const Rect&) { OpenForm(kFormProgramList); });
   InstallProgramHooks();
 }
 
@@ -425,8 +432,10 @@ int AppMain() {
   AppInstallHooks();
   if (AppStart() != ERR_NONE) return 0;
   HostSingleInstanceListen(kMainClass, kCaption);
+  HostCloseOnTerminationSignal(AppMainWindow());
   HostSetAccelerators(AppMainWindow(), kAccelerators, std::size(kAccelerators));
   const int32_t code = HostRunMessageLoop();
+  HostCloseOnTerminationSignal(nullptr);
   HostSingleInstanceStop();
   AppStop();
   return code;

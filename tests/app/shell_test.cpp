@@ -92,6 +92,25 @@ TEST_F(ShellTest, ATapOnTheStackLinesOpensTheStackView) {
   EXPECT_EQ(FormId(), 5001);
 }
 
+TEST_F(ShellTest, RclRclAndATapOnTheSetNameOpenTheirScreens) {
+  Start();
+  Press(34);
+  Press(34);
+  EXPECT_EQ(FormId(), kFormStack);
+  OpenForm(kFormCalculator);
+  HostPumpMessages();
+  Display* d = TheDisplay();
+  const DisplayElement* name = nullptr;
+  for (uint16_t i = 0; i < d->elementCount; ++i)
+    if (d->elements[i].id == kElementName) name = &d->elements[i];
+  ASSERT_NE(name, nullptr);
+  const Rect r = ResourceRect(name->x, name->y, name->width, name->height, d->scaleClass);
+  HostPostMessage(d->window, kMsgPenDown, 0,
+                  HostPackPoint(LogicalToDevice(r.right) - 3, LogicalToDevice((r.top + r.bottom) / 2)));
+  HostPumpMessages();
+  EXPECT_EQ(FormId(), kFormProgramList);
+}
+
 TEST_F(ShellTest, AFormThatIsNotKnownReportsOutOfMemory) {
   Start();
   OpenForm(4242);
