@@ -21,12 +21,12 @@
 
 #include "app/app_shell.h"
 #include "engine/calc_state.h"
+#include "engine/notifier.h"
 #include "host/message_loop.h"
 #include "host/sys/folders.h"
 #include "host/sys/settings_store.h"
 #include "platform/alerts.h"
 #include "platform/sound.h"
-#include "ui/display/display.h"
 #include "ui/keypad/keypad.h"
 #include "ui/panes/calc_pane.h"
 #include "ui/widgets/geometry.h"
@@ -96,7 +96,7 @@ int RunApp(Clock::time_point t0) {
 
   auto* pane = static_cast<Pane*>(CurrentForm());
   auto* keypad = static_cast<Keypad*>(calcPaneKeypad(pane));
-  auto* display = static_cast<Display*>(calcPaneDisplay(pane));
+  Widget* display = calcPaneDisplay(pane);
   Key* digit = nullptr;
   for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i)
     if (keypadKey(keypad, i)->ops[0] == 2) digit = keypadKey(keypad, i);
