@@ -101,16 +101,20 @@ void FitMainWindow(uint16_t layoutId) {
   HostMoveWindow(g.mainPane->window, now.left, now.top, kScreenWidth, height, true);
 }
 
+// Takes a form off the main pane and destroys it: through its window's close
+// request, whose handler destroys the widget with the window (a pane's
+// handler does so only on the close request), or directly when it has none.
+void DiscardForm(Widget* form) {
+  if (g.mainPane) removeChild(g.mainPane, form);
+  HostWindow window = form->ops->nativeWindow(form);
+  if (HostIsWindow(window))
+    HostSendMessage(window, kMsgClose, 0, 0);
+  else
+    form->ops->destroy(form, 1);
+}
+
 void CloseForms() {
-  while (g.mainPane && g.mainPane->childCount > 0) {
-    Widget* form = g.mainPane->children[0];
-    removeChild(g.mainPane, form);
-    HostWindow window = form->ops->nativeWindow(form);
-    if (HostIsWindow(window))
-      HostSendMessage(window, kMsgClose, 0, 0);
-    else
-      form->ops->destroy(form, 1);
-  }
+  while (g.mainPane && g.mainPane->childCount > 0) DiscardForm(g.mainPane->children[0]);
 }
 
 void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
@@ -123,8 +127,7 @@ void RunPreferences() {
   NativeWidget* form = createPlaceholderForm(g.mainPane, kFormPreferences, ClientBounds(), &status);
   if (!form) return;
   if (status != ERR_NONE) {
-    removeChild(g.mainPane, form);
-    HostDestroyWindow(form->window);
+    DiscardForm(form);
     ErrorAlert(kAlertOutOfMemory, status);
     return;
   }
@@ -142,10 +145,7 @@ void RunPreferences() {
     }
     HostProcessMessage(m);
   }
-  if (HostIsWindow(window)) {
-    removeChild(g.mainPane, form);
-    HostSendMessage(window, kMsgClose, 0, 0);
-  }
+  if (HostIsWindow(window)) DiscardForm(form);
   if (previousBar) SetMenuBar(previousBar);
   if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
@@ -395,14 +395,7 @@ void SwitchForm(uint16_t formId) {
       return;
   }
   if (!form || status != ERR_NONE || (form->flags & kWidgetFailed)) {
-    if (form) {
-      removeChild(g.mainPane, form);
-      HostWindow window = form->ops->nativeWindow(form);
-      if (HostIsWindow(window))
-        HostDestroyWindow(window);
-      else
-        form->ops->destroy(form, 1);
-    }
+    if (form) DiscardForm(form);
     ErrorAlert(kAlertOutOfMemory, status ? status : ERR_NO_MEMORY);
     return;
   }

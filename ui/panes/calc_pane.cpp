@@ -34,16 +34,10 @@ constexpr uint16_t kUserKeyHigh = 0x27;
 
 CalcPaneHooks g_hooks;
 
-Widget* ChildByTag(Widget* w, uint32_t tag) {
-  for (uint16_t i = 0; i < w->childCount; ++i)
-    if (w->children[i]->tag == tag) return w->children[i];
-  return nullptr;
-}
-
-Display* DisplayOf(Pane* pane) { return static_cast<Display*>(ChildByTag(pane, kResDisplay)); }
-Keypad* KeypadOf(Pane* pane) { return static_cast<Keypad*>(ChildByTag(pane, kResKeypad)); }
-SoftRow* SoftRowOf(Pane* pane) { return static_cast<SoftRow*>(ChildByTag(pane, kComponentSoftRow)); }
-PageBar* PageBarOf(Pane* pane) { return static_cast<PageBar*>(ChildByTag(pane, kResBar)); }
+Display* DisplayOf(Pane* pane) { return static_cast<Display*>(findChild(pane, kResDisplay, 0)); }
+Keypad* KeypadOf(Pane* pane) { return static_cast<Keypad*>(findChild(pane, kResKeypad, 0)); }
+SoftRow* SoftRowOf(Pane* pane) { return static_cast<SoftRow*>(findChild(pane, kComponentSoftRow, 0)); }
+PageBar* PageBarOf(Pane* pane) { return static_cast<PageBar*>(findChild(pane, kResBar, 0)); }
 
 void Click() {
   if (!(CalcGetPrefFlags() & kPrefQuietButtons)) SoundPlay(kSoundClick);
@@ -316,7 +310,7 @@ uint16_t CalcPaneLayout() {
 Rect CalcLayoutExtent(uint16_t layoutId) {
   const LayoutRecord* layout = ResourceGet<LayoutRecord>(layoutId);
   if (!layout) return {0, 0, 0, 0};
-  const int32_t scaleClass = (layout->flags & kLayoutScaleClass1) ? 1 : (layout->flags & kLayoutScaleClass2) ? 2 : 0;
+  const int32_t scaleClass = LayoutRecordScaleClass(*layout);
   Rect extent{0, 0, 0, 0};
   for (uint32_t i = 0; i < layout->componentCount; ++i) {
     const LayoutComponent& c = layout->components[i];

@@ -124,10 +124,14 @@ Widget* buildForm(Widget* root, uint16_t formId, Status* status) {
   return first;
 }
 
+int32_t LayoutRecordScaleClass(const LayoutRecord& layout) {
+  return (layout.flags & kLayoutScaleClass1) ? 1 : (layout.flags & kLayoutScaleClass2) ? 2 : 0;
+}
+
 Status buildLayout(Widget* pane, uint16_t layoutId, int32_t originX, int32_t originY) {
   const LayoutRecord* layout = ResourceGet<LayoutRecord>(layoutId);
   if (!layout) return ERR_RES_NOT_FOUND;
-  const int32_t scaleClass = (layout->flags & kLayoutScaleClass1) ? 1 : (layout->flags & kLayoutScaleClass2) ? 2 : 0;
+  const int32_t scaleClass = LayoutRecordScaleClass(*layout);
   LayoutSetScaleClass(scaleClass);
   Status status = reserveChildren(pane, static_cast<uint16_t>(layout->componentCount + 1));
   for (uint32_t i = 0; !status && i < layout->componentCount; ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/status.h"
+#include "resources/records.h"
 #include "ui/widgets/widget.h"
 
 constexpr Status ERR_CLASS_NOT_AVAILABLE = 0x200000A0;
@@ -42,5 +43,7 @@ Widget* createComponent(Widget* pane, uint32_t type, uint16_t id, const Rect& bo
 // posts form loaded and form opened to its window. On failure the first
 // widget (if any) is marked failed and returned, and nothing is posted.
 Widget* buildForm(Widget* root, uint16_t formId, Status* status);
+// The scale class a layout's coordinates are given in.
+int32_t LayoutRecordScaleClass(const LayoutRecord& layout);
 // Builds the components of layout layoutId in pane, offset by origin.
 Status buildLayout(Widget* pane, uint16_t layoutId, int32_t originX, int32_t originY);
