@@ -120,20 +120,22 @@ int LoadStateFile(Context& c, const std::string& path) {
     if (errno == ENOENT) return kOk;
     return c.Fail("cannot read " + path + ": " + std::strerror(errno));
   }
-  if (!S_ISREG(st.st_mode)) return c.Usage(path + ": not a regular file; left untouched");
+  if (!S_ISREG(st.st_mode)) return c.Fail(path + ": not a regular file; left untouched");
   if (st.st_size != static_cast<off_t>(kCalcStateSize))
-    return c.Usage(path + ": not a saved calculator state (" + std::to_string(st.st_size) + " bytes, expected " +
+    return c.Fail(path + ": not a saved calculator state (" + std::to_string(st.st_size) + " bytes, expected " +
                    std::to_string(kCalcStateSize) + "); left untouched");
   std::vector<uint8_t> bytes;
   if (!host::ReadWholeFile(path, &bytes)) return c.Fail("cannot read " + path + ": " + std::strerror(errno));
   CalcState state;
   if (!CalcStateFromBytes(bytes.data(), bytes.size(), &state))
-    return c.Usage(path + ": the saved calculator state is damaged (a mode is out of range); left untouched");
+    return c.Fail(path + ": the saved calculator state is damaged (a mode is out of range); left untouched");
   CalcSetState(state);
   return kOk;
 }
 
 int SaveStateFile(Context& c, const std::string& path) {
+  // A number still being keyed is part of what the user sees as X.
+  CalcFinishEntry();
   uint8_t record[kCalcStateSize];
   CalcStateToBytes(CalcGetState(), record);
   if (!host::AtomicWriteFile(path, record, sizeof record))

@@ -11,7 +11,9 @@
 
 namespace cli {
 
-constexpr int kOk = 0, kFileError = 1, kUsage = 2;
+// Exit statuses. A program run also ends with kProgramError when it stops on
+// an error, and kStopped when the user stopped it with Ctrl-C.
+constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped = 4;
 
 struct Context {
   std::ostream& out;

@@ -55,12 +55,17 @@ const char kKeysHelp[] =
     "A TOKEN is an operation keyword (enter, +, sin, R->P, x<>y, interest, ...),\n"
     "one of the key names STO, RCL, B/E, '#N' for the key with code N (0-255),\n"
     "or a number such as 12.5, -3, 1.5e-7 or FF (keyed digit by digit, as a user\n"
-    "would; a digit the current base refuses is ignored).\n"
+    "would; at most 64 characters). A number with a digit the current base does\n"
+    "not have ('1E5' in decimal: write 1e5) is refused, and so are the words of\n"
+    "program steps (sto, rcl, label, loop, show, ...): press STO or RCL and the\n"
+    "register's keys instead.\n"
     "\n"
     "Options:\n"
     "  --json            print the whole calculator state as one JSON object\n"
     "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
     "                    exists) and write the state back to FILE at the end\n"
+    "                    (a number still being keyed is entered first); runs\n"
+    "                    that share FILE wait for each other\n"
     "  --separators DT   decimal and thousands separator characters (default:\n"
     "                    the locale's, or '.' and ',')\n"
     "  --no              answer Cancel to any question an alert asks (alerts are\n"
@@ -124,16 +129,19 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     }
   }
 
-  std::vector<uint8_t> keys;
-  for (const std::string& token : tokens)
-    if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
+  std::vector<KeyToken> keys(tokens.size());
+  std::string error;
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!ReadKeyToken(tokens[i], &keys[i], &error)) return c.Usage(error);
 
   StartEngine(decimal, thousands, answerNo);
   if (!statePath.empty()) {
     if (int status = LoadStateFile(c, statePath)) return status;
   }
 
-  for (uint8_t key : keys) CalcPressKey(key);
+  // A refused number stops the run before anything is printed or saved.
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!PressKeyToken(tokens[i], keys[i], &error)) return c.Usage(error);
 
   if (json)
     WriteJson(c.out);

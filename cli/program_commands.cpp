@@ -7,12 +7,19 @@
 #include <iostream>
 #include <thread>
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
 #include "host/sys/utf8.h"
+#include "platform/alerts.h"
 #include "platform/db_store.h"
+#include "platform/console_alerts.h"
 #include "platform/memory.h"
+#include "platform/status.h"
 #include "platform/resources.h"
 #include "programs/program_listing.h"
 #include "programs/runner.h"
@@ -23,18 +30,30 @@ namespace cli {
 
 const char kRunHelp[] =
     "Usage: numbrel-cli run FILE [--label NAME] [--state FILE] [--input V,V,...]\n"
-    "                        [--json] [--no-pause] [--no] [--separators DT] [TOKEN...]\n"
+    "                        [--json] [--no-pause] [--no] [--read-only]\n"
+    "                        [--separators DT] [TOKEN...]\n"
     "\n"
     "Keys the TOKENs first (as 'keys' does), loads the function set in FILE (a\n"
     ".pdb file), runs its program from the label NAME (from the first step without\n"
     "it), then prints the X line, or with --json the whole state plus the run\n"
     "state and the step position.\n"
     "\n"
+    "The program's variables (registers A-Z and the indirect ones past R19) live\n"
+    "in FILE: what the program stores there is written back to FILE at the end.\n"
+    "With --read-only they are kept in memory for this run only and FILE is never\n"
+    "changed. A FILE that cannot be written runs too, but when the program stored\n"
+    "a variable the run ends with an error saying it was not saved.\n"
+    "\n"
     "PROMPT takes the next value of --input, else reads a line from standard input\n"
     "(the prompt text is shown on standard error; an empty line keeps X; end of\n"
-    "input cancels). SHOW prints its text on standard error; PAUSE prints the X line\n"
-    "there and waits two seconds unless --no-pause. Ctrl-C asks to stop the program.\n"
-    "The program must have been validated ('numbrel-cli validate FILE').\n";
+    "input or Ctrl-C cancels). SHOW prints its text on standard error; PAUSE prints\n"
+    "the X line there and waits two seconds unless --no-pause. Ctrl-C stops the\n"
+    "program (also with --no); the state is saved as for any stop.\n"
+    "The program must have been validated ('numbrel-cli validate FILE').\n"
+    "\n"
+    "Exit status: 0 the program ended (or stopped at a STOP step), 1 a file could\n"
+    "not be read or written, 2 a usage error, 3 the program ended in an error\n"
+    "(the display shows -e-), 4 the run was stopped with Ctrl-C.\n";
 
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
@@ -73,7 +92,7 @@ void StartStore() {
 
 std::string ProblemText(Status status) {
   const AlertRecord* alert = ResourceGet<AlertRecord>(ValidationAlert(status));
-  if (!alert) return "status " + std::to_string(status);
+  if (!alert) return StatusText(status);
   std::string text = Utf16ToUtf8(alert->message);
   size_t cut = text.find("  You will");
   return cut == std::string::npos ? text : text.substr(0, cut);
@@ -84,13 +103,63 @@ struct RunSession {
   std::vector<std::string> inputs;
   size_t nextInput = 0;
   bool pause = true;
+  bool userStopped = false;  // Ctrl-C was acted on
+  bool stopAsked = false;    // the stop question that follows Ctrl-C is pending
+  ConsoleAlertSettings* alerts = nullptr;
 };
+RunSession* g_session = nullptr;
 
-bool KeyValue(const std::string& text) {
-  std::vector<uint8_t> keys;
-  if (!TokenToKeys(text, &keys)) return false;
-  for (uint8_t k : keys) CalcPressKey(k);
-  return true;
+// The tool's alerts, except that the question Ctrl-C raises is answered
+// "stop" even under --no: the user has already answered it.
+int SessionAlert(void*, const AlertMessage& message) {
+  if (g_session && g_session->stopAsked) {
+    g_session->stopAsked = false;
+    g_session->userStopped = true;
+    ConsoleAlertSettings yes = *g_session->alerts;
+    yes.answerNo = false;
+    return ConsoleAlertPresent(&yes, message);
+  }
+  return ConsoleAlertPresent(g_session ? g_session->alerts : nullptr, message);
+}
+
+// Longest answer line kept: far past any number, short of any harm.
+constexpr size_t kAnswerMax = 4096;
+
+enum class Answer { kLine, kEnd, kInterrupted, kTooLong };
+
+// One line of standard input, waiting in short slices so that Ctrl-C
+// (which does not restart reads) cancels the wait.
+Answer ReadAnswer(std::string* line) {
+  static std::string pending;
+  line->clear();
+  for (;;) {
+    const size_t newline = pending.find('\n');
+    if (newline != std::string::npos) {
+      *line = pending.substr(0, newline);
+      pending.erase(0, newline + 1);
+      if (!line->empty() && line->back() == '\r') line->pop_back();
+      return line->size() > kAnswerMax ? Answer::kTooLong : Answer::kLine;
+    }
+    if (pending.size() > kAnswerMax) {
+      pending.clear();
+      return Answer::kTooLong;
+    }
+    if (g_interrupted) return Answer::kInterrupted;
+    pollfd in{0, POLLIN, 0};
+    const int ready = ::poll(&in, 1, 100);
+    if (ready < 0 && errno != EINTR) return Answer::kEnd;
+    if (ready <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (pending.empty()) return Answer::kEnd;
+      *line = std::move(pending);  // a last line without its line end
+      pending.clear();
+      return Answer::kLine;
+    }
+    pending.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 bool Prompt(void* context, const std::u16string& text, bool) {
@@ -100,22 +169,40 @@ bool Prompt(void* context, const std::u16string& text, bool) {
     value = s->inputs[s->nextInput++];
   } else {
     s->c->err << Utf16ToUtf8(text) << " " << std::flush;
-    if (!std::getline(std::cin, value)) {
-      s->c->err << "\n";
-      return false;  // end of input cancels
+    switch (ReadAnswer(&value)) {
+      case Answer::kLine: break;
+      case Answer::kEnd:
+        s->c->err << "\n";
+        return false;  // end of input cancels
+      case Answer::kInterrupted:
+        g_interrupted = 0;
+        s->userStopped = true;
+        s->c->err << "\nnumbrel-cli: interrupted; the prompt is cancelled\n";
+        return false;
+      case Answer::kTooLong:
+        s->c->err << "numbrel-cli: the answer is too long (more than " << kAnswerMax
+                  << " characters); the prompt is cancelled\n";
+        return false;
     }
   }
   if (value.empty()) return true;  // Enter without keying
-  if (!KeyValue(value)) {
-    s->c->err << "numbrel-cli: not a number: '" << value << "'; the prompt is cancelled\n";
+  KeyToken keys;
+  std::string error;
+  if (!ReadKeyToken(value, &keys, &error)) {
+    s->c->err << "numbrel-cli: not a number: '" << TextExcerpt(value) << "'; the prompt is cancelled\n";
+    return false;
+  }
+  if (!PressKeyToken(value, keys, &error)) {
+    s->c->err << "numbrel-cli: " << error << "; the prompt is cancelled\n";
     return false;
   }
   return true;
 }
 
-bool Interruption(void*, std::u16string* what) {
+bool Interruption(void* context, std::u16string* what) {
   if (!g_interrupted) return false;
   g_interrupted = 0;
+  static_cast<RunSession*>(context)->stopAsked = true;
   *what = u"(Ctrl-C)";
   return true;
 }
@@ -123,7 +210,9 @@ bool Interruption(void*, std::u16string* what) {
 void Pause(void* context) {
   auto* s = static_cast<RunSession*>(context);
   s->c->err << LevelText(0) << "\n" << std::flush;
-  if (s->pause) std::this_thread::sleep_for(std::chrono::seconds(2));
+  if (!s->pause) return;
+  // Ctrl-C ends the wait; the runner then asks to stop.
+  for (int slice = 0; slice < 40 && !g_interrupted; ++slice) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 void Show(void* context, const std::u16string& text) {
@@ -142,31 +231,55 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   return out;
 }
 
+// Why a path is not a file to open, in words; empty when it is a readable
+// regular .pdb file.
+std::string PathProblem(const std::string& path) {
+  struct stat link, target;
+  if (::lstat(path.c_str(), &link) != 0)
+    return errno == ENOENT ? "no such file" : std::string("cannot be looked at: ") + std::strerror(errno);
+  if (::stat(path.c_str(), &target) != 0) {
+    if (S_ISLNK(link.st_mode) && (errno == ENOENT || errno == ENOTDIR))
+      return "a symbolic link to a file that does not exist";
+    return std::string("cannot be looked at: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(target.st_mode)) return "a folder, not a function-set file";
+  if (!S_ISREG(target.st_mode)) return "not a regular file";
+  if (std::filesystem::path(path).extension() != ".pdb") return "not a function-set file (a .pdb file)";
+  if (::access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  return "";
+}
+
 }  // namespace
 
-int OpenFunctionSetFile(Context& c, const std::string& path, bool writable, Program** program) {
+int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program, bool* inMemory) {
   namespace fs = std::filesystem;
+  if (inMemory) *inMemory = access == FileAccess::kMemory;
+  if (const std::string problem = PathProblem(path); !problem.empty()) return c.Fail(path + ": " + problem);
   std::error_code error;
   const fs::path file = fs::absolute(path, error);
-  if (error || !fs::is_regular_file(file, error) || file.extension() != ".pdb")
-    return c.Fail(path + ": not a function-set file (a .pdb file that exists)");
+  if (error) return c.Fail(path + ": " + error.message());
   const std::u16string name = Utf8ToUtf16(file.stem().string());
   const uint16_t folder = StoreAddFolder(file.parent_path().string());
   const uint32_t id = DbFind(folder, name);
   uint32_t type = 0, creator = 0;
-  if (!id || DbInfo(folder, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &type,
-                    &creator) != ERR_NONE)
-    return c.Fail(path + ": cannot be read as a database file");
+  if (!id) return c.Fail(path + ": " + StatusText(StoreLastError()));
+  if (Status s = DbInfo(folder, id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        &type, &creator))
+    return c.Fail(path + ": cannot be read as a database file (" + StatusText(s) + ")");
   if (type != kFunctionSetType || creator != kFunctionSetCreator) return c.Fail(path + ": not a function set");
-  OpenDatabase* db = DbOpen(folder, id, writable ? kDbModeReadWrite : kDbModeReadOnly);
-  if (!db && writable && StoreLastError() == ERR_DB_READ_ONLY) db = DbOpen(folder, id, kDbModeReadOnly);
-  if (!db) return c.Fail(path + ": cannot be opened (status 0x" + [] (Status s) {
-                           char b[16];
-                           std::snprintf(b, sizeof b, "%08X", s);
-                           return std::string(b);
-                         }(StoreLastError()) + ")");
-  const uint16_t mode = db->mode;
-  Status status = ProgramOpen(db, mode, program);
+  uint16_t mode = access == FileAccess::kRead ? kDbModeReadOnly
+                  : access == FileAccess::kMemory ? kDbModeReadWrite | kDbModeScratch
+                                                  : kDbModeReadWrite;
+  OpenDatabase* db = DbOpen(folder, id, mode);
+  if (!db && access == FileAccess::kWriteIfPossible && StoreLastError() == ERR_DB_READ_ONLY) {
+    mode = kDbModeReadWrite | kDbModeScratch;
+    if (inMemory) *inMemory = true;
+    db = DbOpen(folder, id, mode);
+  } else if (!db && access == FileAccess::kWrite && StoreLastError() == ERR_DB_READ_ONLY) {
+    db = DbOpen(folder, id, kDbModeReadOnly);  // the caller says what it cannot do
+  }
+  if (!db) return c.Fail(path + ": " + StatusText(StoreLastError()));
+  Status status = ProgramOpen(db, db->mode, program);
   if (status) {
     DbClose(db);
     if (status == ERR_PROG_INCOMPATIBLE) return c.Fail(path + ": a program format this version cannot read");
@@ -177,7 +290,7 @@ int OpenFunctionSetFile(Context& c, const std::string& path, bool writable, Prog
 
 int RunProgram(Context& c, const std::vector<std::string>& args) {
   std::string file, label, statePath;
-  bool json = false, answerNo = false;
+  bool json = false, answerNo = false, readOnly = false;
   char16_t decimal, thousands;
   DefaultSeparators(&decimal, &thousands);
   RunSession session{&c, {}, 0, true};
@@ -201,8 +314,10 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
       session.pause = false;
     } else if (options && a == "--no") {
       answerNo = true;
+    } else if (options && a == "--read-only") {
+      readOnly = true;
     } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      return c.Usage("unknown option for run: " + a);
+      return c.Usage("unknown option for run: " + TextExcerpt(a));
     } else if (file.empty()) {
       file = a;
     } else {
@@ -210,18 +325,26 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     }
   }
   if (file.empty()) return c.Usage("run needs a function-set FILE");
-  std::vector<uint8_t> keys;
-  for (const std::string& token : tokens)
-    if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
+  std::vector<KeyToken> keys(tokens.size());
+  std::string error;
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!ReadKeyToken(tokens[i], &keys[i], &error)) return c.Usage(error);
 
   StartEngine(decimal, thousands, answerNo);
+  static ConsoleAlertSettings alerts;
+  alerts = ConsoleAlertSettings();
+  alerts.answerNo = answerNo;
+  session.alerts = &alerts;
   StartStore();
   RunnerInstall();
   if (!statePath.empty()) {
     if (int status = LoadStateFile(c, statePath)) return status;
   }
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, file, true, &program)) return status;
+  bool inMemory = false;
+  if (int status = OpenFunctionSetFile(c, file, readOnly ? FileAccess::kMemory : FileAccess::kWriteIfPossible,
+                                       &program, &inMemory))
+    return status;
   int symbol = kNoIndex;
   if (!label.empty()) {
     const std::u16string wanted = Utf8ToUtf16(label);
@@ -229,16 +352,21 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
       if (ProgramSymbolText(program, s) == wanted) symbol = s;
     if (symbol == kNoIndex) {
       ProgramClose(program);
-      return c.Usage("no label '" + label + "' in " + file);
+      return c.Usage("no label '" + TextExcerpt(label) + "' in " + file);
     }
   }
   if (Status status = RunnerLoadProgram(program)) {
     if (status == ERR_PROG_UNVALIDATED)
       return c.Fail(file + ": the program is not validated; run 'numbrel-cli validate " + file + "' first");
-    return c.Fail(file + ": the program cannot be loaded");
+    return c.Fail(file + ": the program cannot be loaded (" + StatusText(status) + ")");
   }
 
-  for (uint8_t key : keys) CalcPressKey(key);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!PressKeyToken(tokens[i], keys[i], &error)) {
+      RunnerUnload();
+      return c.Usage(error);
+    }
+  }
   RunnerHooks hooks;
   hooks.prompt = Prompt;
   hooks.interruption = Interruption;
@@ -246,10 +374,18 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   hooks.show = Show;
   hooks.context = &session;
   RunnerSetHooks(hooks);
+  g_session = &session;
+  AlertSetPresenter(SessionAlert, nullptr);
   g_interrupted = 0;
-  auto previous = std::signal(SIGINT, OnInterrupt);
+  // Without SA_RESTART, so that Ctrl-C also ends a wait for a PROMPT answer.
+  struct sigaction action {}, previous {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &previous);
   const int state = RunnerStart(symbol);
-  std::signal(SIGINT, previous);
+  ::sigaction(SIGINT, &previous, nullptr);
+  AlertSetPresenter(ConsoleAlertPresent, &alerts);
+  g_session = nullptr;
 
   if (json) {
     const int position = ProgramStepIndex(program, RunnerPosition());
@@ -263,9 +399,19 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     c.out << LevelText(0) << "\n";
   }
   RunnerSetHooks(RunnerHooks{});
-  RunnerUnload();
+  const bool stored = ProgramIsModified(program);
+  const Status written = RunnerUnload();
   StoreShutdown();
-  if (!statePath.empty()) return SaveStateFile(c, statePath);
+  // The calculator's state is kept even when the program's file could not be.
+  if (!statePath.empty()) {
+    if (int status = SaveStateFile(c, statePath)) return status;
+  }
+  if (written) return c.Fail(file + ": the program's variables could not be written back: " + StatusText(written));
+  if (inMemory && !readOnly && stored)
+    return c.Fail(file + " cannot be written, so the variables the program stored were not saved (give --read-only "
+                         "to keep them in memory for the run only)");
+  if (session.userStopped) return kStopped;
+  if (state == kRunError) return kProgramError;
   return kOk;
 }
 
@@ -276,7 +422,7 @@ int ListProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(decimal, thousands);
   StartStore();
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, args[0], false, &program)) return status;
+  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kRead, &program)) return status;
   for (int i = 0, n = ProgramStepCount(program); i < n; ++i) {
     const uint32_t at = ProgramStepAt(program, i);
     std::string line = std::to_string(i);
@@ -299,7 +445,7 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(decimal, thousands);
   StartStore();
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, args[0], true, &program)) return status;
+  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWrite, &program)) return status;
   if (ProgramIsReadOnly(program)) {
     ProgramClose(program);
     return c.Fail(args[0] + ": cannot be written, so its offsets cannot be stored");

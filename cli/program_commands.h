@@ -18,8 +18,18 @@ int RunProgram(Context& c, const std::vector<std::string>& args);
 int ListProgram(Context& c, const std::vector<std::string>& args);
 int ValidateProgram(Context& c, const std::vector<std::string>& args);
 
-// Opens the function set stored in a .pdb file (read-write when it can be
-// written, else read-only). Reports and returns the exit status on failure.
-int OpenFunctionSetFile(Context& c, const std::string& path, bool writable, Program** program);
+enum class FileAccess {
+  kRead,             // only looked at
+  kWrite,            // changed and written back; read-only when it cannot be written
+  kWriteIfPossible,  // written back, or changed in memory only when it cannot be
+  kMemory,           // changed in memory only; the file is never written
+};
+
+// Opens the function set stored in a .pdb file. Reports why a path is not
+// one (missing, a folder, a dangling link, unreadable, not a function set)
+// and returns the exit status on failure. inMemory (may be null) tells
+// whether changes stay in memory.
+int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program,
+                        bool* inMemory = nullptr);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/text_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
+#include "platform/status.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
 #include "programs/program_text.h"
@@ -70,7 +72,9 @@ std::u16string HeaderForm(const std::u16string& name) {
 std::u16string NameForText(const std::string& path, Program* program) {
   const std::u16string stem = Utf8ToUtf16(std::filesystem::path(path).stem().string());
   const std::u16string header = ProgramInfo(program).name;
-  return ProgramDisplayName(HeaderForm(stem) == header ? stem : header);
+  // A text can only name a program with 8-bit characters.
+  const bool eightBit = std::all_of(stem.begin(), stem.end(), [](char16_t c) { return c <= 0xFF && c != 0xFFFD; });
+  return ProgramDisplayName(eightBit && HeaderForm(stem) == header ? stem : header);
 }
 
 void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {
@@ -108,7 +112,7 @@ int ExportProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(u'.', u',');
   StartStore();
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, files[0], false, &program)) return status;
+  if (int status = OpenFunctionSetFile(c, files[0], FileAccess::kRead, &program)) return status;
   c.out << ProgramToText(program, NameForText(files[0], program));
   ProgramClose(program);
   StoreShutdown();
@@ -177,9 +181,7 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
   StoreAddFolder(temp);  // folder 0, where new programs are made
   Program* program = nullptr;
   if (Status s = ProgramCreate(&program)) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", s);
-    return failed("cannot make a function set (status 0x" + std::string(text) + ")");
+    return failed("cannot make a function set in " + fs::path(out).parent_path().string() + ": " + StatusText(s));
   }
   const ProgramInfoResult info = ProgramInfo(program);
   ProgramTextError problem;

@@ -100,6 +100,9 @@ constexpr uint16_t kDbModified = 0x0001;
 constexpr uint16_t kDbModeReadOnly = 1;
 constexpr uint16_t kDbModeReadWrite = 3;
 constexpr uint16_t kDbModeSecret = 0x10;
+// With read-write: changes stay in memory and DbClose writes nothing back, so
+// a program can keep its variables for one run of a file it must not change.
+constexpr uint16_t kDbModeScratch = 0x20;
 
 inline bool DbIsResource(const OpenDatabase& db) { return db.header.attributes & kDbAttrResource; }
 inline bool DbIsReadOnly(const OpenDatabase& db) { return (db.mode & 0xF) == kDbModeReadOnly; }

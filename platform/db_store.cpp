@@ -402,7 +402,7 @@ OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode) {
   if (!file) return SetLastError(ERR_DB_NO_FILE), nullptr;
   Status status = ERR_NONE;
   OpenDatabase* db = nullptr;
-  if ((mode & 0xF) != kDbModeReadOnly && !CanReplace(entry->path)) {
+  if ((mode & 0xF) != kDbModeReadOnly && !(mode & kDbModeScratch) && !CanReplace(entry->path)) {
     status = ERR_DB_READ_ONLY;
   } else if (void* chunk = ChunkNew(sizeof(OpenDatabase)); !chunk) {
     status = ERR_NO_MEMORY;
@@ -428,7 +428,7 @@ Status DbClose(OpenDatabase* db) {
   if (!db) return ERR_BAD_HANDLE;
   Status status = ERR_NONE;
   const RegistryEntry* entry = EntryOf(db->id);
-  if ((db->flags & kDbModified) && !DbIsReadOnly(*db)) {
+  if ((db->flags & kDbModified) && !DbIsReadOnly(*db) && !(db->mode & kDbModeScratch)) {
     FileStream* file = entry ? FileOpenReplacement(entry->path) : nullptr;
     if (!file) {
       status = ERR_DB_WRITE_BACK;

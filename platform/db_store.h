@@ -88,7 +88,8 @@ Status DbDelete(uint16_t folder, uint32_t id);
 
 // Reads the id's file into a new image. mode: kDbModeReadOnly, or
 // kDbModeReadWrite (any value whose low four bits are not 1), plus
-// kDbModeSecret. Null with last error ERR_DB_NO_FILE, ERR_DB_READ_ONLY (a
+// kDbModeSecret and kDbModeScratch (no write-back, so the file may be
+// read-only). Null with last error ERR_DB_NO_FILE, ERR_DB_READ_ONLY (a
 // read-write open of a file that cannot be written), ERR_NO_MEMORY or the load
 // status (ERR_DB_CORRUPT, ERR_DB_MEMORY, ERR_DB_FILE_READ).
 OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode);

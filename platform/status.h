@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using Status = uint32_t;
 
@@ -29,3 +30,8 @@ constexpr Status ERR_DB_FILE_WRITE = 0x2000081D;  // a short or failed write
 constexpr Status ERR_DB_FILE_READ = 0x2000081E;   // a short read, a failed seek or a bad header
 constexpr Status ERR_NOT_A_CHILD = 0x20000002;    // removing a widget from a parent it is not in
 constexpr Status ERR_RES_NOT_FOUND = 0x20000810;  // a resource a component needs is missing
+
+// What a status means, in words for a message ("the file's structure is
+// damaged"). Codes of the operating system (below 0x10000) are its error
+// numbers; a code nobody defined reads as "an unexpected error (code ...)".
+std::string StatusText(Status status);

@@ -257,6 +257,14 @@ Status ProgramInsertStep(Program* p, int index, uint8_t code) {
   return ERR_NONE;
 }
 
+Status ProgramInsertUnknownStep(Program* p, int index, uint8_t code) {
+  if (code < kOperationCount || code == kStepEndMarker) return ERR_DB_INDEX;
+  index = std::clamp(index, 0, ProgramStepCount(p));
+  if (Status s = ProgramEdit(p, EditKind::kInsertStep, &code, 1, static_cast<uint32_t>(index))) return s;
+  NotifyPost(kChannelSteps, static_cast<uint32_t>(index));
+  return ERR_NONE;
+}
+
 Status ProgramDuplicateStep(Program* p, int index) {
   if (!StepExists(p, index)) return ERR_DB_INDEX;
   const uint32_t at = ProgramStepAt(p, index);

@@ -29,6 +29,10 @@ enum class EditKind {
 Status ProgramEdit(Program* program, EditKind kind, const uint8_t* bytes, uint32_t length, uint32_t where);
 
 Status ProgramInsertStep(Program* program, int index, uint8_t code);
+// A one-byte step whose code names no operation (from 164 up to 254), as
+// files made elsewhere hold them; a text keeps it as "#N" so that it reads
+// back to the same byte. ERR_DB_INDEX for any other code.
+Status ProgramInsertUnknownStep(Program* program, int index, uint8_t code);
 Status ProgramDuplicateStep(Program* program, int index);
 Status ProgramDeleteStep(Program* program, int index);
 Status ProgramMoveStep(Program* program, int from, int to);

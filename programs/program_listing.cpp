@@ -83,6 +83,10 @@ std::u16string ProgramStepText(const Program* p, uint32_t position) {
   if (!ProgramIsStepStart(p, position) || position >= ProgramEndMarker(p)) return u"";
   const uint8_t* s = ProgramRecordBytes(p) + position;
   const uint8_t code = s[0];
+  if (code >= kOperationCount) {  // a byte no operation has, from a file made elsewhere
+    const std::string number = "#" + std::to_string(code);
+    return std::u16string(number.begin(), number.end());
+  }
   const std::u16string format = OperationText(code);
   switch (code) {
     case step::kConstant: return Fill(format, {ShownConstant(ProgramStringText(p, s[1]))});

@@ -223,6 +223,8 @@ std::u16string NamedOrRaw(uint16_t list, uint8_t value) {
 std::u16string StepLine(Program* p, uint32_t at) {
   const uint8_t* s = ProgramRecordBytes(p) + at;
   const uint8_t code = s[0];
+  // Codes past the table come from files made elsewhere: one byte each, kept as "#N".
+  if (code >= kOperationCount) return Raw(code);
   const std::u16string& words = Table().words[code];
   switch (KindOf(code)) {
     case Kind::kPlain: return words.empty() ? Raw(code) : words;
@@ -627,9 +629,9 @@ bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error
   unsigned raw;
   if (ReadRaw(words[0], &raw)) {
     if (words.size() > 1) return error->message = "expected nothing after '" + Utf8(words[0]) + "'", false;
-    if (raw >= static_cast<unsigned>(kOperationCount))
-      return error->message = "no operation has the code " + std::to_string(raw), false;
-    if (!table.words[raw].empty())
+    if (raw == kStepEndMarker)
+      return error->message = "#255 marks the end of the steps and cannot be a step", false;
+    if (raw < static_cast<unsigned>(kOperationCount) && !table.words[raw].empty())
       return error->message = "the operation with the code " + std::to_string(raw) + " is written '" +
                               Utf8(table.words[raw]) + "'",
              false;
@@ -665,9 +667,12 @@ bool ParseName(const std::u16string& rest, std::u16string* name, LineError* erro
            false;
   if (n == u"." || n == u"..") return error->message = "a program cannot be named '" + Utf8(n) + "'", false;
   for (char16_t c : n) {
-    if (c < 0x20 || c == u'/' || c == u'\\' || c == 0xFFFD)
+    if (c < 0x20 || c == u'/' || c == u'\\')
       return error->message = "a program name cannot hold '/', '\\' or control characters", false;
   }
+  // The database header keeps 8-bit characters only.
+  std::string bytes;
+  if (!ToBytes(n, &bytes, error)) return false;
   *name = n;
   return true;
 }
@@ -839,7 +844,7 @@ bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError*
 
   for (const ProgramTextStep& st : source.steps) {
     const int i = ProgramStepCount(p);
-    Status s = ProgramInsertStep(p, i, st.code);
+    Status s = st.code < kOperationCount ? ProgramInsertStep(p, i, st.code) : ProgramInsertUnknownStep(p, i, st.code);
     // IF and LOOP bring their closers along; the text gives its own.
     if (!s && (st.code == step::kIf || st.code == step::kLoop) && ProgramStepCount(p) == i + 2) s = ProgramDeleteStep(p, i + 1);
     if (!s) s = SetOperands(p, i, st);

@@ -64,6 +64,9 @@ Failure Collect(Program* p, std::vector<Entry>* table, int* finalLevel) {
       table->push_back({index, at, level, code, false});
     } else if ((code == step::kGoto || code == step::kGosub) && data[at + 1] == kNoIndex) {
       return {ERR_PROG_GOTO_NOT_SET, index};
+    } else if ((code == step::kGoto || code == step::kGosub || code == step::kOnError) && data[at + 1] != kNoIndex &&
+               data[at + 1] >= ProgramSymbolCount(p)) {
+      return {ERR_PROG_GOTO_NOT_SET, index};  // names a label text the record does not hold
     }
     at += static_cast<uint32_t>(ProgramStepLength(code));
     ++index;

@@ -75,3 +75,43 @@ std::u16string Utf8ToUtf16(const std::string& text) {
   }
   return out;
 }
+
+std::string TextExcerpt(const std::string& text, size_t max) {
+  std::string out;
+  size_t characters = 0, i = 0;
+  auto hex = [&](unsigned value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[(value >> 4) & 0xF];
+    out += kDigits[value & 0xF];
+  };
+  while (i < text.size()) {
+    if (characters == max) return out + "...";
+    ++characters;
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b == '\n') out += "\\n";
+      else if (b == '\t') out += "\\t";
+      else if (b == '\r') out += "\\r";
+      else if (b < 0x20 || b == 0x7F) hex(b);
+      else out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // One whole, valid sequence is copied; anything else is shown byte by byte.
+    const std::u16string one = Utf8ToUtf16(text.substr(i, 4));
+    const uint32_t first = one.empty() ? 0xFFFD : one[0];
+    const size_t length = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (first == 0xFFFD || length == 1 || i + length > text.size()) {
+      hex(b);
+      ++i;
+    } else if (first >= 0x80 && first < 0xA0) {
+      hex(first);  // C1 control characters
+      i += length;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}

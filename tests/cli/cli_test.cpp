@@ -44,7 +44,7 @@ TEST(CliKeysTest, TokensAreKeyedAsAUserWould) {
       {{"12.5", "-2"}, "-12.52"},  // no ENTER: the digits join the number being typed
       {{"hex", "FF", "enter", "1", "+"}, "100 hex"},
       {{"255", "hex"}, "FF hex"},
-      {{"dec", "9A"}, "9"},  // a digit the base refuses is ignored
+      {{"oct", "17", "dec"}, "15."},
       {{"7", "STO", "5", "RCL", "5", "+"}, "14."},
       {{"4", "enter", "0", "/"}, "-e-"},
       {{"4", "enter", "0", "/", "1"}, "0."},  // the next key only clears the error
@@ -60,6 +60,58 @@ TEST(CliKeysTest, TokensAreKeyedAsAUserWould) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.shown) + "\n") << c.tokens.front();
   }
+}
+
+// Tokens that are refused before anything is pressed or saved, with what
+// the message must say. A number is read without backtracking, so one of
+// any length is a clear error, not a crash.
+TEST(CliKeysTest, RefusedTokensSayWhy) {
+  struct Case {
+    std::vector<std::string> tokens;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{std::string(100000, '1')}, "the number '" + std::string(60, '1') + "...' is too long: a number has at most 64"},
+      {{"-" + std::string(64, '9')}, "is too long"},
+      {{"1" + std::string(30000, '0') + "e5"}, "is too long"},
+      {{"1E5"}, "'1E5' is not a number in decimal: E is not one of its digits (write 'e' for an exponent: 1e5)"},
+      {{"dec", "9A"}, "'9A' is not a number in decimal: A is not one of its digits"},
+      {{"oct", "19"}, "'19' is not a number in octal: 9 is not one of its digits"},
+      {{"bin", "102"}, "'102' is not a number in binary"},
+      {{"sto"}, "'sto' is a program step, not a key; press STO and the register's keys"},
+      {{"rcl"}, "press RCL and the register's keys"},
+      {{"label"}, "'label' is a program step, not a key"},
+      {{"loop"}, "'loop' is a program step"},
+      {{"show"}, "'show' is a program step"},
+      {{"return"}, "'return' is a program step"},
+      {{"\x01\x1b[2Jabc"}, "unknown key token: '\\x01\\x1B[2Jabc'"},
+      {{"\x01\x02\n"}, "unknown key token: '\\x01\\x02\\n'"},
+      {{std::string(200, 'z')}, "unknown key token: '" + std::string(60, 'z') + "...'"},
+  };
+  TempFolder folder;
+  const std::string state = folder.path() + "/state";
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"keys", "--state", state};
+    args.insert(args.end(), c.tokens.begin(), c.tokens.end());
+    Result r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_TRUE(r.out.empty()) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 200u) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(state)) << c.message;
+  }
+  // Keys that look like program words stay keys.
+  EXPECT_EQ(RunCli({"keys", "1", "STO", "2", "RCL", "2", "+"}).out, "2.\n");
+}
+
+// A number still being keyed is what X shows, so it is what the state keeps.
+TEST(CliKeysTest, StateFileKeepsTheNumberBeingKeyed) {
+  TempFolder folder;
+  const std::string state = folder.path() + "/c";
+  EXPECT_EQ(RunCli({"keys", "--state", state, "6"}).out, "6\n");
+  EXPECT_EQ(RunCli({"keys", "--state", state, "enter", "7", "*"}).out, "42.\n");
+  EXPECT_EQ(RunCli({"keys", "--state", state, "1.5e-3"}).out, "1.5e-03\n");
+  EXPECT_EQ(RunCli({"keys", "--state", state, "+"}).out, "42.0015\n");
 }
 
 TEST(CliKeysTest, JsonReportsTheWholeState) {
@@ -102,7 +154,7 @@ TEST(CliKeysTest, StateFileCarriesTheCalculatorAcrossRuns) {
   const std::string other = folder.path() + "/notes.txt";
   std::ofstream(other) << "my notes";
   Result r = RunCli({"keys", "--state", other, "1"});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, 1);  // a file problem
   EXPECT_NE(r.err.find("not a saved calculator state"), std::string::npos);
   EXPECT_EQ(ReadBytes(other), (std::vector<uint8_t>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
 
@@ -110,7 +162,7 @@ TEST(CliKeysTest, StateFileCarriesTheCalculatorAcrossRuns) {
   std::vector<uint8_t> damaged = ReadBytes(state);
   damaged[896] = 0;  // word size 0
   std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
-  EXPECT_EQ(RunCli({"keys", "--state", state, "1"}).status, 2);
+  EXPECT_EQ(RunCli({"keys", "--state", state, "1"}).status, 1);
   EXPECT_EQ(ReadBytes(state), damaged);
 }
 

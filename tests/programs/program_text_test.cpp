@@ -426,7 +426,7 @@ TEST_F(ProgramTextTest, WrongLinesAreReportedWithWhatWasExpected) {
       {"=abc  [value x]", "expected [value NUMBER]"},
       {"=abc  [value inf]", "expected [value NUMBER]"},
       {"#21", "the operation with the code 21 is written 'enter'"},
-      {"#200", "no operation has the code 200"},
+      {"#255", "#255 marks the end of the steps"},
       {"#36 5", "expected nothing after '#36'"},
       {"stack 16", "'stack' belongs to the header, before the first step"},
   };
