@@ -147,6 +147,7 @@ Answer ReadAnswer(std::string* line) {
     if (g_interrupted) return Answer::kInterrupted;
     pollfd in{0, POLLIN, 0};
     const int ready = ::poll(&in, 1, 100);
+    if (g_interrupted) return Answer::kInterrupted;
     if (ready < 0 && errno != EINTR) return Answer::kEnd;
     if (ready <= 0) continue;
     char buffer[512];

@@ -1,13 +1,22 @@
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cli/cli_main.h"
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
 #include "engine/operations.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/folders.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -18,6 +27,8 @@
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Result {
   int status;
@@ -169,6 +180,198 @@ TEST_F(ProgramFilesTest, ValidateReportsTheProblemAndStep) {
   const std::string good = MakeSumProgram(true);
   EXPECT_EQ(Cli({"run", good, "--label", "NOPE"}).status, 2);
   EXPECT_EQ(Cli({"run", good, "frob"}).status, 2);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A function-set file made from a program text with the tool itself.
+std::string Import(const std::string& folder, const std::string& name, const std::string& text) {
+  const std::string source = folder + "/" + name + ".nbr", out = folder + "/" + name + ".pdb";
+  std::ofstream(source) << text;
+  const Result r = Cli({"import", source, "-o", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return out;
+}
+
+const char kStoresA[] = "program Keep\nlabel  A\nsto A\nrcl A\n2\n*\nreturn\nlabel  B\nrcl A\nreturn\n";
+
+TEST_F(ProgramFilesTest, RunWritesVariablesBackOrKeepsThemInMemoryOnly) {
+  const std::string file = Import(home_.path(), "keep", kStoresA);
+  const std::string made = ReadFile(file);
+
+  // --read-only: the variable lives for the run, the file is never touched.
+  Result r = Cli({"run", file, "--read-only", "--label", "A", "21"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "42.\n");
+  EXPECT_EQ(ReadFile(file), made);
+  EXPECT_EQ(Cli({"run", file, "--label", "B"}).out, "0.\n");
+
+  // Without it the variable is written back and found by the next run.
+  EXPECT_EQ(Cli({"run", file, "--label", "A", "21"}).out, "42.\n");
+  EXPECT_NE(ReadFile(file), made);
+  EXPECT_EQ(Cli({"run", file, "--label", "B"}).out, "21.\n");
+
+  // A file that cannot be written: the run happens, but storing is an error
+  // that says what was lost; a run that stores nothing is fine.
+  ::chmod(file.c_str(), 0444);
+  const std::string before = ReadFile(file);
+  r = Cli({"run", file, "--label", "A", "5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "10.\n");
+  EXPECT_NE(r.err.find("cannot be written, so the variables the program stored were not saved"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Cli({"run", file, "--label", "B"}).status, 0);
+  EXPECT_EQ(Cli({"run", file, "--read-only", "--label", "A", "5"}).status, 0);
+  EXPECT_EQ(ReadFile(file), before);
+  ::chmod(file.c_str(), 0644);
+
+  // A failed write-back is reported, and the file keeps what it had.
+  host::AtomicFileSetWriteHook([](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  });
+  r = Cli({"run", file, "--label", "A", "8"});
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the program's variables could not be written back"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST_F(ProgramFilesTest, ExitStatusTellsHowTheRunEnded) {
+  const std::string file = Import(home_.path(), "ends", "program Ends\nlabel  OK\n1\nreturn\nlabel  BAD\nerror\n"
+                                                        "return\nlabel  HALT\nstop\n2\n");
+  EXPECT_EQ(Cli({"run", file, "--label", "OK"}).status, 0);
+  Result r = Cli({"run", file, "--label", "BAD"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "-e-\n");
+  EXPECT_EQ(Cli({"run", file, "--label", "HALT"}).status, 0);
+  EXPECT_NE(Cli({"run", "--help"}).out.find("3 the program ended in an error"), std::string::npos);
+}
+
+// Each way a path can fail to be a function-set file is told apart.
+TEST_F(ProgramFilesTest, FileProblemsAreSaidInWords) {
+  const std::string good = Import(home_.path(), "good", kStoresA);
+  const std::string folder = home_.path() + "/folder.pdb", dangling = home_.path() + "/gone.pdb";
+  fs::create_directory(folder);
+  fs::create_symlink(home_.path() + "/nowhere.pdb", dangling);
+  std::ofstream(home_.path() + "/text.txt") << "hello";
+  std::ofstream(home_.path() + "/junk.pdb") << "not a database";
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {home_.path() + "/missing.pdb", "missing.pdb: no such file"},
+      {folder, "folder.pdb: a folder, not a function-set file"},
+      {dangling, "gone.pdb: a symbolic link to a file that does not exist"},
+      {home_.path() + "/text.txt", "text.txt: not a function-set file (a .pdb file)"},
+      {home_.path() + "/junk.pdb", "junk.pdb: "},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"run", "list", "validate", "export"}) {
+      Result r = Cli({command, c.path});
+      EXPECT_EQ(r.status, 1) << command << " " << c.path;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << command << ": " << r.err;
+      EXPECT_EQ(r.err.find("status 0x"), std::string::npos) << r.err;
+    }
+  }
+  // A symbolic link to a good file is that file.
+  const std::string link = home_.path() + "/link.pdb";
+  fs::create_symlink(good, link);
+  EXPECT_EQ(Cli({"run", link, "--read-only", "--label", "A", "3"}).out, "6.\n");
+}
+
+// Ctrl-C, as a terminal sends it, to the installed tool.
+class InterruptTest : public ProgramFilesTest {
+ protected:
+  struct Child {
+    pid_t pid = -1;
+    int input = -1, errors = -1;
+  };
+  static Child Spawn(const std::vector<std::string>& args) {
+    int in[2], err[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    std::vector<std::string> all = {NUMBREL_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Child child;
+    EXPECT_EQ(posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(err[1]);
+    child.input = in[1];
+    child.errors = err[0];
+    return child;
+  }
+  // Standard error up to the text (at most ten seconds of waiting).
+  static std::string WaitFor(const Child& child, const std::string& text) {
+    std::string seen;
+    for (int waited = 0; seen.find(text) == std::string::npos && waited < 100; ++waited) {
+      pollfd p{child.errors, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(child.errors, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    return seen;
+  }
+  static int Finish(Child& child, std::string* rest) {
+    ::close(child.input);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(child.errors, buffer, sizeof buffer)) > 0;) rest->append(buffer, static_cast<size_t>(n));
+    ::close(child.errors);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+TEST_F(InterruptTest, CtrlCStopsALoopEvenWhenQuestionsAreAnsweredNo) {
+  const std::string file =
+      Import(home_.path(), "spin", "program Spin\nlabel  A\nshow Spinning\nloop\n  1\n  +\nend loop\n");
+  const std::string state = home_.path() + "/spin.state";
+  Child child = Spawn({"run", file, "--no", "--state", state, "--label", "A", "0"});
+  ASSERT_NE(WaitFor(child, "Spinning").find("Spinning"), std::string::npos);
+  ::kill(child.pid, SIGINT);
+  std::string rest;
+  EXPECT_EQ(Finish(child, &rest), 4) << rest;
+  EXPECT_NE(rest.find("Stop the running program?"), std::string::npos) << rest;
+  // The state is saved as for any stop: the loop's count is in X.
+  ASSERT_EQ(fs::file_size(state), kCalcStateSize);
+  Result r = Cli({"keys", "--state", state, "--json"});
+  EXPECT_EQ(r.out.find("\"stack\":[0,"), std::string::npos) << r.out;
+}
+
+TEST_F(InterruptTest, CtrlCCancelsAWaitingPrompt) {
+  const std::string file = Import(home_.path(), "ask", "program Ask\nlabel  A\nprompt How many?\n2\n*\nreturn\n");
+  Child child = Spawn({"run", file, "--label", "A"});
+  ASSERT_NE(WaitFor(child, "How many?").find("How many?"), std::string::npos);
+  ::kill(child.pid, SIGINT);
+  std::string rest;
+  EXPECT_EQ(Finish(child, &rest), 4) << rest;
+  EXPECT_NE(rest.find("interrupted; the prompt is cancelled"), std::string::npos) << rest;
+
+  // An answer on standard input still works, and so does the end of input.
+  child = Spawn({"run", file, "--label", "A"});
+  ASSERT_EQ(::write(child.input, "21\n", 3), 3);
+  rest.clear();
+  EXPECT_EQ(Finish(child, &rest), 0) << rest;
+  child = Spawn({"run", file, "--label", "A"});
+  rest.clear();
+  EXPECT_EQ(Finish(child, &rest), 3) << rest;  // cancelled: the program ends in an error
 }
 
 }  // namespace

@@ -359,6 +359,39 @@ TEST_F(ProgramTextTest, RandomProgramsRoundTrip) {
   }
 }
 
+// Files made elsewhere may hold one-byte codes that name no operation. They
+// are listed and exported as "#N", import back as the same byte, and do
+// nothing when run; no table is read past its end for them.
+TEST_F(ProgramTextTest, CodesPastTheOperationTableRoundTripAsRaw) {
+  const std::vector<uint8_t> code = {kOperationCount, 1, 200, 93, 254, 42};
+  std::vector<uint8_t> record = {0x00, 0x04, 0x25, 0x00, 0x00, static_cast<uint8_t>(code.size()), 0, 0, 0, 0, 0, 0,
+                                 'O', 'd', 'd', 0};
+  record.insert(record.end(), code.begin(), code.end());
+  record.push_back(kStepEndMarker);
+  MakeFunctionSet(u"nbrQOdd", record);
+  ASSERT_EQ(Open(u"nbrQOdd"), ERR_NONE);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"#164", "1", "#200", "+", "#254", "return"}));
+  const std::string text = ProgramToText(program_, u"Odd");
+  EXPECT_EQ(text, "program Odd\nstack 16\n\n#164\n1\n#200\n+\n#254\nreturn\n");
+
+  Program* copy = ImportOk(text);
+  EXPECT_EQ(Steps(copy), Steps(program_));
+  EXPECT_EQ(ProgramToText(copy, u"Odd"), text);
+
+  CalcPush(41);
+  ASSERT_EQ(RunnerLoadProgram(program_), ERR_NONE);
+  program_ = nullptr;  // the runner owns it now
+  EXPECT_EQ(RunnerStart(kNoIndex), kRunReady);
+  EXPECT_EQ(CalcGetX(), 42);
+
+  // The editor's own insertion keeps to the operations; the raw one to the rest.
+  EXPECT_EQ(ProgramInsertUnknownStep(copy, 0, 21), ERR_DB_INDEX);
+  EXPECT_EQ(ProgramInsertUnknownStep(copy, 0, kStepEndMarker), ERR_DB_INDEX);
+  std::vector<ProgramTextError> errors;
+  ProgramSource source;
+  EXPECT_FALSE(ProgramTextParse("program P\n#255\n", &source, &errors));
+}
+
 TEST_F(ProgramTextTest, FreeIndentationSpacingAndComments) {
   const std::string text =
       "\xEF\xBB\xBF# A comment before the header\r\n"
@@ -451,6 +484,13 @@ TEST_F(ProgramTextTest, WrongLinesAreReportedWithWhatWasExpected) {
   EXPECT_EQ(errors[3].line, 5);
   EXPECT_EQ(errors[3].message, "the label 'L' is already given on line 4");
   EXPECT_EQ(errors[4].line, 6);
+
+  // A name is kept in the database header, which holds 8-bit characters only.
+  EXPECT_FALSE(ProgramTextParse("program 5\xE2\x82\xAC\n", &source, &errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].message.find("the character U+20AC cannot be kept"), std::string::npos) << errors[0].message;
+  EXPECT_TRUE(ProgramTextParse("program 5\xC2\xA3\n", &source, &errors));  // the pound sign is Latin-1
+  EXPECT_EQ(source.name, u"5\u00A3");
 
   for (const char* header : {"program A/B\n", "program \"..\"\n", "program 0123456789012345678901234567\n",
                              "program\n", "program A\nprogram B\n", "stack\nprogram A\n"}) {

@@ -119,6 +119,25 @@ TEST_F(ValidatorTest, OnErrorWithoutLabelAndReadOnlyPrograms) {
   EXPECT_TRUE(ProgramFlags(program_) & kProgUnvalidated);  // not examined, not touched
 }
 
+// A jump whose symbol index points past the record's symbols (a file made
+// elsewhere) names no label; ON ERROR with no label at all only clears it.
+TEST_F(ValidatorTest, JumpsToSymbolsTheRecordDoesNotHoldAreRefused) {
+  for (uint8_t code : {kGoto, kGosub, kOnError}) {
+    Create();
+    ProgramBuilder b(program_);
+    b.Label(u"A");
+    const int at = b.Step(code);
+    b.Done();
+    ProgramMutableBytes(program_)[ProgramStepAt(program_, at) + 1] = 7;  // one symbol: "A"
+    const ValidationResult result = ProgramValidate(program_, false);
+    EXPECT_EQ(result.status, ERR_PROG_GOTO_NOT_SET) << int(code);
+    EXPECT_EQ(result.errorStep, at) << int(code);
+    ProgramMutableBytes(program_)[ProgramStepAt(program_, at) + 1] = 0;
+    EXPECT_EQ(ProgramValidate(program_, false).status, ERR_NONE) << int(code);
+    CloseProgram();
+  }
+}
+
 TEST_F(ValidatorTest, OpenersAndClosersAreMatchedByLevelOnly) {
   // An END LOOP may close an IF's level, and finds the nearest earlier LOOP.
   Build({kLoop, kEndLoop, kIf, kEndLoop});
