@@ -5,8 +5,10 @@
 #   FUZZ_TARGET=program scripts/fuzz.sh 30             (the program target)
 # Targets: pdb_load (the database file reader; seeds in fuzz/corpus),
 # program (program records opened, listed, validated and run; seeds in
-# fuzz/program_corpus) and program_text (program texts read, built and
-# written back; seeds in examples/). Inputs that find new paths are kept in
+# fuzz/program_corpus), program_text (program texts read, built and
+# written back; seeds in examples/), program_export (program records
+# exported as text and imported back; seeds in fuzz/program_corpus) and
+# key_token (numbrel-cli's key tokens; seeds in fuzz/key_token_corpus). Inputs that find new paths are kept in
 # build-fuzz/corpus-TARGET; the seed folders are only read. A crash leaves
 # its input as build-fuzz/crash-*.
 set -euo pipefail
@@ -20,6 +22,8 @@ case "$target" in
   pdb_load) seeds=../fuzz/corpus ;;
   program) seeds=../fuzz/program_corpus ;;
   program_text) seeds=../examples ;;
+  program_export) seeds=../fuzz/program_corpus ;;
+  key_token) seeds=../fuzz/key_token_corpus ;;
   *) echo "unknown FUZZ_TARGET: $target" >&2; exit 2 ;;
 esac
 cmake --build build-fuzz --target "fuzz_$target" -- -j"$(nproc)" >/dev/null

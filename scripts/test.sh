@@ -10,7 +10,7 @@ echo "== Build and test =="
 scripts/build.sh build -DNUMBREL_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-for target in pdb_load program program_text; do
+for target in pdb_load program program_text program_export key_token; do
   echo "== Fuzzing $target for 30 seconds =="
   fuzz_log="$(mktemp)"
   if ! FUZZ_TARGET=$target scripts/fuzz.sh 30 >"$fuzz_log" 2>&1; then
