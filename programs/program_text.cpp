@@ -267,6 +267,9 @@ struct LineError {
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
 
+// The user's own text in a message: a short excerpt, control characters escaped.
+std::string Said(const std::u16string& text) { return TextExcerpt(Utf16ToUtf8(text)); }
+
 std::u16string TrimRight(std::u16string s) {
   while (!s.empty() && IsBlank(s.back())) s.pop_back();
   return s;
@@ -424,7 +427,7 @@ bool ReadText(const std::u16string& rest, bool allowNote, TextOperand* out, Line
     const size_t t = SkipBlanks(tail, 0);
     if (t < tail.size()) {
       if (!allowNote || tail[t] != u'[')
-        return error->message = "expected the end of the line after the closing quote, found '" + Utf8(tail.substr(t)) + "'",
+        return error->message = "expected the end of the line after the closing quote, found '" + Said(tail.substr(t)) + "'",
                false;
       out->note = tail.substr(t);
     }
@@ -496,7 +499,7 @@ bool ReadKey(const std::u16string& note, uint8_t* position, LineError* error) {
         return true;
       }
     }
-  error->message = "no key is labelled '" + Utf8(words.back()) + "'; the keys are f g STO RCL x<>y <- CHS 7 8 9 / "
+  error->message = "no key is labelled '" + Said(words.back()) + "'; the keys are f g STO RCL x<>y <- CHS 7 8 9 / "
                    "EEX 4 5 6 * ENTER 1 2 3 - 0 . S+ + A B C D E F";
   return false;
 }
@@ -543,7 +546,7 @@ bool ParseOperands(uint8_t code, const std::u16string& rest, ProgramTextStep* st
       st->hasText = true;
       if (!operand.note.empty()) return ReadValue(operand.note, &st->value, error);
       if (!ReadConstant(text, &st->value))
-        return error->message = "'" + Utf8(text) +
+        return error->message = "'" + Said(text) +
                                 "' is not a number: write it with '.' as the decimal point and no grouping, or keep "
                                 "the text and give the number as [value NUMBER]",
                false;
@@ -574,7 +577,7 @@ bool ParseOperands(uint8_t code, const std::u16string& rest, ProgramTextStep* st
   const std::string usage = "'" + Utf8(lead) + " " + OperandWords(kind) + "'";
   auto registerAt = [&](size_t i, uint8_t* operand) {
     if (i < words.size() && ReadRegister(words[i], operand)) return true;
-    error->message = (i < words.size() ? "unknown register '" + Utf8(words[i]) + "'" : "missing the register of " + usage) +
+    error->message = (i < words.size() ? "unknown register '" + Said(words[i]) + "'" : "missing the register of " + usage) +
                      "; registers are " + kRegisterChoices;
     return false;
   };
@@ -583,7 +586,7 @@ bool ParseOperands(uint8_t code, const std::u16string& rest, ProgramTextStep* st
       if (words.size() == 1) return registerAt(0, &st->reg);
       if (words.size() != 2) return error->message = "expected " + usage, false;
       if (!ReadListName(kListStoreOps, words[0], &st->storeOp))
-        return error->message = "unknown store operation '" + Utf8(words[0]) + "'; expected one of " +
+        return error->message = "unknown store operation '" + Said(words[0]) + "'; expected one of " +
                                 ListChoices(kListStoreOps) + " (or none for replace)",
                false;
       return registerAt(1, &st->reg);
@@ -595,21 +598,21 @@ bool ParseOperands(uint8_t code, const std::u16string& rest, ProgramTextStep* st
       const std::u16string action = Join(words, 1);
       if (action.empty()) return error->message = "missing the action of " + usage + "; expected " + ListChoices(kListActions), false;
       if (!ReadListName(kListActions, action, &st->action))
-        return error->message = "unknown action '" + Utf8(action) + "'; expected " + ListChoices(kListActions), false;
+        return error->message = "unknown action '" + Said(action) + "'; expected " + ListChoices(kListActions), false;
       return true;
     }
     case Kind::kCondition: {
       const std::u16string condition = Join(words, 0);
       if (ReadListName(kListConditions, condition, &st->condition)) return true;
       return error->message = (condition.empty() ? "missing the condition of " + usage
-                                                 : "unknown condition '" + Utf8(condition) + "'") +
+                                                 : "unknown condition '" + Said(condition) + "'") +
                               "; expected " + ListChoices(kListConditions),
              false;
     }
     case Kind::kFlag: {
       const std::u16string flag = Join(words, 0);
       if (ReadListName(kListFlags, flag, &st->flag)) return true;
-      return error->message = (flag.empty() ? "missing the flag of " + usage : "unknown flag '" + Utf8(flag) + "'") +
+      return error->message = (flag.empty() ? "missing the flag of " + usage : "unknown flag '" + Said(flag) + "'") +
                               "; expected " + ListChoices(kListFlags),
              false;
     }
@@ -628,7 +631,7 @@ bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error
   const std::u16string joined = Join(words, 0);
   unsigned raw;
   if (ReadRaw(words[0], &raw)) {
-    if (words.size() > 1) return error->message = "expected nothing after '" + Utf8(words[0]) + "'", false;
+    if (words.size() > 1) return error->message = "expected nothing after '" + Said(words[0]) + "'", false;
     if (raw == kStepEndMarker)
       return error->message = "#255 marks the end of the steps and cannot be a step", false;
     if (raw < static_cast<unsigned>(kOperationCount) && !table.words[raw].empty())
@@ -644,13 +647,13 @@ bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error
   }
   for (size_t n = words.size(); n-- > 1;) {
     const std::u16string front = Join(std::vector<std::u16string>(words.begin(), words.begin() + static_cast<long>(n)), 0);
-    if (table.plain.count(front)) return error->message = "'" + Utf8(front) + "' takes no operand", false;
+    if (table.plain.count(front)) return error->message = "'" + Said(front) + "' takes no operand", false;
   }
   for (const auto& [lead, code] : table.leads) {
     if (Words(lead)[0] == words[0])
       return error->message = "expected '" + Utf8(lead) + " " + OperandWords(KindOf(code)) + "'", false;
   }
-  error->message = "unknown step '" + Utf8(joined) +
+  error->message = "unknown step '" + Said(joined) +
                    "'; expected an operation keyword, '=' and a number, or '#' and the code of a key";
   return false;
 }
@@ -665,7 +668,7 @@ bool ParseName(const std::u16string& rest, std::u16string* name, LineError* erro
     return error->message = "the name has " + std::to_string(n.size()) + " characters; a program name has at most " +
                             std::to_string(kProgramTextNameMax),
            false;
-  if (n == u"." || n == u"..") return error->message = "a program cannot be named '" + Utf8(n) + "'", false;
+  if (n == u"." || n == u"..") return error->message = "a program cannot be named '" + Said(n) + "'", false;
   for (char16_t c : n) {
     if (c < 0x20 || c == u'/' || c == u'\\')
       return error->message = "a program name cannot hold '/', '\\' or control characters", false;
@@ -819,12 +822,12 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
     if (st.code != step::kLabel || !st.hasText) continue;
     auto [it, added] = labels.emplace(st.text, st.line);
     if (!added)
-      errors->push_back({st.line, "the label '" + Utf8(Widen(st.text)) + "' is already given on line " +
+      errors->push_back({st.line, "the label '" + Said(Widen(st.text)) + "' is already given on line " +
                                       std::to_string(it->second)});
   }
   for (const ProgramTextStep& st : source->steps) {
     if (KindOf(st.code) == Kind::kLabelRef && st.hasText && !labels.count(st.text))
-      errors->push_back({st.line, "no label is named '" + Utf8(Widen(st.text)) + "'"});
+      errors->push_back({st.line, "no label is named '" + Said(Widen(st.text)) + "'"});
   }
   std::stable_sort(errors->begin(), errors->end(), [](const auto& a, const auto& b) { return a.line < b.line; });
   return errors->empty();
@@ -860,7 +863,7 @@ bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError*
     int symbol = -1;
     for (int s = 0; s < ProgramSymbolCount(p) && symbol < 0; ++s)
       if (ProgramSymbolText(p, s) == Widen(st.text)) symbol = s;
-    if (symbol < 0) return fail(st.line, "no label is named '" + Utf8(Widen(st.text)) + "'");
+    if (symbol < 0) return fail(st.line, "no label is named '" + Said(Widen(st.text)) + "'");
     if (Status s = ProgramSetLabelRef(p, static_cast<int>(i), static_cast<uint8_t>(symbol)))
       return fail(st.line, BuildMessage(p, st, s));
   }

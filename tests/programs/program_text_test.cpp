@@ -485,6 +485,13 @@ TEST_F(ProgramTextTest, WrongLinesAreReportedWithWhatWasExpected) {
   EXPECT_EQ(errors[3].message, "the label 'L' is already given on line 4");
   EXPECT_EQ(errors[4].line, 6);
 
+  // A message quotes a short excerpt of the line, with control characters escaped.
+  EXPECT_FALSE(ProgramTextParse("program P\nbad\x1b[31m" + std::string(5000, 'x') + "\n", &source, &errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message.rfind("unknown step 'bad\\x1B[31m" + std::string(52, 'x') + "...'", 0), 0u)
+      << errors[0].message;
+  EXPECT_LT(errors[0].message.size(), 200u);
+
   // A name is kept in the database header, which holds 8-bit characters only.
   EXPECT_FALSE(ProgramTextParse("program 5\xE2\x82\xAC\n", &source, &errors));
   ASSERT_EQ(errors.size(), 1u);
