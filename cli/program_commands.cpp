@@ -189,11 +189,11 @@ bool Prompt(void* context, const std::u16string& text, bool) {
   if (value.empty()) return true;  // Enter without keying
   KeyToken keys;
   std::string error;
-  if (!ReadKeyToken(value, &keys, &error)) {
+  if (!ReadKeyToken(value, &keys, &error) && error.rfind("unknown key token", 0) == 0) {
     s->c->err << "numbrel-cli: not a number: '" << TextExcerpt(value) << "'; the prompt is cancelled\n";
     return false;
   }
-  if (!PressKeyToken(value, keys, &error)) {
+  if (!error.empty() || !PressKeyToken(value, keys, &error)) {
     s->c->err << "numbrel-cli: " << error << "; the prompt is cancelled\n";
     return false;
   }

@@ -158,6 +158,12 @@ TEST_F(ProgramFilesTest, PromptsShowAndPause) {
   EXPECT_NE(r.out.find("\"run_state\":\"error\""), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("not a number"), std::string::npos);
 
+  // An answer of any length is read without recursion and refused clearly.
+  r = Cli({"run", file, "--label", "ASK", "--input", std::string(100000, '7')});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("is too long: a number has at most 64 characters; the prompt is cancelled"), std::string::npos)
+      << r.err.substr(0, 300);
+
   r = Cli({"run", file, "--label", "LOUD", "--no-pause", "3"});
   EXPECT_EQ(r.err, "Hello\n3.\n");
 }
