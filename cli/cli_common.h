@@ -34,6 +34,16 @@ void DefaultSeparators(char16_t* decimal, char16_t* thousands);
 // (answering Cancel when answerNo).
 void StartEngine(char16_t decimal, char16_t thousands, bool answerNo = false);
 
+// Why a file could not be read or written, in words, from the system's error
+// number and what is at path now: "it does not exist", "it is a folder", "it
+// is a dangling link (T does not exist)", "permission denied", "it is too
+// big", "it has other hard links", ...
+std::string FileProblem(const std::string& path, int error);
+// "cannot read PATH: why" and "cannot write PATH: why", the latter followed by
+// "; it is left unchanged" when something is there (writes are atomic).
+std::string ReadFailure(const std::string& path, int error);
+std::string WriteFailure(const std::string& path, int error);
+
 // Reads a 984-byte saved state into the calculator when the file exists.
 // Returns kOk, or the exit status after reporting why the file was refused.
 int LoadStateFile(Context& c, const std::string& path);

@@ -10,6 +10,7 @@
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -222,6 +223,9 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   }
   Program* program = nullptr;
   if (int status = OpenFunctionSetFile(c, file, true, &program)) return status;
+  if (ProgramIsReadOnly(program))  // what the program changes (its variables) cannot be kept
+    c.err << "numbrel-cli: " << file << " is run read-only: " << FileProblem(file, host::CheckReplaceable(file))
+          << "; changes to it are not kept\n";
   int symbol = kNoIndex;
   if (!label.empty()) {
     const std::u16string wanted = Utf8ToUtf16(label);
@@ -263,10 +267,14 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     c.out << LevelText(0) << "\n";
   }
   RunnerSetHooks(RunnerHooks{});
-  RunnerUnload();
+  // Changes the program made (its variables) go back to the file now; a
+  // failure is reported after the state is saved, which does not depend on it.
+  const bool written = RunnerUnload() == ERR_NONE;
+  const int writeError = errno;
   StoreShutdown();
-  if (!statePath.empty()) return SaveStateFile(c, statePath);
-  return kOk;
+  int result = statePath.empty() ? kOk : SaveStateFile(c, statePath);
+  if (!written) result = c.Fail(WriteFailure(file, writeError));
+  return result;
 }
 
 int ListProgram(Context& c, const std::vector<std::string>& args) {
@@ -302,12 +310,14 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   if (int status = OpenFunctionSetFile(c, args[0], true, &program)) return status;
   if (ProgramIsReadOnly(program)) {
     ProgramClose(program);
-    return c.Fail(args[0] + ": cannot be written, so its offsets cannot be stored");
+    return c.Fail("cannot store the checked offsets in " + args[0] + ": " +
+                  FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
   }
   const ValidationResult result = ProgramValidate(program, false);
   Status closed = ProgramClose(program);
+  const int closeError = errno;
   StoreShutdown();
-  if (closed) return c.Fail(args[0] + ": the checked program could not be written back");
+  if (closed) return c.Fail(WriteFailure(args[0], closeError));
   if (result.status == ERR_NONE) {
     c.out << "ok\n";
     return kOk;

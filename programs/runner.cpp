@@ -378,9 +378,10 @@ Status RunnerLoadProgram(Program* program) {
   return ERR_NONE;
 }
 
-void RunnerUnload() {
-  if (g.program) ProgramClose(g.program);
+Status RunnerUnload() {
+  const Status status = g.program ? ProgramClose(g.program) : ERR_NONE;
   g = RunContext{};
+  return status;
 }
 
 bool RunnerIsLoaded() { return Loaded(); }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "cli/json_writer.h"
 #include "engine/calc_state.h"
 #include "tests/support/temp_folder.h"
@@ -112,6 +114,28 @@ TEST(CliKeysTest, StateFileCarriesTheCalculatorAcrossRuns) {
   std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
   EXPECT_EQ(RunCli({"keys", "--state", state, "1"}).status, 2);
   EXPECT_EQ(ReadBytes(state), damaged);
+}
+
+// A state file reached through a link is read and written where the link
+// leads; the link stays a link and the file keeps its permissions.
+TEST(CliStateFileTest, ALinkedStateFileStaysALink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() + "/keep");
+  const std::string real = folder.path() + "/keep/calc.state";
+  const std::string link = folder.path() + "/calc.state";
+  ASSERT_EQ(RunCli({"keys", "--state", real, "6", "enter"}).status, 0);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("keep/calc.state", link);
+
+  Result r = RunCli({"keys", "--state", link, "1", "+"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "7.\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "keep/calc.state");
+  EXPECT_EQ(RunCli({"keys", "--state", real}).out, "7.\n");
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(CliKeysTest, Separators) {

@@ -2,6 +2,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "cli/cli_main.h"
@@ -169,6 +171,47 @@ TEST_F(ProgramFilesTest, ValidateReportsTheProblemAndStep) {
   const std::string good = MakeSumProgram(true);
   EXPECT_EQ(Cli({"run", good, "--label", "NOPE"}).status, 2);
   EXPECT_EQ(Cli({"run", good, "frob"}).status, 2);
+}
+
+// Validation writes its offsets where a link leads: the link stays a link, and
+// the file there, with its permissions, is what a later run finds validated.
+TEST_F(ProgramFilesTest, ValidateThroughALinkWritesTheFileItLeadsTo) {
+  const std::string made = MakeSumProgram(false);
+  const std::string real = home_.path() + "/kept/Sum.pdb";
+  const std::string link = home_.path() + "/Sum.pdb";
+  std::filesystem::create_directory(home_.path() + "/kept");
+  std::filesystem::rename(made, real);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("kept/Sum.pdb", link);
+
+  Result r = Cli({"validate", link});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "kept/Sum.pdb");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  r = Cli({"run", real, "--label", "SUM", "10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "55.\n");
+}
+
+// A function set with a second name is not split in two: validation refuses
+// to store its offsets and says why.
+TEST_F(ProgramFilesTest, ValidateLeavesAHardLinkedFileAlone) {
+  const std::string file = MakeSumProgram(false);
+  const std::string twin = home_.path() + "/twin.pdb";
+  std::filesystem::create_hard_link(file, twin);
+  std::ifstream in(file, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(in), {});
+
+  Result r = Cli({"validate", twin});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "numbrel-cli: cannot store the checked offsets in " + twin +
+                       ": it has other hard links; it is left unchanged\n");
+  EXPECT_TRUE(std::filesystem::equivalent(file, twin));
+  std::ifstream after(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
 
 }  // namespace
