@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
@@ -167,6 +170,41 @@ std::string WriteFailure(const std::string& path, int error) {
   std::string text = "cannot write " + path + ": " + FileProblem(path, error);
   if (Exists(path)) text += "; it is left unchanged";
   return text;
+}
+
+StateFileLock::~StateFileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
+
+// The file itself cannot carry the lock: each save renames a new file over it,
+// so a process that opened the old one would lock a file nobody uses any more.
+// The lock is on a companion, FILE.lock beside the file a link leads to (every
+// name of one state file shares it), which is never replaced nor removed:
+// removing it would let a waiting process hold a lock on a deleted file while
+// the next one made a new file and locked that. flock, not fcntl: an fcntl
+// lock is dropped when any descriptor of the file is closed in the process.
+int StateFileLock::Take(Context& c, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::string target;
+  if (!host::ReplacementTarget(path, &target)) return c.Fail(WriteFailure(path, errno));
+  host::MakeFolders(FolderOf(target));  // as the save would
+  const std::string lockPath = target + ".lock";
+  int fd;
+  do {
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } while (fd < 0 && errno == EINTR);
+  // Another user's lock file: flock needs only a descriptor, not write access.
+  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, errno));
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, error));
+  }
+  fd_ = fd;
+  return kOk;
 }
 
 int LoadStateFile(Context& c, const std::string& path) {

@@ -60,7 +60,8 @@ const char kKeysHelp[] =
     "Options:\n"
     "  --json            print the whole calculator state as one JSON object\n"
     "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
-    "                    exists) and write the state back to FILE at the end\n"
+    "                    exists) and write the state back to FILE at the end;\n"
+    "                    FILE.lock beside it makes runs sharing FILE take turns\n"
     "  --separators DT   decimal and thousands separator characters (default:\n"
     "                    the locale's, or '.' and ',')\n"
     "  --no              answer Cancel to any question an alert asks (alerts are\n"
@@ -129,7 +130,9 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     if (!TokenToKeys(token, &keys)) return c.Usage("unknown key token: '" + token + "'");
 
   StartEngine(decimal, thousands, answerNo);
+  StateFileLock stateLock;
   if (!statePath.empty()) {
+    if (int status = stateLock.Take(c, statePath)) return status;
     if (int status = LoadStateFile(c, statePath)) return status;
   }
 

@@ -218,7 +218,9 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(decimal, thousands, answerNo);
   StartStore();
   RunnerInstall();
+  StateFileLock stateLock;
   if (!statePath.empty()) {
+    if (int status = stateLock.Take(c, statePath)) return status;
     if (int status = LoadStateFile(c, statePath)) return status;
   }
   Program* program = nullptr;
