@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
@@ -114,18 +117,117 @@ void WriteJson(std::ostream& out, const std::function<void(JsonWriter&)>& extra)
   out << j.Text() << "\n";
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string FileProblem(const std::string& path, int error) {
+  switch (error) {
+    case ENOENT: {
+      struct stat st;
+      std::string missing;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !host::ReplacementTarget(path, &missing) &&
+          errno == ENOENT)
+        return "it is a dangling link (" + missing + " does not exist)";
+      if (!Exists(FolderOf(path))) return "its folder does not exist";
+      return "it does not exist";
+    }
+    case EISDIR: return "it is a folder";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the file system is read-only";
+    case EFBIG: return "it is too big";
+    case EMLINK: return "it has other hard links";
+    case ELOOP: return "its symbolic links go round in a loop";
+    case ENOTDIR: return "a part of its path is not a folder";
+    case ENAMETOOLONG: return "its name is too long";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case 0: return "the reason is unknown";
+    default: {
+      std::string text = std::strerror(error);
+      if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+      return text;
+    }
+  }
+}
+
+std::string ReadFailure(const std::string& path, int error) {
+  return "cannot read " + path + ": " + FileProblem(path, error);
+}
+
+std::string WriteFailure(const std::string& path, int error) {
+  std::string text = "cannot write " + path + ": " + FileProblem(path, error);
+  if (Exists(path)) text += "; it is left unchanged";
+  return text;
+}
+
+StateFileLock::~StateFileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
+
+// The file itself cannot carry the lock: each save renames a new file over it,
+// so a process that opened the old one would lock a file nobody uses any more.
+// The lock is on a companion, FILE.lock beside the file a link leads to (every
+// name of one state file shares it), which is never replaced nor removed:
+// removing it would let a waiting process hold a lock on a deleted file while
+// the next one made a new file and locked that. flock, not fcntl: an fcntl
+// lock is dropped when any descriptor of the file is closed in the process.
+int StateFileLock::Take(Context& c, const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::string target;
+  if (!host::ReplacementTarget(path, &target)) return c.Fail(WriteFailure(path, errno));
+  host::MakeFolders(FolderOf(target));  // as the save would
+  const std::string lockPath = target + ".lock";
+  int fd;
+  do {
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } while (fd < 0 && errno == EINTR);
+  // Another user's lock file: flock needs only a descriptor, not write access.
+  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, errno));
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, error));
+  }
+  fd_ = fd;
+  return kOk;
+}
+
 int LoadStateFile(Context& c, const std::string& path) {
+  auto notAState = [&](const std::string& size) {
+    return c.Fail(path + ": not a saved calculator state (" + size + ", expected " +
+                   std::to_string(kCalcStateSize) + "); left untouched");
+  };
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return kOk;
-    return c.Fail("cannot read " + path + ": " + std::strerror(errno));
+    // Missing: a fresh start. A dangling link is no such thing: its file is
+    // somewhere else, and the save would be refused anyway.
+    if (errno == ENOENT && ::lstat(path.c_str(), &st) != 0) return kOk;
+    return c.Fail(ReadFailure(path, errno));
   }
+  if (S_ISDIR(st.st_mode)) return c.Fail(path + ": it is a folder; left untouched");
   if (!S_ISREG(st.st_mode)) return c.Fail(path + ": not a regular file; left untouched");
-  if (st.st_size != static_cast<off_t>(kCalcStateSize))
-    return c.Fail(path + ": not a saved calculator state (" + std::to_string(st.st_size) + " bytes, expected " +
-                   std::to_string(kCalcStateSize) + "); left untouched");
+  if (st.st_size != static_cast<off_t>(kCalcStateSize)) return notAState(std::to_string(st.st_size) + " bytes");
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes)) return c.Fail("cannot read " + path + ": " + std::strerror(errno));
+  if (!host::ReadWholeFile(path, &bytes, kCalcStateSize)) {
+    if (errno == EFBIG) return notAState("more bytes");  // it grew after the check
+    return c.Fail(ReadFailure(path, errno));
+  }
+  if (bytes.size() != kCalcStateSize) return notAState(std::to_string(bytes.size()) + " bytes");
   CalcState state;
   if (!CalcStateFromBytes(bytes.data(), bytes.size(), &state))
     return c.Fail(path + ": the saved calculator state is damaged (a mode is out of range); left untouched");
@@ -138,8 +240,7 @@ int SaveStateFile(Context& c, const std::string& path) {
   CalcFinishEntry();
   uint8_t record[kCalcStateSize];
   CalcStateToBytes(CalcGetState(), record);
-  if (!host::AtomicWriteFile(path, record, sizeof record))
-    return c.Fail("cannot write " + path + ": " + std::strerror(errno));
+  if (!host::AtomicWriteFile(path, record, sizeof record)) return c.Fail(WriteFailure(path, errno));
   return kOk;
 }
 

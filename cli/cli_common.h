@@ -36,6 +36,35 @@ void DefaultSeparators(char16_t* decimal, char16_t* thousands);
 // (answering Cancel when answerNo).
 void StartEngine(char16_t decimal, char16_t thousands, bool answerNo = false);
 
+// Why a file could not be read or written, in words, from the system's error
+// number and what is at path now: "it does not exist", "it is a folder", "it
+// is a dangling link (T does not exist)", "permission denied", "it is too
+// big", "it has other hard links", ...
+std::string FileProblem(const std::string& path, int error);
+// "cannot read PATH: why" and "cannot write PATH: why", the latter followed by
+// "; it is left unchanged" when something is there (writes are atomic).
+std::string ReadFailure(const std::string& path, int error);
+std::string WriteFailure(const std::string& path, int error);
+
+// Keeps other numbrel-cli processes away from a state file from before
+// LoadStateFile until after SaveStateFile, so that runs sharing the file each
+// see the state the one before left, and no update is lost. Released when the
+// object goes away.
+class StateFileLock {
+ public:
+  StateFileLock() = default;
+  ~StateFileLock();
+  StateFileLock(const StateFileLock&) = delete;
+  StateFileLock& operator=(const StateFileLock&) = delete;
+  // Waits until the lock of the state file path is free and takes it. kOk, or
+  // the exit status after reporting why it cannot be had (the file cannot be
+  // written: a dangling link, other hard links, a folder, no permission).
+  int Take(Context& c, const std::string& path);
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads a 984-byte saved state into the calculator when the file exists.
 // Returns kOk, or the exit status after reporting why the file was refused.
 int LoadStateFile(Context& c, const std::string& path);

@@ -64,8 +64,8 @@ const char kKeysHelp[] =
     "  --json            print the whole calculator state as one JSON object\n"
     "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
     "                    exists) and write the state back to FILE at the end\n"
-    "                    (a number still being keyed is entered first); runs\n"
-    "                    that share FILE wait for each other\n"
+    "                    (a number still being keyed is entered first);\n"
+    "                    FILE.lock beside it makes runs sharing FILE take turns\n"
     "  --separators DT   decimal and thousands separator characters (default:\n"
     "                    the locale's, or '.' and ',')\n"
     "  --no              answer Cancel to any question an alert asks (alerts are\n"
@@ -135,7 +135,9 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     if (!ReadKeyToken(tokens[i], &keys[i], &error)) return c.Usage(error);
 
   StartEngine(decimal, thousands, answerNo);
+  StateFileLock stateLock;
   if (!statePath.empty()) {
+    if (int status = stateLock.Take(c, statePath)) return status;
     if (int status = LoadStateFile(c, statePath)) return status;
   }
 

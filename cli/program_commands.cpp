@@ -14,6 +14,7 @@
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/utf8.h"
 #include "platform/alerts.h"
 #include "platform/db_store.h"
@@ -338,7 +339,9 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   session.alerts = &alerts;
   StartStore();
   RunnerInstall();
+  StateFileLock stateLock;
   if (!statePath.empty()) {
+    if (int status = stateLock.Take(c, statePath)) return status;
     if (int status = LoadStateFile(c, statePath)) return status;
   }
   Program* program = nullptr;
@@ -401,16 +404,19 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   }
   RunnerSetHooks(RunnerHooks{});
   const bool stored = ProgramIsModified(program);
-  const Status written = RunnerUnload();
+  // Changes the program made (its variables) go back to the file now; a
+  // failure is reported after the state is saved, which does not depend on it.
+  const bool written = RunnerUnload() == ERR_NONE;
+  const int writeError = errno;
   StoreShutdown();
-  // The calculator's state is kept even when the program's file could not be.
   if (!statePath.empty()) {
     if (int status = SaveStateFile(c, statePath)) return status;
   }
-  if (written) return c.Fail(file + ": the program's variables could not be written back: " + StatusText(written));
+  if (!written) return c.Fail(WriteFailure(file, writeError));
   if (inMemory && !readOnly && stored)
-    return c.Fail(file + " cannot be written, so the variables the program stored were not saved (give --read-only "
-                         "to keep them in memory for the run only)");
+    return c.Fail(file + " cannot be written (" + FileProblem(file, host::CheckReplaceable(file)) +
+                  "), so the variables the program stored were not saved (give --read-only to keep them in memory "
+                  "for the run only)");
   if (session.userStopped) return kStopped;
   if (state == kRunError) return kProgramError;
   return kOk;
@@ -449,12 +455,14 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWrite, &program)) return status;
   if (ProgramIsReadOnly(program)) {
     ProgramClose(program);
-    return c.Fail(args[0] + ": cannot be written, so its offsets cannot be stored");
+    return c.Fail("cannot store the checked offsets in " + args[0] + ": " +
+                  FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
   }
   const ValidationResult result = ProgramValidate(program, false);
   Status closed = ProgramClose(program);
+  const int closeError = errno;
   StoreShutdown();
-  if (closed) return c.Fail(args[0] + ": the checked program could not be written back");
+  if (closed) return c.Fail(WriteFailure(args[0], closeError));
   if (result.status == ERR_NONE) {
     c.out << "ok\n";
     return kOk;

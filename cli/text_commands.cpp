@@ -49,6 +49,13 @@ const char kImportHelp[] =
 
 namespace {
 
+// No program text is larger: a program holds at most kProgramMaxCode (32,767)
+// bytes of step code, so at most that many steps, one line each, and 128 bytes
+// a line on average leaves room for indentation, the longest texts, comments
+// and blank lines. A file past this (4 MiB) is refused as soon as that is
+// clear, before it fills memory: a device such as /dev/zero never ends.
+constexpr size_t kProgramTextMaxBytes = (size_t{kProgramMaxCode} + 1) * 128;
+
 void StartStore() {
   MemStop();
   MemStart();
@@ -144,7 +151,12 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
     return c.Usage("the output must be a .pdb file: " + out);
 
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(textPath, &bytes)) return c.Fail("cannot read " + textPath + ": " + std::strerror(errno));
+  if (!host::ReadWholeFile(textPath, &bytes, kProgramTextMaxBytes)) {
+    if (errno == EFBIG)
+      return c.Fail(textPath + ": too big for a program text (more than " + std::to_string(kProgramTextMaxBytes) +
+                    " bytes)");
+    return c.Fail(ReadFailure(textPath, errno));
+  }
   StartEngine(u'.', u',');
   ProgramSource source;
   std::vector<ProgramTextError> errors;
@@ -163,12 +175,19 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
   std::error_code error;
   out = fs::absolute(out, error).string();
   struct stat st;
-  if (!force && ::lstat(out.c_str(), &st) == 0) return c.Fail(out + " exists; give --force to replace it");
+  std::string placeAt = out;  // the file replaced: where a link leads
+  if (::lstat(out.c_str(), &st) == 0) {
+    if (!force) return c.Fail(out + " exists; give --force to replace it");
+    if (!host::ReplacementTarget(out, &placeAt)) return c.Fail(WriteFailure(out, errno));
+  }
 
   // The program is made in a private folder beside the output and moved
   // into place only when complete, so a failure leaves nothing behind.
-  std::string temp = fs::path(out).parent_path().string() + "/.numbrel-import-XXXXXX";
-  if (!::mkdtemp(temp.data())) return c.Fail("cannot write in " + fs::path(out).parent_path().string() + ": " + std::strerror(errno));
+  std::string temp = fs::path(placeAt).parent_path().string() + "/.numbrel-import-XXXXXX";
+  if (!::mkdtemp(temp.data())) {
+    const std::string folder = fs::path(placeAt).parent_path().string();
+    return c.Fail("cannot write in " + folder + ": " + FileProblem(folder, errno));
+  }
   auto cleanUp = [&] {
     StoreShutdown();
     fs::remove_all(temp, error);
@@ -181,26 +200,33 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
   StoreAddFolder(temp);  // folder 0, where new programs are made
   Program* program = nullptr;
   if (Status s = ProgramCreate(&program)) {
-    return failed("cannot make a function set in " + fs::path(out).parent_path().string() + ": " + StatusText(s));
+    const int why = errno;
+    const std::string folder = fs::path(placeAt).parent_path().string();
+    return failed(s == ERR_NO_MEMORY || s == ERR_DB_MEMORY
+                      ? std::string("cannot make a function set: out of memory")
+                      : "cannot make a function set in " + folder + ": " + FileProblem(temp, why));
   }
   const ProgramInfoResult info = ProgramInfo(program);
   ProgramTextError problem;
   const bool built = ProgramTextBuild(program, source, &problem);
   const Status closed = ProgramClose(program);
+  const int closeError = errno;
   if (!built) {
     ReportErrors(c, textPath, {problem});
     return failed("");
   }
-  if (closed) return failed("the function set could not be written");
+  const std::string folder = fs::path(placeAt).parent_path().string();
+  if (closed) return failed("cannot write the function set in " + folder + ": " + FileProblem(temp, closeError));
   const std::u16string databaseName = u"nbrQ" + source.name;
   if (DbSetInfo(0, info.id, &databaseName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr) != ERR_NONE)
-    return failed("the function set could not be named");
-  const std::string made = temp + "/" + Utf16ToUtf8(info.name) + ".pdb";
-  if (!Place(made, out, force)) {
+                nullptr, nullptr) != ERR_NONE) {
     const int why = errno;
-    return failed(why == EEXIST ? out + " exists; give --force to replace it"
-                                : "cannot write " + out + ": " + std::strerror(why));
+    return failed("cannot name the function set in " + folder + ": " + FileProblem(temp, why));
+  }
+  const std::string made = temp + "/" + Utf16ToUtf8(info.name) + ".pdb";
+  if (!Place(made, placeAt, force)) {
+    const int why = errno;
+    return failed(why == EEXIST ? out + " exists; give --force to replace it" : WriteFailure(out, why));
   }
   cleanUp();
   c.out << out << "\n";

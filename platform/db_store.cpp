@@ -112,14 +112,11 @@ std::string ParentOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether the file may be replaced: it and its folder are writable, and it is
-// not marked read-only (the superuser passes access checks, but a file with no
-// write permission bit is still meant to be left alone).
-bool CanReplace(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !(st.st_mode & 0222)) return false;
-  return ::access(path.c_str(), W_OK) == 0 && ::access(ParentOf(path).c_str(), W_OK | X_OK) == 0;
-}
+// Whether the file may be replaced (host::CheckReplaceable): the file a link
+// leads to and its folder are writable, it is not marked read-only, and it has
+// no other hard links. A file that may not be replaced opens read-only, so no
+// edit is made that could not be kept.
+bool CanReplace(const std::string& path) { return host::CheckReplaceable(path) == 0; }
 
 bool HasDatabaseExtension(const std::string& fileName) {
   size_t dot = fileName.find_last_of('.');

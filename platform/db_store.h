@@ -5,8 +5,11 @@
 // A database is read whole at DbOpen, edited in memory and written back whole
 // at DbClose when it changed. Write-back and header rewrites go to a temporary
 // file that replaces the old one only once it is complete on disk, so a failure
-// never loses the previous file. Names are refused when they could act as a
-// path, so no operation touches a file outside the store's folders.
+// never loses the previous file. A database file that is a symbolic link is
+// written at the link's target (the link stays); one with other hard links
+// is never replaced, so it opens read-only (host/sys/atomic_file.h). Names are
+// refused when they could act as a path, so no operation touches a file
+// outside the store's folders.
 //
 // Operations that return a handle or an id leave their status in
 // StoreLastError. Single-threaded.
@@ -90,7 +93,7 @@ Status DbDelete(uint16_t folder, uint32_t id);
 // kDbModeReadWrite (any value whose low four bits are not 1), plus
 // kDbModeSecret and kDbModeScratch (no write-back, so the file may be
 // read-only). Null with last error ERR_DB_NO_FILE, ERR_DB_READ_ONLY (a
-// read-write open of a file that cannot be written), ERR_NO_MEMORY or the load
+// read-write open of a file that cannot be replaced), ERR_NO_MEMORY or the load
 // status (ERR_DB_CORRUPT, ERR_DB_MEMORY, ERR_DB_FILE_READ).
 OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode);
 // Writes the image back when it changed, then releases it whatever happened.

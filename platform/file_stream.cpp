@@ -184,7 +184,9 @@ FileStream* FileOpenReplacement(const std::string& path, unsigned mode) {
   auto* stream = new (std::nothrow) FileStream;
   if (!stream) return nullptr;
   if (!host::AtomicReplaceBegin(path, mode, &stream->pending)) {
+    const int error = errno;  // why, for the caller's message
     delete stream;
+    errno = error;
     return nullptr;
   }
   stream->fd = stream->pending.fd;
@@ -195,7 +197,9 @@ FileStream* FileOpenReplacement(const std::string& path, unsigned mode) {
 int FileCommit(FileStream* stream) {
   if (!stream || !stream->replacement) return -1;
   bool ok = host::AtomicReplaceCommit(&stream->pending);
+  const int error = errno;
   delete stream;
+  errno = error;
   return ok ? 0 : -1;
 }
 

@@ -43,10 +43,12 @@ int FileRemove(const std::string& path);
 // when committed: the bytes go to a temporary file in the same folder, and
 // FileCommit flushes it to disk and renames it over path. Until then, and
 // whenever anything fails, path keeps its previous content. mode gives the
-// permission bits of a file that does not exist yet (before the umask).
+// permission bits of a file that does not exist yet (before the umask). A
+// symbolic link is replaced at its target; a dangling link and a file with
+// other hard links are refused (host::AtomicReplaceBegin), with errno set.
 FileStream* FileOpenReplacement(const std::string& path, unsigned mode = 0666);
-// 0 when path now holds the new image; -1 when it could not be put in place
-// (the temporary file is removed). Releases the stream either way.
+// 0 when path now holds the new image; -1 with errno set when it could not be
+// put in place (the temporary file is removed). Releases the stream either way.
 int FileCommit(FileStream* stream);
 // Removes the temporary file and releases the stream; path is untouched.
 void FileDiscard(FileStream* stream);

@@ -10,6 +10,9 @@
 namespace host {
 namespace {
 
+// The kernel's own limit on links followed in one path (MAXSYMLINKS).
+constexpr int kMaxLinks = 40;
+
 WriteFunction g_writeHook = nullptr;
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -19,7 +22,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -41,48 +47,137 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+bool ReadLink(const std::string& link, std::string* to) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      *to = buffer;
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// A regular file at path that has other names besides this one.
+bool HasOtherLinks(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
 }  // namespace
 
 void AtomicFileSetWriteHook(WriteFunction hook) { g_writeHook = hook; }
 
 bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   std::string parent = ParentOf(path);
   if (parent != path && !MakeFolders(parent)) return false;
   if (::mkdir(path.c_str(), 0700) == 0) return true;
-  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (errno != EEXIST) return false;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
+bool ReplacementTarget(const std::string& path, std::string* target) {
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      if (links == 0) {  // nothing there yet: a new file
+        *target = path;
+        return true;
+      }
+      *target = current;
+      return false;  // a dangling link; errno is ENOENT
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == kMaxLinks) {
+        errno = ELOOP;
+        return false;
+      }
+      std::string to;
+      if (!ReadLink(current, &to)) return false;
+      // The kernel resolves the joined path component by component, so a
+      // ".." in the link means the same here as when the link is followed.
+      const size_t slash = current.find_last_of('/');
+      current = to[0] == '/' || slash == std::string::npos ? to : current.substr(0, slash + 1) + to;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      errno = EMLINK;
+      return false;
+    }
+    *target = current;
+    return true;
+  }
+}
+
+int CheckReplaceable(const std::string& path) {
+  std::string target;
+  if (!ReplacementTarget(path, &target)) return errno;
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return errno;
+  if (!(st.st_mode & 0222)) return EACCES;
+  if (::access(target.c_str(), W_OK) != 0) return errno;
+  if (::access(ParentOf(target).c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
 }
 
 bool AtomicReplaceBegin(const std::string& path, unsigned mode, AtomicReplacement* out) {
   *out = AtomicReplacement();
-  std::string folder = ParentOf(path);
-  if (!MakeFolders(folder)) return false;
+  std::string target;
+  if (!ReplacementTarget(path, &target)) return false;
+  if (!MakeFolders(ParentOf(target))) return false;
 
   // The pid keeps two processes writing the same file from sharing a
   // temporary name; O_EXCL refuses a stale one left by a crash, so remove it.
-  std::string temp = path + ".tmp." + std::to_string(::getpid());
+  std::string temp = target + ".tmp." + std::to_string(::getpid());
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
   // The replacement takes over the permissions of the file it replaces.
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   out->fd = fd;
-  out->path = path;
+  out->path = target;
   out->temp = temp;
   return true;
 }
 
 bool AtomicReplaceCommit(AtomicReplacement* r) {
-  if (r->fd < 0) return false;
-  bool ok = ::fsync(r->fd) == 0;
-  ok = (::close(r->fd) == 0) && ok;
+  if (r->fd < 0) {
+    errno = EBADF;
+    return false;
+  }
+  int error = 0;
+  if (::fsync(r->fd) != 0) error = errno;
+  if (::close(r->fd) != 0 && !error) error = errno;
   r->fd = -1;
-  ok = ok && ::rename(r->temp.c_str(), r->path.c_str()) == 0;
-  if (!ok) {
+  // A hard link made since Begin would be split by the rename.
+  if (!error && HasOtherLinks(r->path)) error = EMLINK;
+  if (!error && ::rename(r->temp.c_str(), r->path.c_str()) != 0) error = errno;
+  if (error) {
     ::unlink(r->temp.c_str());
+    errno = error;
     return false;
   }
   SyncFolder(ParentOf(r->path));
@@ -91,9 +186,11 @@ bool AtomicReplaceCommit(AtomicReplacement* r) {
 
 void AtomicReplaceAbort(AtomicReplacement* r) {
   if (r->fd < 0) return;
+  const int error = errno;  // the caller's reason outlives the clean-up
   ::close(r->fd);
   r->fd = -1;
   ::unlink(r->temp.c_str());
+  errno = error;
 }
 
 ssize_t WriteThroughHook(int fd, const void* data, size_t size) {
@@ -110,19 +207,39 @@ bool AtomicWriteFile(const std::string& path, const void* data, size_t size) {
   return AtomicReplaceCommit(&r);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize) {
   out->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  uint8_t chunk[4096];
+  auto fail = [&](int error) {
+    ::close(fd);
+    std::vector<uint8_t>().swap(*out);
+    errno = error;
+    return false;
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (S_ISREG(st.st_mode)) {
+    if (static_cast<uint64_t>(st.st_size) > maxSize) return fail(EFBIG);
+    out->reserve(static_cast<size_t>(st.st_size));
+  }
+  // The size is checked again while reading: a file may grow after fstat,
+  // and pipes and devices have none to check.
+  uint8_t chunk[16 * 1024];
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const size_t left = maxSize - out->size();
+    const size_t want = left < sizeof chunk ? left + 1 : sizeof chunk;
+    ssize_t n = ::read(fd, chunk, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
+      return fail(errno);
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > left) return fail(EFBIG);
     out->insert(out->end(), chunk, chunk + n);
   }
   ::close(fd);

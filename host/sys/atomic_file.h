@@ -10,17 +10,45 @@
 
 namespace host {
 
-// Writes bytes to a temporary file beside path, flushes it to disk and renames
-// it over path. On any failure the temporary file is removed, path keeps its
-// previous content and false is returned.
+// Every replacement below writes the file a path names, not the name itself:
+//
+// - A symbolic link is followed to the end of its chain (a relative link is
+//   read from the folder of the link that holds it); the final file is
+//   replaced, with the temporary file in that file's own folder, and the
+//   links stay links.
+// - A dangling link (the chain ends at a name that does not exist) is refused
+//   with ENOENT rather than followed to create its target: it usually means a
+//   file moved away or a volume that is not mounted, and creating the target
+//   would put the data where neither the user nor the link's next reader
+//   looks (in folders made for it, under an empty mount point).
+// - A file with other hard links is refused with EMLINK: a rename would give
+//   this name a new file and leave the other names on the old one, and an
+//   in-place rewrite could be torn by a crash in every name at once.
+// - More than 40 links in a chain, or a loop: ELOOP. A folder: EISDIR.
+//
+// ReplacementTarget gives the file that will be replaced: path itself when it
+// is not a link (also when nothing exists there yet). On failure errno is set
+// as above; for a dangling link *target receives the missing name.
+bool ReplacementTarget(const std::string& path, std::string* target);
+
+// 0 when the existing file at path may be replaced by this user, else why not
+// as an errno value: the refusals above, the target's or its folder's access
+// check, and EACCES for a target without any write permission bit (the
+// superuser passes access checks, but such a file is meant to be left alone).
+int CheckReplaceable(const std::string& path);
+
+// Writes bytes to a temporary file beside the target, flushes it to disk and
+// renames it over the target. On any failure the temporary file is removed,
+// the target keeps its previous content and false is returned with errno set.
 bool AtomicWriteFile(const std::string& path, const void* data, size_t size);
 
 // The streaming form of AtomicWriteFile, for images written piece by piece.
-// Begin creates the temporary file beside path (mode: permission bits for a
-// new file, before the umask; an existing file's own bits are kept). The
+// Begin creates the temporary file beside the target (mode: permission bits
+// for a new file, before the umask; an existing file's own bits are kept). The
 // caller writes through fd with WriteThroughHook, then either commits (flush,
-// rename over path) or aborts (the temporary file is removed). Commit also
-// removes it on failure; either way fd is closed afterwards.
+// rename over the target) or aborts (the temporary file is removed). Commit
+// also removes it on failure; either way fd is closed afterwards. False with
+// errno set on failure. path is the target the replacement writes.
 struct AtomicReplacement {
   int fd = -1;
   std::string path;
@@ -34,8 +62,12 @@ void AtomicReplaceAbort(AtomicReplacement* replacement);
 // through it so that one hook can fail any of them.
 ssize_t WriteThroughHook(int fd, const void* data, size_t size);
 
-// Reads a whole file. False when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
+// Reads a whole file of at most maxSize bytes. False with errno set when it
+// cannot be opened or read, and with EFBIG (out empty) when it holds more than
+// maxSize bytes: a regular file is judged by its size before anything is read;
+// anything else (a pipe, a device such as /dev/zero) is read no further than
+// one byte past the limit.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize);
 
 // Creates a folder and its parents (mode 0700 for new ones). True when the
 // folder exists afterwards.

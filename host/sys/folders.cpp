@@ -16,6 +16,13 @@ namespace {
 
 std::optional<FoldersForTesting> g_test;
 
+// Bounds on what is read of the two files consulted here, so a file that is
+// not what it should be (or a device put in its place) cannot fill memory.
+// user-dirs.dirs is a handful of short lines; the mount table has a line of a
+// few hundred bytes per mount, and even a busy host has some thousands.
+constexpr size_t kUserDirsMaxBytes = 64 * 1024;
+constexpr size_t kMountTableMaxBytes = 16 * 1024 * 1024;
+
 std::string Home() {
   if (g_test) return g_test->home;
   const char* home = std::getenv("HOME");
@@ -39,9 +46,9 @@ std::string UserName() {
   return "";
 }
 
-std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path, size_t maxSize) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) return "";
+  if (!ReadWholeFile(path, &bytes, maxSize)) return "";
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -143,7 +150,8 @@ std::vector<std::string> ParseVolumeMounts(const std::string& mountInfo,
 
 std::string DocumentsFolder() {
   std::string home = Home();
-  std::string documents = ParseDocumentsSetting(ReadText(ConfigFolder() + "/user-dirs.dirs"), home);
+  std::string documents =
+      ParseDocumentsSetting(ReadText(ConfigFolder() + "/user-dirs.dirs", kUserDirsMaxBytes), home);
   return documents.empty() ? StripTrailingSlashes(home) + "/Documents" : documents;
 }
 
@@ -157,7 +165,7 @@ std::vector<std::string> RemovableVolumes() {
     parents = {"/media/" + user, "/run/media/" + user};
   }
   std::vector<std::string> volumes;
-  for (const std::string& v : ParseVolumeMounts(ReadText(mountTable), parents))
+  for (const std::string& v : ParseVolumeMounts(ReadText(mountTable, kMountTableMaxBytes), parents))
     if (IsFolder(v)) volumes.push_back(v);
   return volumes;
 }

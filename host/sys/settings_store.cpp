@@ -1,5 +1,6 @@
 #include "host/sys/settings_store.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace {
 // name, type, data length and data; last a CRC-32 of everything before it.
 constexpr char kMagic[8] = {'N', 'B', 'R', 'K', 'E', 'Y', '0', '1'};
 constexpr size_t kMaxValueBytes = 16u << 20;
+// A key file is never written larger than this, so reading one refuses a
+// bigger file (or a device in its place) before it fills memory.
+constexpr size_t kMaxFileBytes = 32u << 20;
 
 std::string g_testRoot;
 
@@ -118,7 +122,7 @@ std::string SettingsKeyFile(const std::string& keyPath) {
 bool SettingsReadKey(const std::string& keyPath, SettingsValues* values) {
   values->clear();
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(SettingsKeyFile(keyPath), &file)) return false;
+  if (!ReadWholeFile(SettingsKeyFile(keyPath), &file, kMaxFileBytes)) return false;
   if (file.size() < sizeof kMagic + 8 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     return false;
   size_t body = file.size() - 4;
@@ -158,8 +162,14 @@ bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values) 
   std::vector<uint8_t> file(kMagic, kMagic + sizeof kMagic);
   PutU32(&file, static_cast<uint32_t>(values.size()));
   for (const auto& [name, value] : values) {
-    if (name.size() > 0xFFFF || value.bytes.size() > kMaxValueBytes) return false;
-    if (value.type == SettingsType::kNumber && value.bytes.size() != 4) return false;
+    if (name.size() > 0xFFFF || value.bytes.size() > kMaxValueBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    if (value.type == SettingsType::kNumber && value.bytes.size() != 4) {
+      errno = EINVAL;
+      return false;
+    }
     PutU16(&file, static_cast<uint16_t>(name.size()));
     file.insert(file.end(), name.begin(), name.end());
     PutU32(&file, static_cast<uint32_t>(value.type));
@@ -167,6 +177,10 @@ bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values) 
     file.insert(file.end(), value.bytes.begin(), value.bytes.end());
   }
   PutU32(&file, Crc32(file.data(), file.size()));
+  if (file.size() > kMaxFileBytes) {
+    errno = EFBIG;
+    return false;
+  }
   return AtomicWriteFile(SettingsKeyFile(keyPath), file.data(), file.size());
 }
 

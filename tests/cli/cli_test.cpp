@@ -7,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cli/json_writer.h"
 #include "engine/calc_state.h"
 #include "tests/support/temp_folder.h"
@@ -164,6 +170,82 @@ TEST(CliKeysTest, StateFileCarriesTheCalculatorAcrossRuns) {
   std::ofstream(state, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
   EXPECT_EQ(RunCli({"keys", "--state", state, "1"}).status, 1);
   EXPECT_EQ(ReadBytes(state), damaged);
+}
+
+// A state file reached through a link is read and written where the link
+// leads; the link stays a link and the file keeps its permissions.
+TEST(CliStateFileTest, ALinkedStateFileStaysALink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() + "/keep");
+  const std::string real = folder.path() + "/keep/calc.state";
+  const std::string link = folder.path() + "/calc.state";
+  ASSERT_EQ(RunCli({"keys", "--state", real, "6", "enter"}).status, 0);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("keep/calc.state", link);
+
+  Result r = RunCli({"keys", "--state", link, "1", "+"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "7.\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "keep/calc.state");
+  EXPECT_EQ(RunCli({"keys", "--state", real}).out, "7.\n");
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A state file that cannot be replaced is refused before any key is pressed,
+// with the reason, and nothing changes.
+TEST(CliStateFileTest, AStateFileThatCannotBeReplacedIsRefusedFirst) {
+  TempFolder folder;
+  const std::string real = folder.path() + "/calc.state";
+  ASSERT_EQ(RunCli({"keys", "--state", real, "6"}).status, 0);
+  const std::vector<uint8_t> before = ReadBytes(real);
+
+  const std::string twin = folder.path() + "/twin.state";
+  std::filesystem::create_hard_link(real, twin);
+  for (const std::string& name : {real, twin}) {
+    Result r = RunCli({"keys", "--state", name, "1", "+"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "numbrel-cli: cannot write " + name + ": it has other hard links; it is left unchanged\n");
+  }
+  EXPECT_TRUE(std::filesystem::equivalent(real, twin));
+  EXPECT_EQ(ReadBytes(real), before);
+
+  const std::string dangling = folder.path() + "/moved.state";
+  std::filesystem::create_symlink("volume/calc.state", dangling);
+  Result r = RunCli({"keys", "--state", dangling, "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "numbrel-cli: cannot write " + dangling + ": it is a dangling link (" + folder.path() +
+                       "/volume/calc.state does not exist); it is left unchanged\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/volume"));
+}
+
+// Runs that share a state file take turns: each adds one to what the one
+// before left.
+TEST(CliStateFileTest, ConcurrentRunsLoseNoUpdate) {
+  TempFolder folder;
+  const std::string state = folder.path() + "/shared.state";
+  constexpr int kRuns = 20;
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const char* argv[] = {NUMBREL_CLI_PATH, "keys", "--state", state.c_str(), "1", "+", nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, NUMBREL_CLI_PATH, &quiet, nullptr, const_cast<char* const*>(argv), environ), 0);
+    runs.push_back(pid);
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  for (pid_t pid : runs) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(RunCli({"keys", "--state", state}).out, std::to_string(kRuns) + ".\n");
 }
 
 TEST(CliKeysTest, Separators) {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -227,7 +229,8 @@ TEST_F(ProgramFilesTest, RunWritesVariablesBackOrKeepsThemInMemoryOnly) {
   r = Cli({"run", file, "--label", "A", "5"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "10.\n");
-  EXPECT_NE(r.err.find("cannot be written, so the variables the program stored were not saved"), std::string::npos)
+  EXPECT_NE(r.err.find("cannot be written (permission denied), so the variables the program stored were not saved"),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(Cli({"run", file, "--label", "B"}).status, 0);
   EXPECT_EQ(Cli({"run", file, "--read-only", "--label", "A", "5"}).status, 0);
@@ -242,7 +245,7 @@ TEST_F(ProgramFilesTest, RunWritesVariablesBackOrKeepsThemInMemoryOnly) {
   r = Cli({"run", file, "--label", "A", "8"});
   host::AtomicFileSetWriteHook(nullptr);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("the program's variables could not be written back"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write " + file + ": the disk is full; it is left unchanged"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(file), before);
 }
 
@@ -378,6 +381,47 @@ TEST_F(InterruptTest, CtrlCCancelsAWaitingPrompt) {
   child = Spawn({"run", file, "--label", "A"});
   rest.clear();
   EXPECT_EQ(Finish(child, &rest), 3) << rest;  // cancelled: the program ends in an error
+}
+
+// Validation writes its offsets where a link leads: the link stays a link, and
+// the file there, with its permissions, is what a later run finds validated.
+TEST_F(ProgramFilesTest, ValidateThroughALinkWritesTheFileItLeadsTo) {
+  const std::string made = MakeSumProgram(false);
+  const std::string real = home_.path() + "/kept/Sum.pdb";
+  const std::string link = home_.path() + "/Sum.pdb";
+  std::filesystem::create_directory(home_.path() + "/kept");
+  std::filesystem::rename(made, real);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("kept/Sum.pdb", link);
+
+  Result r = Cli({"validate", link});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "kept/Sum.pdb");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  r = Cli({"run", real, "--label", "SUM", "10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "55.\n");
+}
+
+// A function set with a second name is not split in two: validation refuses
+// to store its offsets and says why.
+TEST_F(ProgramFilesTest, ValidateLeavesAHardLinkedFileAlone) {
+  const std::string file = MakeSumProgram(false);
+  const std::string twin = home_.path() + "/twin.pdb";
+  std::filesystem::create_hard_link(file, twin);
+  std::ifstream in(file, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(in), {});
+
+  Result r = Cli({"validate", twin});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "numbrel-cli: cannot store the checked offsets in " + twin +
+                       ": it has other hard links; it is left unchanged\n");
+  EXPECT_TRUE(std::filesystem::equivalent(file, twin));
+  std::ifstream after(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "cli/cli_main.h"
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/folders.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -204,6 +206,98 @@ TEST_F(TextCommandsTest, ExportNamesTheProgramAfterItsFileOrHeader) {
   EXPECT_EQ(Cli({"export", file}).out, "program \" Solver v1.2\"\nstack 16\n\nlabel  FUN1\nreturn\n");
   fs::copy_file(file, out_ + "/copy.pdb");
   EXPECT_EQ(Cli({"export", out_ + "/copy.pdb"}).out.substr(0, 21), "program \" Solver v1\"\n");
+}
+
+// A text larger than any program text, or a device that never ends, is
+// refused once the bound is passed, and nothing is written.
+TEST_F(TextCommandsTest, ImportRefusesWhatCannotBeAProgramText) {
+  const std::string huge = Write("huge.nbr", "program Huge\nlabel  A\n" + std::string(4u << 20, '#'));
+  for (const std::string& text : {huge, std::string("/dev/zero")}) {
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"-o", out_ + "/huge.pdb"}}) {
+      std::vector<std::string> args = {"import", text};
+      args.insert(args.end(), more.begin(), more.end());
+      Result r = Cli(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "numbrel-cli: " + text + ": too big for a program text (more than 4194304 bytes)\n");
+    }
+  }
+  EXPECT_TRUE(Files(out_).empty());
+  EXPECT_TRUE(Files(appFolder_).empty());
+
+  Result r = Cli({"import", out_});
+  EXPECT_EQ(r.err, "numbrel-cli: cannot read " + out_ + ": it is a folder\n");
+  r = Cli({"import", home_.path() + "/missing.nbr"});
+  EXPECT_EQ(r.err, "numbrel-cli: cannot read " + home_.path() + "/missing.nbr: it does not exist\n");
+}
+
+// --force replaces the file a link leads to, not the link, and never a file
+// with another name.
+TEST_F(TextCommandsTest, ImportForceThroughALinkReplacesTheFileItLeadsTo) {
+  const std::string text = Write("sample.nbr", kSample);
+  const std::string real = out_ + "/real.pdb";
+  ASSERT_EQ(Cli({"import", text, "-o", real}).status, 0);
+  const std::string link = home_.path() + "/link.pdb";
+  fs::create_symlink(real, link);
+  std::string changed = kSample;
+  changed.replace(changed.find("=2"), 2, "=3");
+  Write("sample.nbr", changed);
+
+  Result r = Cli({"import", "--force", text, "-o", link});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Cli({"run", real, "--label", "TWICE", "--input", "7"}).out, "21.\n");
+  EXPECT_EQ(Files(out_), std::vector<std::string>{"real.pdb"});
+
+  const std::string twin = home_.path() + "/twin.pdb";
+  fs::create_hard_link(real, twin);
+  const std::string before = ReadFile(real);
+  Write("sample.nbr", kSample);
+  r = Cli({"import", "--force", text, "-o", link});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "numbrel-cli: cannot write " + link + ": it has other hard links; it is left unchanged\n");
+  EXPECT_TRUE(fs::equivalent(real, twin));
+  EXPECT_EQ(ReadFile(real), before);
+  EXPECT_EQ(Files(out_), std::vector<std::string>{"real.pdb"});
+}
+
+// What a run changes in its function set (a program variable) goes back to
+// the file a link leads to; a write-back that fails is an error, not success.
+TEST_F(TextCommandsTest, RunWritesItsChangesBackOrSaysWhyNot) {
+  const std::string text = Write("keep.nbr", "program Keep\nlabel  K\nsto  A\nreturn\nlabel  R\nrcl  A\nreturn\n");
+  const std::string made = out_ + "/Keep.pdb";
+  ASSERT_EQ(Cli({"import", text, "-o", made}).status, 0);
+  const std::string link = home_.path() + "/Keep.pdb";
+  fs::create_symlink(made, link);
+
+  Result r = Cli({"run", link, "--label", "K", "7"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Cli({"run", made, "--label", "R"}).out, "7.\n");
+
+  const std::string before = ReadFile(made);
+  host::AtomicFileSetWriteHook([](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  });
+  r = Cli({"run", made, "--label", "K", "9"});
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "9.\n");
+  EXPECT_EQ(r.err, "numbrel-cli: cannot write " + made + ": the disk is full; it is left unchanged\n");
+  EXPECT_EQ(ReadFile(made), before);
+  EXPECT_EQ(Files(out_), std::vector<std::string>{"Keep.pdb"});
+
+  // A file with a second name is not split: the variable stored is not kept,
+  // and the run says so and why.
+  fs::create_hard_link(made, home_.path() + "/twin.pdb");
+  r = Cli({"run", made, "--label", "K", "5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "numbrel-cli: " + made +
+                       " cannot be written (it has other hard links), so the variables the program stored were not "
+                       "saved (give --read-only to keep them in memory for the run only)\n");
+  EXPECT_EQ(ReadFile(made), before);
+  EXPECT_TRUE(fs::equivalent(made, home_.path() + "/twin.pdb"));
 }
 
 // ---------------------------------------------------------------------------

@@ -92,7 +92,7 @@ TEST_F(SettingsStoreTest, DamagedFilesReadAsMissing) {
   ASSERT_TRUE(SettingsWriteKey(key_, Record(0x3010, std::vector<uint8_t>(984, 7))));
   const std::string file = SettingsKeyFile(key_);
   std::vector<uint8_t> good;
-  ASSERT_TRUE(ReadWholeFile(file, &good));
+  ASSERT_TRUE(ReadWholeFile(file, &good, 1 << 20));
 
   auto rewrite = [&](const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

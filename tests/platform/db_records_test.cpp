@@ -427,4 +427,68 @@ TEST_F(RecordsTest, AWriteBackThatFailsMidwayLeavesTheOldFile) {
   EXPECT_EQ(DbClose(db), ERR_DB_WRITE_BACK);
 }
 
+// A database reached through a symbolic link, here into a folder outside the
+// store, is written where the link leads: the link stays, the file there gets
+// the new image and keeps its permissions. So do header rewrites.
+TEST_F(RecordsTest, AWriteBackThroughALinkReplacesTheFileItLeadsTo) {
+  MakeDatabase(u"Three", {{'r', '0'}, {'r', '1'}, {'r', '2'}});
+  const std::string elsewhere = Home() + "/elsewhere";
+  fs::create_directory(elsewhere);
+  path_ = elsewhere + "/Three.pdb";
+  fs::rename(PathOf("Three.pdb"), path_);
+  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+  const std::string link = PathOf("Linked.pdb");
+  fs::create_symlink("../../elsewhere/Three.pdb", link);
+  const std::vector<std::string> files = AllFiles();
+
+  id_ = DbFind(0, u"Linked");
+  ASSERT_NE(id_, 0u);
+  OpenDatabase* db = DbOpen(0, id_, kDbModeReadWrite);
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(RecordRemove(db, 1), ERR_NONE);
+  ASSERT_EQ(DbClose(db), ERR_NONE);
+  uint16_t version = 7;
+  ASSERT_EQ(DbSetInfo(0, id_, nullptr, nullptr, &version, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr),
+            ERR_NONE);
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../../elsewhere/Three.pdb");
+  EXPECT_EQ(RecordsOnDisk(), (std::vector<std::vector<uint8_t>>{Bytes("r0"), Bytes("r2")}));
+  EXPECT_EQ(bytes::GetBE16(ReadFile(path_).data() + 34), 7);
+  EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(AllFiles(), files);  // no temporary file in either folder
+}
+
+// A database file with a second name is never split into two files: it opens
+// read-only, and a second name made while it is open stops the write-back.
+TEST_F(RecordsTest, AFileWithOtherHardLinksKeepsThemAll) {
+  id_ = MakeDatabase(u"Three", {{'r', '0'}, {'r', '1'}, {'r', '2'}});
+  path_ = PathOf("Three.pdb");
+  const std::string other = Home() + "/Three copy.pdb";
+  const std::vector<uint8_t> before = ReadFile(path_);
+
+  OpenDatabase* db = DbOpen(0, id_, kDbModeReadWrite);
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(RecordRemove(db, 0), ERR_NONE);
+  fs::create_hard_link(path_, other);
+  EXPECT_EQ(DbClose(db), ERR_DB_WRITE_BACK);
+  EXPECT_TRUE(fs::equivalent(path_, other));
+  EXPECT_EQ(ReadFile(path_), before);
+
+  EXPECT_EQ(DbOpen(0, id_, kDbModeReadWrite), nullptr);
+  EXPECT_EQ(StoreLastError(), ERR_DB_READ_ONLY);
+  uint16_t version = 7;
+  EXPECT_EQ(DbSetInfo(0, id_, nullptr, nullptr, &version, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr),
+            ERR_DB_READ_ONLY);
+  db = DbOpen(0, id_, kDbModeReadOnly);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(DbNumRecords(db), 3);
+  EXPECT_EQ(DbClose(db), ERR_NONE);
+  EXPECT_TRUE(fs::equivalent(path_, other));
+  EXPECT_EQ(ReadFile(path_), before);
+}
+
 }  // namespace
