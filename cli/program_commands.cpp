@@ -430,11 +430,12 @@ int ListProgram(Context& c, const std::vector<std::string>& args) {
   StartStore();
   Program* program = nullptr;
   if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kRead, &program)) return status;
+  const std::vector<int> levels = ProgramStepLevels(program);
   for (int i = 0, n = ProgramStepCount(program); i < n; ++i) {
     const uint32_t at = ProgramStepAt(program, i);
     std::string line = std::to_string(i);
     line.insert(0, line.size() < 4 ? 4 - line.size() : 0, ' ');
-    line += "  " + std::string(2 * static_cast<size_t>(ProgramStepLevel(program, i)), ' ');
+    line += "  " + std::string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), ' ');
     line += Utf16ToUtf8(ProgramStepText(program, at));
     const uint8_t* s = ProgramRecordBytes(program) + at;
     if (s[0] == step::kLabel && s[2] != 0) line += "  [key " + std::to_string(s[2]) + "]";

@@ -23,11 +23,9 @@ struct Program {
   uint32_t codeAt = 0;
   std::vector<uint32_t> symbolAt, stringAt;  // each with one position past the last text
   std::vector<bool> stepStart;                // by offset from codeAt
-  int stepCount = -1;                         // -1: not counted yet
-
-  // Where ProgramStepAt last remembered being.
-  int cursorIndex = 0;
-  uint32_t cursorPosition = 0;
+  // The position of every step by index, then the end marker's: listings,
+  // the editor and the text writer ask for steps by index all the time.
+  std::vector<uint32_t> stepAt;
 
   bool modified = false;
 
@@ -107,36 +105,25 @@ constexpr int kMaxVariable = 1003;
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-Status ProgramReparse(Program* p) {
-  if (p->size < kProgramHeaderSize + 2) return ERR_DB_CORRUPT;
+namespace {
+
+// The header's fields; false when a count is beyond what a record may hold.
+bool ReadHeader(Program* p) {
+  if (p->size < kProgramHeaderSize + 2) return false;
   p->flags = bytes::GetBE16(p->data);
   p->version = bytes::GetBE16(p->data + 2);
-  p->codeLength = bytes::GetBE16(p->data + 4);
+  const uint16_t length = bytes::GetBE16(p->data + 4);
   const uint16_t symbols = bytes::GetBE16(p->data + 6), strings = bytes::GetBE16(p->data + 8);
-  if (p->codeLength > kProgramMaxCode || symbols > kProgramMaxTexts || strings > kProgramMaxTexts)
-    return ERR_DB_CORRUPT;
+  if (length > kProgramMaxCode || symbols > kProgramMaxTexts || strings > kProgramMaxTexts) return false;
+  p->codeLength = length;
   p->symbolCount = symbols;
   p->stringCount = strings;
+  return true;
+}
 
-  const uint32_t nameEnd = PastText(p, kProgramHeaderSize);
-  if (!nameEnd) return ERR_DB_CORRUPT;
-  p->codeAt = nameEnd;
-  const uint32_t end = p->codeAt + p->codeLength;
-  if (end >= p->size || p->data[end] != kStepEndMarker) return ERR_DB_CORRUPT;
-
-  // Every step must fit: the code is walked by lengths, so a step running past
-  // the end marker would make every later lookup read out of place.
-  p->stepStart.assign(p->codeLength + 1u, false);
-  for (uint32_t at = p->codeAt; at < end;) {
-    const uint8_t code = p->data[at];
-    const int length = ProgramStepLength(code);
-    if (code == kStepEndMarker || at + static_cast<uint32_t>(length) > end) return ERR_DB_CORRUPT;
-    p->stepStart[at - p->codeAt] = true;
-    at += static_cast<uint32_t>(length);
-  }
-  p->stepStart[p->codeLength] = true;  // the end marker is a place to jump to
-
-  uint32_t at = end + 1;
+// The symbol and string tables, read from just past the end marker.
+Status ReadTexts(Program* p) {
+  uint32_t at = p->codeAt + p->codeLength + 1;
   p->symbolAt.assign(1, at);
   for (int i = 0; i < p->symbolCount; ++i) {
     if (!(at = PastText(p, at))) return ERR_DB_CORRUPT;
@@ -147,9 +134,73 @@ Status ProgramReparse(Program* p) {
     if (!(at = PastText(p, at))) return ERR_DB_CORRUPT;
     p->stringAt.push_back(at);
   }
-  p->stepCount = -1;
-  p->cursorIndex = 0;
-  p->cursorPosition = p->codeAt;
+  return ERR_NONE;
+}
+
+// Walks the steps in [from, to) into the tables; false when one is the end
+// marker or does not end by `to`.
+bool WalkSteps(const Program* p, uint32_t from, uint32_t to, std::vector<uint32_t>* starts) {
+  for (uint32_t at = from; at < to;) {
+    const uint8_t code = p->data[at];
+    const int length = ProgramStepLength(code);
+    if (code == kStepEndMarker || at + static_cast<uint32_t>(length) > to) return false;
+    starts->push_back(at);
+    at += static_cast<uint32_t>(length);
+  }
+  return true;
+}
+
+}  // namespace
+
+Status ProgramReparse(Program* p) {
+  if (!ReadHeader(p)) return ERR_DB_CORRUPT;
+
+  const uint32_t nameEnd = PastText(p, kProgramHeaderSize);
+  if (!nameEnd) return ERR_DB_CORRUPT;
+  p->codeAt = nameEnd;
+  const uint32_t end = p->codeAt + p->codeLength;
+  if (end >= p->size || p->data[end] != kStepEndMarker) return ERR_DB_CORRUPT;
+
+  // Every step must fit: the code is walked by lengths, so a step running past
+  // the end marker would make every later lookup read out of place.
+  p->stepAt.clear();
+  const bool whole = WalkSteps(p, p->codeAt, end, &p->stepAt);
+  p->stepStart.assign(p->codeLength + 1u, false);
+  for (uint32_t at : p->stepAt) p->stepStart[at - p->codeAt] = true;
+  p->stepStart[p->codeLength] = true;  // the end marker is a place to jump to
+  p->stepAt.push_back(end);            // lookups by index stay inside the code even when it is damaged
+  if (!whole) return ERR_DB_CORRUPT;
+  return ReadTexts(p);
+}
+
+Status ProgramReparseSplice(Program* p, uint32_t at, uint32_t removed, uint32_t inserted) {
+  const uint32_t oldEnd = p->codeAt + p->codeLength;
+  const uint16_t oldLength = p->codeLength;
+  // Whole steps replaced inside the code (or the end marker's place), or a
+  // change among the texts: anything else is re-read from the start.
+  const bool inCode = at + removed <= oldEnd && ProgramIsStepStart(p, at) && ProgramIsStepStart(p, at + removed);
+  const bool inTexts = at > oldEnd;
+  if ((!inCode && !inTexts) || !ReadHeader(p)) return ProgramReparse(p);
+  const int64_t delta = static_cast<int64_t>(inserted) - static_cast<int64_t>(removed);
+  if (p->codeLength != (inCode ? oldLength + delta : oldLength)) return ProgramReparse(p);
+  const uint32_t end = p->codeAt + p->codeLength;
+  if (end >= p->size || p->data[end] != kStepEndMarker) return ProgramReparse(p);
+  if (inTexts) return ReadTexts(p);
+
+  std::vector<uint32_t> added;
+  if (!WalkSteps(p, at, at + inserted, &added)) return ProgramReparse(p);
+  const auto first = std::lower_bound(p->stepAt.begin(), p->stepAt.end(), at);
+  const auto last = std::lower_bound(first, p->stepAt.end(), at + removed);
+  const auto next = p->stepAt.insert(p->stepAt.erase(first, last), added.begin(), added.end()) +
+                    static_cast<std::ptrdiff_t>(added.size());
+  for (auto it = next; it != p->stepAt.end(); ++it) *it = static_cast<uint32_t>(*it + delta);
+
+  const auto bit = p->stepStart.begin() + (at - p->codeAt);
+  const auto kept = p->stepStart.insert(p->stepStart.erase(bit, bit + removed), inserted, false);
+  for (uint32_t start : added) kept[static_cast<std::ptrdiff_t>(start - at)] = true;
+
+  for (uint32_t& text : p->symbolAt) text = static_cast<uint32_t>(text + delta);
+  for (uint32_t& text : p->stringAt) text = static_cast<uint32_t>(text + delta);
   return ERR_NONE;
 }
 
@@ -294,46 +345,15 @@ bool ProgramIsStepStart(const Program* p, uint32_t position) {
 }
 
 uint32_t ProgramStepAt(Program* p, int index) {
-  const uint32_t end = ProgramEndMarker(p);
-  if (index < 0) index = 0;
-  // Walk from the remembered point when it lies at or before the index.
-  int i = 0;
-  uint32_t at = p->codeAt;
-  if (p->cursorIndex <= index && p->cursorPosition <= end) {
-    i = p->cursorIndex;
-    at = p->cursorPosition;
-  }
-  int remembered = p->cursorIndex;
-  while (i < index && at < end) {
-    at = ProgramNextStep(p, at);
-    ++i;
-    if (i == index - 9) {
-      p->cursorIndex = i;
-      p->cursorPosition = at;
-      remembered = i;
-    }
-  }
-  if (at < end && index - remembered > 10) {
-    p->cursorIndex = i;
-    p->cursorPosition = at;
-  }
-  return at;
+  return p->stepAt[std::min(static_cast<size_t>(std::max(index, 0)), p->stepAt.size() - 1)];
 }
 
 int ProgramStepIndex(Program* p, uint32_t position) {
-  int index = 0;
-  for (uint32_t at = p->codeAt; at < position && at < ProgramEndMarker(p); at = ProgramNextStep(p, at)) ++index;
-  return index;
+  // The steps that start before position.
+  return static_cast<int>(std::lower_bound(p->stepAt.begin(), p->stepAt.end() - 1, position) - p->stepAt.begin());
 }
 
-int ProgramStepCount(Program* p) {
-  if (p->stepCount < 0) {
-    int count = 0;
-    for (uint32_t at = p->codeAt; at < ProgramEndMarker(p); at = ProgramNextStep(p, at)) ++count;
-    p->stepCount = count;
-  }
-  return p->stepCount;
-}
+int ProgramStepCount(Program* p) { return static_cast<int>(p->stepAt.size()) - 1; }
 
 bool ProgramIsRunPosition(const Program* p, uint32_t position) {
   if (ProgramIsStepStart(p, position)) return true;

@@ -127,8 +127,13 @@ Status ProgramBuildLabelTable(Program* program);
 uint32_t ProgramLabelTarget(const Program* program, int symbol);
 
 // ---- For the editing operations ----
-// Re-reads the header after the record changed; forgets the cursor caches.
+// Re-reads the header and the step and text tables after the record changed.
 Status ProgramReparse(Program* program);
+// The same after `removed` bytes at position were replaced by `inserted` ones
+// and the header counts were adjusted: a change of whole steps or among the
+// texts is followed without walking the rest of the code, so an edit costs
+// what it changes; any other change is re-read whole.
+Status ProgramReparseSplice(Program* program, uint32_t position, uint32_t removed, uint32_t inserted);
 uint8_t* ProgramMutableBytes(Program* program);
 // Resizes the record (unlocking and relocking it); the data may move.
 Status ProgramResizeRecord(Program* program, uint32_t size);

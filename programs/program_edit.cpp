@@ -232,7 +232,7 @@ Status ProgramEdit(Program* p, EditKind kind, const uint8_t* bytes, uint32_t len
   if (size - remove + insert > kProgramMaxRecord) return ErrorAlert(3000, ERR_DB_MEMORY);
   if (Status s = Splice(p, at, remove, bytes, insert)) return s;
   if (field) AddToField(p, field, delta);
-  return ProgramReparse(p);
+  return ProgramReparseSplice(p, at, remove, insert);
 }
 
 Status ProgramInsertStep(Program* p, int index, uint8_t code) {

@@ -119,3 +119,19 @@ int ProgramStepLevel(Program* p, int index) {
   }
   return level;
 }
+
+std::vector<int> ProgramStepLevels(Program* p) {
+  const int count = ProgramStepCount(p);
+  std::vector<int> levels;
+  levels.reserve(static_cast<size_t>(count));
+  const uint8_t* data = ProgramRecordBytes(p);
+  int level = 0, before, after;
+  for (int i = 0; i < count; ++i) {
+    levels.push_back(level);
+    LevelChange(data[ProgramStepAt(p, i)], &before, &after);
+    const int afterThis = after;
+    LevelChange(i + 1 < count ? data[ProgramStepAt(p, i + 1)] : 0, &before, &after);
+    level = std::max(0, level + afterThis + before);
+  }
+  return levels;
+}

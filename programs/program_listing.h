@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "programs/program.h"
 
@@ -17,3 +18,6 @@ std::u16string ProgramStepText(const Program* program, uint32_t position);
 // The nesting level of step index for indentation: IF and LOOP open a level,
 // ELSEIF and ELSE stand one level out, ENDIF and END LOOP close it.
 int ProgramStepLevel(Program* program, int index);
+// The levels of every step, as ProgramStepLevel gives them, in one pass: for
+// whole listings, where a lookup per step would walk the program again each time.
+std::vector<int> ProgramStepLevels(Program* program);

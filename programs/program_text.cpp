@@ -760,8 +760,9 @@ std::string ProgramToText(Program* p, const std::u16string& name) {
   std::u16string out = u"program " + TextForm(name) + u"\n";
   out += (ProgramFlags(p) & kProgFullStack) ? u"stack 16\n" : u"stack 4\n";
   out += u"\n";
+  const std::vector<int> levels = ProgramStepLevels(p);
   for (int i = 0, n = ProgramStepCount(p); i < n; ++i) {
-    out += std::u16string(2 * static_cast<size_t>(ProgramStepLevel(p, i)), u' ');
+    out += std::u16string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), u' ');
     out += StepLine(p, ProgramStepAt(p, i)) + u"\n";
   }
   return Utf16ToUtf8(out);
@@ -857,13 +858,14 @@ bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError*
     if (s) return fail(st.line, BuildMessage(p, st, s));
   }
   // Jumps name labels that may come later: set them once every label has its symbol.
+  std::map<std::u16string, int> symbols;  // the first symbol of each name
+  for (int s = 0; s < ProgramSymbolCount(p); ++s) symbols.emplace(ProgramSymbolText(p, s), s);
   for (size_t i = 0; i < source.steps.size(); ++i) {
     const ProgramTextStep& st = source.steps[i];
     if (KindOf(st.code) != Kind::kLabelRef || !st.hasText) continue;
-    int symbol = -1;
-    for (int s = 0; s < ProgramSymbolCount(p) && symbol < 0; ++s)
-      if (ProgramSymbolText(p, s) == Widen(st.text)) symbol = s;
-    if (symbol < 0) return fail(st.line, "no label is named '" + Said(Widen(st.text)) + "'");
+    const auto named = symbols.find(Widen(st.text));
+    if (named == symbols.end()) return fail(st.line, "no label is named '" + Said(Widen(st.text)) + "'");
+    const int symbol = named->second;
     if (Status s = ProgramSetLabelRef(p, static_cast<int>(i), static_cast<uint8_t>(symbol)))
       return fail(st.line, BuildMessage(p, st, s));
   }

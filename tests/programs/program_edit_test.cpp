@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/programs/program_fixture.h"
 
 namespace {
@@ -134,6 +136,101 @@ TEST_F(ProgramTest, StepLevels) {
   std::vector<int> levels;
   for (int i = 0; i < ProgramStepCount(program_); ++i) levels.push_back(ProgramStepLevel(program_, i));
   EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 1, 0, 0, 0, 0}));  // a stray ENDIF cannot go below 0
+  EXPECT_EQ(ProgramStepLevels(program_), levels);
+}
+
+// What a program knows of its steps and texts, asked through every lookup.
+struct StepTables {
+  std::vector<uint32_t> at;   // ProgramStepAt of every index, and of the two past the last
+  std::vector<int> index;     // ProgramStepIndex of every position from the header to past the end marker
+  std::vector<bool> starts;   // ProgramIsStepStart of the same positions
+  std::vector<std::u16string> texts;  // the symbols, then the strings
+  bool operator==(const StepTables&) const = default;
+};
+
+StepTables TablesOf(Program* p) {
+  StepTables t;
+  for (int i = 0; i <= ProgramStepCount(p) + 1; ++i) t.at.push_back(ProgramStepAt(p, i));
+  for (uint32_t at = 0; at <= ProgramEndMarker(p) + 1; ++at) {
+    t.index.push_back(ProgramStepIndex(p, at));
+    t.starts.push_back(ProgramIsStepStart(p, at));
+  }
+  for (int i = 0; i < ProgramSymbolCount(p); ++i) t.texts.push_back(ProgramSymbolText(p, i));
+  for (int i = 0; i < ProgramStringCount(p); ++i) t.texts.push_back(u"string " + ProgramStringText(p, i));
+  return t;
+}
+
+// Edits update the step and text tables where they changed the record; after
+// each, the tables must be what reading the whole record again gives.
+TEST_F(ProgramTest, EditsLeaveTheTablesAReadingOfTheWholeRecordGives) {
+  Create();
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const uint8_t codes[] = {93, 94, 21, step::kSto, step::kRcl, step::kIf, step::kElseIf, step::kElse, step::kLoop,
+                           step::kConstant, step::kLabel, step::kShow, step::kGoto, step::kDecr, step::kEndIf};
+  auto check = [&](const std::string& what) {
+    const StepTables edited = TablesOf(program_);
+    ASSERT_EQ(ProgramReparse(program_), ERR_NONE) << what;
+    ASSERT_TRUE(TablesOf(program_) == edited) << what;
+  };
+  for (int round = 0; round < 400 && !HasFatalFailure(); ++round) {
+    const int count = ProgramStepCount(program_);
+    const int i = pick(0, std::max(0, count - 1));
+    const uint8_t code = ProgramRecordBytes(program_)[ProgramStepAt(program_, i)];
+    std::string what = "round " + std::to_string(round) + ": ";
+    switch (count < 12 ? 0 : pick(0, 6)) {
+      case 0:
+      case 1: {
+        const uint8_t added = codes[pick(0, static_cast<int>(std::size(codes)) - 1)];
+        what += "insert " + std::to_string(added);
+        ASSERT_EQ(ProgramInsertStep(program_, pick(0, count), added), ERR_NONE) << what;
+        break;
+      }
+      case 2: what += "delete"; ProgramDeleteStep(program_, i); break;
+      case 3: what += "move"; ASSERT_EQ(ProgramMoveStep(program_, i, pick(0, count)), ERR_NONE) << what; break;
+      case 4: what += "duplicate"; ASSERT_EQ(ProgramDuplicateStep(program_, i), ERR_NONE) << what; break;
+      case 5: {
+        // A step with a text gets a new one (an empty name drops a label's).
+        const uint8_t kinds[] = {step::kLabel, step::kShow, step::kConstant};
+        const uint8_t kind = kinds[pick(0, 2)];
+        int j = i;
+        while (j < count && ProgramRecordBytes(program_)[ProgramStepAt(program_, j)] != kind) ++j;
+        if (j == count) ProgramInsertStep(program_, j, kind);
+        const std::u16string text(static_cast<size_t>(pick(0, 12)), static_cast<char16_t>(u'a' + pick(0, 25)));
+        what += "text";
+        if (kind == step::kLabel) ProgramSetLabelName(program_, j, text);
+        if (kind == step::kShow) ProgramSetString(program_, j, text);
+        if (kind == step::kConstant) ProgramSetConstant(program_, j, pick(0, 99), u"7" + text);
+        break;
+      }
+      case 6: {
+        // Several whole steps at once, and a step byte written over another
+        // of the same length.
+        const uint8_t steps[] = {93, step::kRcl, 3, 94};
+        what += "raw";
+        ASSERT_EQ(ProgramEdit(program_, EditKind::kInsertStep, steps, sizeof steps, static_cast<uint32_t>(i)), ERR_NONE);
+        check(what + " insert");
+        ASSERT_EQ(ProgramEdit(program_, EditKind::kDeleteStep, nullptr, sizeof steps, static_cast<uint32_t>(i)), ERR_NONE);
+        check(what + " delete");
+        const uint8_t other = code == 93 ? 94 : 93;
+        if (ProgramStepLength(code) == 1) ProgramEdit(program_, EditKind::kOverwrite, &other, 1, ProgramStepAt(program_, i));
+        break;
+      }
+    }
+    check(what);
+  }
+  EXPECT_GT(ProgramStepCount(program_), 50);
+  EXPECT_GT(ProgramSymbolCount(program_), 0);
+  EXPECT_GT(ProgramStringCount(program_), 0);
+
+  // Bytes that are not whole steps change how the code after them reads.
+  ProgramBuilder(program_).Key({93, 94, 21});
+  const uint8_t lead = step::kRcl;
+  ASSERT_EQ(ProgramEdit(program_, EditKind::kInsertStep, &lead, 1, 1), ERR_NONE);
+  check("part of a step");
+  ASSERT_EQ(ProgramStepCount(program_), 3);  // 93, rcl taking 94 as its register, 21
+  EXPECT_EQ(ProgramRecordBytes(program_)[ProgramStepAt(program_, 1) + 1], 94);
+  EXPECT_EQ(ProgramStepAt(program_, 3), ProgramEndMarker(program_));
 }
 
 }  // namespace

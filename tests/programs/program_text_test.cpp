@@ -392,6 +392,79 @@ TEST_F(ProgramTextTest, CodesPastTheOperationTableRoundTripAsRaw) {
   EXPECT_FALSE(ProgramTextParse("program P\n#255\n", &source, &errors));
 }
 
+// Levels in one pass for whole listings are the levels asked step by step.
+TEST_F(ProgramTextTest, StepLevelsInOnePassAreTheOnesAskedOneByOne) {
+  Create();
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomProgram(program_, seed).Make();
+    for (uint8_t stray : {step::kEndIf, uint8_t{93}, step::kElse, step::kEndLoop, step::kElseIf, uint8_t{94}})
+      ASSERT_EQ(ProgramInsertStep(program_, ProgramStepCount(program_), stray), ERR_NONE);
+    std::vector<int> levels;
+    for (int i = 0; i < ProgramStepCount(program_); ++i) levels.push_back(ProgramStepLevel(program_, i));
+    EXPECT_EQ(ProgramStepLevels(program_), levels);
+  }
+}
+
+// A program of 32,000 steps with its code near the size limit: labels,
+// constants, texts, jumps and nested blocks among one-byte steps, written in
+// the form the writer gives (without indentation).
+std::vector<std::string> LongProgramSteps() {
+  std::vector<std::vector<std::string>> pieces;
+  for (int k = 0; k < 40; ++k) {
+    const std::string n = std::to_string(k);
+    pieces.push_back({"label  L" + n});
+    if (k < 20) pieces.push_back({"=" + n + ".5"});
+    if (k < 10) pieces.push_back({"show T" + n});
+    if (k < 10) pieces.push_back({"if x>0", "1", "if x<0", "2", "else", "3", "endif", "elseif x=0", "4", "endif"});
+    if (k < 5) pieces.push_back({"loop", "decr 3 exit", "rcl 1", "loop", "exit if x=0", "end loop", "end loop"});
+    if (k < 20) pieces.push_back({"goto L" + std::to_string(39 - k)});
+  }
+  const char* const fill[] = {"1", "+", "enter", "x<>y", "-"};
+  size_t fixed = 0;
+  for (const auto& piece : pieces) fixed += piece.size();
+  const size_t gap = (32000 - fixed) / pieces.size();
+  std::vector<std::string> steps;
+  for (const auto& piece : pieces) {
+    steps.insert(steps.end(), piece.begin(), piece.end());
+    for (size_t j = 0; j < gap; ++j) steps.push_back(fill[j % 5]);
+  }
+  while (steps.size() < 32000) steps.push_back("+");
+  return steps;
+}
+
+TEST_F(ProgramTextTest, LongProgramsRoundTrip) {
+  const std::vector<std::string> steps = LongProgramSteps();
+  std::string text = "program Long\nstack 16\n\n";
+  for (const std::string& step : steps) text += step + "\n";
+  Create();
+  std::vector<ProgramTextError> errors;
+  ASSERT_TRUE(ProgramFromText(program_, text, nullptr, &errors)) << errors[0].line << ": " << errors[0].message;
+  ASSERT_EQ(ProgramStepCount(program_), 32000);
+  EXPECT_GT(ProgramCodeLength(program_), 32500);
+
+  const std::string written = ProgramToText(program_, u"Long");
+  const std::vector<std::string> lines = Lines(written);
+  ASSERT_EQ(lines.size(), 3 + steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) ASSERT_EQ(Trim(lines[3 + i]), steps[i]) << "step " << i;
+  // The first IF block, indented by its levels.
+  const size_t first = static_cast<size_t>(std::find(steps.begin(), steps.end(), "if x>0") - steps.begin());
+  const std::vector<std::string> block(lines.begin() + 3 + static_cast<long>(first),
+                                       lines.begin() + 13 + static_cast<long>(first));
+  EXPECT_EQ(block, (std::vector<std::string>{"if x>0", "  1", "  if x<0", "    2", "  else", "    3", "  endif",
+                                             "elseif x=0", "  4", "endif"}));
+
+  Program* copy = ImportOk(written);
+  EXPECT_EQ(ProgramToText(copy, u"Long"), written);
+  EXPECT_EQ(std::vector<uint8_t>(ProgramRecordBytes(copy), ProgramRecordBytes(copy) + ProgramRecordSize(copy)), Record());
+  std::vector<int> levels;
+  for (int i = 0; i < ProgramStepCount(copy); i += 97) levels.push_back(ProgramStepLevel(copy, i));
+  std::vector<int> sampled;
+  const std::vector<int> all = ProgramStepLevels(copy);
+  for (size_t i = 0; i < all.size(); i += 97) sampled.push_back(all[i]);
+  EXPECT_EQ(sampled, levels);
+}
+
 TEST_F(ProgramTextTest, FreeIndentationSpacingAndComments) {
   const std::string text =
       "\xEF\xBB\xBF# A comment before the header\r\n"
