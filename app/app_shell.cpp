@@ -41,11 +41,14 @@ constexpr uint16_t kMenuMain = 125;
 constexpr uint16_t kMenuModal = 129;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
-// The application's table and F1 for the help page.
-constexpr HostAccelerator kAccelerators[] = {kAppAccelerators[0], {0, kKeyF1, kCmdHelp}};
+// The application's table, F1 for the help page and the desktop's usual
+// Ctrl+, for the preferences. The command bars name these keys in their tips.
+constexpr HostAccelerator kAccelerators[] = {
+    kAppAccelerators[0], {0, kKeyF1, kCmdHelp}, {kModControl, kKeyComma, kCmdPreferencesForm}};
 
 struct Shell {
   NativeWidget* mainPane = nullptr;
+  bool preferencesOpen = false;
   bool storeUp = false;
   bool fontsUp = false;
   bool memUp = false;
@@ -122,7 +125,9 @@ void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
 // ---- Commands ----
 
 void RunPreferences() {
-  // The preferences run modally over the current form until dismissed.
+  // The preferences run modally over the current form until dismissed; their
+  // key while they show does not open them again.
+  if (g.preferencesOpen) return;
   Status status = ERR_NONE;
   NativeWidget* form = createPlaceholderForm(g.mainPane, kFormPreferences, ClientBounds(), &status);
   if (!form) return;
@@ -132,6 +137,7 @@ void RunPreferences() {
     return;
   }
   HostWindow window = form->window;
+  g.preferencesOpen = true;
   const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
   SetMenuBar(kMenuModal);
   HostBringToFront(window);
@@ -146,6 +152,7 @@ void RunPreferences() {
     HostProcessMessage(m);
   }
   if (HostIsWindow(window)) DiscardForm(form);
+  g.preferencesOpen = false;
   if (previousBar) SetMenuBar(previousBar);
   if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
@@ -214,7 +221,8 @@ uint32_t MainHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
         ReadSeparators();
       return 1;
     case kEvHelp:
-      HostStartHelp(kHelpCommandLine);
+      // Says so, and where the guide is, when no browser can show it.
+      HostShowHelp(kHelpCommandLine);
       return 1;
     case kEvMenuCommand:
     case kEvCommand:
@@ -283,6 +291,7 @@ void AppInstallHooks() {
   InstallDesktopAlerts();
   AlertSetOwnerQuery([]() -> void* { return CurrentFormWindow(); });
   DialogSetShellHooks({SetMenuBar, SetDoneButton});
+  MenuBarSetCommandKeys(kAccelerators, std::size(kAccelerators));
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;

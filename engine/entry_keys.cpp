@@ -88,11 +88,7 @@ void UndoKey() {
     StackClearX();
     return;
   }
-  if (EntryBackspace()) {
-    // The entry is abandoned: X is what it was before typing started.
-    CalcSetStatus(kStatusEntry, false);
-    if (!CalcTestStatus(kStatusOverwrite)) NotifyPost(kChannelEngine, kChangeStack);
-  }
+  if (EntryBackspace()) EntryAbandon();
 }
 
 void ShiftF() { CalcSetShift(CalcGetShift() == kShiftF ? kShiftNone : kShiftF); }
@@ -188,6 +184,13 @@ uint8_t KeyCharToOperation(char16_t c) {
     case u'.': return c == CalcGetDecimalSeparator() ? op::kPoint : kOperationNone;
     default: return kOperationNone;
   }
+}
+
+void EntryAbandon() {
+  if (!CalcTestStatus(kStatusEntry)) return;
+  CalcSetStatus(kStatusEntry, false);
+  // The stack no longer shows the lift the entry made.
+  if (!CalcTestStatus(kStatusOverwrite)) NotifyPost(kChannelEngine, kChangeStack);
 }
 
 void EntrySetRegisterViewHook(void (*open)()) { g_registerView = open; }

@@ -13,6 +13,10 @@ void RecallKey(int digit);
 // The operation code a typed character stands for, or 255.
 uint8_t KeyCharToOperation(char16_t c);
 
+// Drops the number being keyed, as backspacing it away would: X is what it
+// was before typing started. Nothing when no number is being keyed.
+void EntryAbandon();
+
 // RCL pressed twice opens the stack and register view; the user interface
 // installs what opens it.
 void EntrySetRegisterViewHook(void (*open)());

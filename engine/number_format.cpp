@@ -199,6 +199,20 @@ std::u16string FormatValue(double value, int lineClass) {
   return FormatNumber(value, CalcGetDigits(), CalcGetDisplayFormat(), base, size.width, size.length);
 }
 
+bool FormatExact(double value, uint32_t base, std::u16string* text) {
+  if (!std::isfinite(value)) return false;
+  if (base != kBaseDecimal && value == std::floor(value) && value >= 0 && value < kTwo48) {
+    *text = FormatInBase(value, base);
+    return true;
+  }
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::u16string out;
+  for (const char* p = buffer; p != result.ptr; ++p) out.push_back(*p == '.' ? CalcGetDecimalSeparator() : *p);
+  *text = out;
+  return true;
+}
+
 std::u16string FormatLevel(int level, int lineClass) {
   if (level == 0 && CalcTestStatus(kStatusError)) return u"-e-";
   if (level == 0 && CalcTestStatus(kStatusEntry)) return EntryText();

@@ -32,6 +32,13 @@ std::u16string FormatValue(double value, int lineClass);
 std::u16string FormatLevel(int level, int lineClass);
 std::u16string FormatRegister(int index, int lineClass);
 
+// A value as text that reads back to the same double, for other programs: in
+// decimal the shortest round-trip form (std::to_chars) with the locale's
+// decimal separator and no grouping; in the other bases the digits alone of an
+// integer the display shows in that base (anything else in decimal form).
+// False, leaving text alone, for a value that is not finite.
+bool FormatExact(double value, uint32_t base, std::u16string* text);
+
 // Replaces the renderer's "." by the locale decimal separator and groups the
 // integer part in threes with the thousands separator.
 void ApplySeparators(std::u16string& text);

@@ -12,6 +12,13 @@
 // page is missing, or the desktop cannot open it.
 bool HostStartHelp(const char16_t* commandLine);
 
+// HostStartHelp for the user: when the page cannot be shown (it is missing,
+// or no browser could be started) a message box over the active window says
+// so and names the page's file, with a button that copies its path. Returns
+// whether the page was opened; a command line HostStartHelp refuses shows
+// nothing.
+bool HostShowHelp(const char16_t* commandLine);
+
 // Tests: the folder pages are looked for in ("" for "help" beside the
 // executable), and what opens the page's URL (null for the desktop's browser);
 // the launcher gets the URL encoded and says whether it opened it.

@@ -11,12 +11,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/window.h"
+
+// The key chord that gives a command (kMod* and a kKey* code), named beside
+// the item in its menu and in the tip of the item or button; key 0 for none.
+struct HostCommandKey {
+  uint32_t modifiers = 0;
+  uint32_t key = 0;
+};
 
 struct HostMenuItem {
   uint16_t command;
   const char16_t* text;
+  HostCommandKey key = {};
 };
 
 enum class HostBarButtonKind : uint8_t {
@@ -41,6 +50,7 @@ struct HostBarButton {
   bool checked;                // kCheckGroup: checked at first
   const HostMenuItem* items;   // kDropDown
   size_t itemCount;
+  HostCommandKey key = {};     // buttons with a command
 };
 
 // Gives a top-level window a bar, replacing the one it has; id names the bar
@@ -63,3 +73,6 @@ bool HostMenuBarIsChecked(HostWindow window, uint16_t command);
 // Tests: acts as a click on the button, or a choice of the menu item, with
 // that command. False when there is none or it is disabled.
 bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command);
+// Tests: the tip the desktop shows for the button or item with that command
+// (empty when it has none).
+std::u16string HostMenuBarTipForTesting(HostWindow window, uint16_t command);

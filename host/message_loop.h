@@ -15,8 +15,9 @@ struct HostMessage {
   uint32_t type;
   uint32_t word;
   uintptr_t lparam;
-  // Key messages: the modifiers held (kMod*) and, for kMsgKeyDown, the
-  // character the key types (0 for none), which HostTranslateMessage posts.
+  // Key messages: the modifiers held (kMod*, also in lparam) and, for
+  // kMsgKeyDown, the character the key types (0 for none), which
+  // HostTranslateMessage posts.
   uint32_t modifiers;
   uint32_t character;
   // Input that came from the desktop: which event to hand on to a native
@@ -27,6 +28,9 @@ struct HostMessage {
 constexpr uint32_t kModShift = 1;
 constexpr uint32_t kModControl = 2;
 constexpr uint32_t kModAlt = 4;
+// The key is on the numeric keypad (its digits, operators, Enter and decimal
+// key); accelerators ignore it.
+constexpr uint32_t kModKeypad = 8;
 
 // Key codes carried by kMsgKeyDown and kMsgKeyUp. Letters and digits are
 // their upper-case characters ('A' = 0x41, '0' = 0x30).
@@ -46,8 +50,10 @@ constexpr uint32_t kKeyLeft = 37;
 constexpr uint32_t kKeyUp = 38;
 constexpr uint32_t kKeyRight = 39;
 constexpr uint32_t kKeyDown = 40;
+constexpr uint32_t kKeyInsert = 45;
 constexpr uint32_t kKeyDelete = 46;
-constexpr uint32_t kKeyF1 = 112;
+constexpr uint32_t kKeyF1 = 112;  // F2 to F12 follow: kKeyF1 + 1 to kKeyF1 + 11
+constexpr uint32_t kKeyComma = 188;
 
 // Waits for the next message and removes it. Returns false for the quit
 // message (its exit code in message->word).

@@ -1,9 +1,12 @@
 // The help viewer: the page named by the command line, found in the help
 // folder, handed to the desktop as a file URL with the anchor as fragment.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "host/help_viewer.h"
@@ -28,22 +31,73 @@ bool IsPageName(const QString& page) {
          page.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive);
 }
 
+enum class Page { kRefused, kMissing, kFound };
+
+// The page's file and its URL, anchor included.
+Page Locate(const char16_t* commandLine, QString* path, QUrl* url) {
+  const QString line = commandLine ? QString::fromUtf16(commandLine) : QString();
+  const QString scheme = QStringLiteral("file:");
+  if (!line.startsWith(scheme)) return Page::kRefused;
+  const qsizetype hash = line.indexOf(u'#');
+  const QString page = line.mid(scheme.size(), hash < 0 ? -1 : hash - scheme.size());
+  if (!IsPageName(page)) return Page::kRefused;
+  const QFileInfo file(QDir(HelpFolder()).filePath(page));
+  *path = QDir::toNativeSeparators(file.absoluteFilePath());
+  if (!file.isFile()) return Page::kMissing;
+  *url = QUrl::fromLocalFile(file.absoluteFilePath());
+  if (hash >= 0 && hash + 1 < line.size()) url->setFragment(line.mid(hash + 1));
+  return Page::kFound;
+}
+
+bool Open(const QUrl& url) {
+  if (g_launcher) return g_launcher(url.toEncoded().toStdString());
+  return QDesktopServices::openUrl(url);
+}
+
+// The box belongs to the active desktop window unless that is a host window
+// itself: the input filter would queue the box's own keys and clicks for it.
+QWidget* BoxOwner() {
+  QWidget* active = QApplication::activeWindow();
+  return active && !hostqt::FindByWidget(active) ? active : nullptr;
+}
+
+void Explain(const QString& what, const QString& path) {
+  QWidget* owner = BoxOwner();
+  QMessageBox box(QMessageBox::Warning, owner ? owner->windowTitle() : QString(), what, QMessageBox::NoButton, owner);
+  box.setInformativeText(path);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QPushButton* copy = box.addButton(QStringLiteral("Copy Path"), QMessageBox::ActionRole);
+  box.setDefaultButton(box.addButton(QMessageBox::Ok));
+  box.exec();
+  if (box.clickedButton() == copy) QGuiApplication::clipboard()->setText(path);
+}
+
 }  // namespace
 
 bool HostStartHelp(const char16_t* commandLine) {
   HostStart();
-  const QString line = commandLine ? QString::fromUtf16(commandLine) : QString();
-  const QString scheme = QStringLiteral("file:");
-  if (!line.startsWith(scheme)) return false;
-  const qsizetype hash = line.indexOf(u'#');
-  const QString page = line.mid(scheme.size(), hash < 0 ? -1 : hash - scheme.size());
-  if (!IsPageName(page)) return false;
-  const QFileInfo file(QDir(HelpFolder()).filePath(page));
-  if (!file.isFile()) return false;
-  QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-  if (hash >= 0 && hash + 1 < line.size()) url.setFragment(line.mid(hash + 1));
-  if (g_launcher) return g_launcher(url.toEncoded().toStdString());
-  return QDesktopServices::openUrl(url);
+  QString path;
+  QUrl url;
+  return Locate(commandLine, &path, &url) == Page::kFound && Open(url);
+}
+
+bool HostShowHelp(const char16_t* commandLine) {
+  HostStart();
+  QString path;
+  QUrl url;
+  switch (Locate(commandLine, &path, &url)) {
+    case Page::kRefused:
+      return false;
+    case Page::kMissing:
+      Explain(QStringLiteral("The user guide is missing. It should be this file:"), path);
+      return false;
+    case Page::kFound:
+      if (Open(url)) return true;
+      Explain(QStringLiteral("No web browser could be started to show the user guide. Open this file in a browser:"),
+              path);
+      return false;
+  }
+  return false;
 }
 
 void HostHelpSetFolderForTesting(const std::string& folder) { g_folder = folder; }

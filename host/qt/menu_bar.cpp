@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -116,6 +117,19 @@ QIcon Picture(uint16_t picture, const QStyle* style) {
 
 QString Text(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
 
+// The chord as the desktop names keys ("Ctrl+Q", "F1"); empty for none.
+QString KeyName(const HostCommandKey& key) {
+  const int code = key.key ? QtKeyFromKey(key.key) : Qt::Key_unknown;
+  if (code == Qt::Key_unknown) return {};
+  Qt::KeyboardModifiers held;
+  if (key.modifiers & kModControl) held |= Qt::ControlModifier;
+  if (key.modifiers & kModShift) held |= Qt::ShiftModifier;
+  if (key.modifiers & kModAlt) held |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(held, static_cast<Qt::Key>(code))).toString(QKeySequence::NativeText);
+}
+
+QString WithKey(const QString& tip, const QString& key) { return key.isEmpty() ? tip : tip + " (" + key + ")"; }
+
 // The command reaches the program through the queue, never from here.
 void Connect(QAction* action, HostWindow window, uint16_t command) {
   QObject::connect(action, &QAction::triggered, [window, command] {
@@ -172,11 +186,19 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
       continue;
     }
     auto* action = new QAction(Text(b.text), toolbar);
-    if (b.tip) action->setToolTip(Text(b.tip));
+    const QString key = KeyName(b.key);
+    if (b.tip || !key.isEmpty()) action->setToolTip(WithKey(b.tip ? Text(b.tip) : Text(b.text), key));
     if (b.kind == HostBarButtonKind::kDropDown) {
       auto* menu = new QMenu(toolbar);
+      menu->setToolTipsVisible(true);
       for (size_t k = 0; k < (b.items ? b.itemCount : 0); ++k) {
-        QAction* item = menu->addAction(Text(b.items[k].text));
+        // A key shows in the menu's shortcut column (the text after a tab)
+        // and in the tip; it is only named here, never bound: the keys reach
+        // the program as input, like every other key.
+        const QString itemKey = KeyName(b.items[k].key);
+        const QString itemText = Text(b.items[k].text);
+        QAction* item = menu->addAction(itemKey.isEmpty() ? itemText : itemText + u'\t' + itemKey);
+        item->setToolTip(WithKey(itemText, itemKey));
         Connect(item, window, b.items[k].command);
         entries->push_back({b.items[k].command, item});
       }
@@ -308,6 +330,15 @@ bool HostMenuBarIsChecked(HostWindow window, uint16_t command) {
   for (const Entry& e : EntriesOf(window))
     if (e.command == command) return e.action->isChecked();
   return false;
+}
+
+std::u16string HostMenuBarTipForTesting(HostWindow window, uint16_t command) {
+  for (const Entry& e : EntriesOf(window))
+    if (e.command == command) {
+      const QString tip = e.action->toolTip();
+      return std::u16string(reinterpret_cast<const char16_t*>(tip.utf16()), static_cast<size_t>(tip.size()));
+    }
+  return {};
 }
 
 bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command) {

@@ -51,6 +51,7 @@ uint32_t ModifiersFromQt(Qt::KeyboardModifiers m) {
   if (m & Qt::ShiftModifier) out |= kModShift;
   if (m & Qt::ControlModifier) out |= kModControl;
   if (m & Qt::AltModifier) out |= kModAlt;
+  if (m & Qt::KeypadModifier) out |= kModKeypad;
   return out;
 }
 
@@ -108,8 +109,9 @@ class InputFilter : public QObject {
     if (!r) return false;
     uint32_t character = 0;
     if (event->type() == QEvent::KeyPress && !event->text().isEmpty()) character = event->text().at(0).unicode();
+    const uint32_t modifiers = ModifiersFromQt(event->modifiers());
     HostMessage m{r->handle, event->type() == QEvent::KeyPress ? kMsgKeyDown : kMsgKeyUp, KeyFromQt(event->key()),
-                  0, ModifiersFromQt(event->modifiers()), character, 0};
+                  modifiers, modifiers, character, 0};
     QueueInput(m, widget, std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
@@ -234,7 +236,8 @@ uint32_t KeyFromQt(int key) {
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return kKeyF1 + static_cast<uint32_t>(key - Qt::Key_F1);
   switch (key) {
     case Qt::Key_Backspace: return kKeyBackspace;
-    case Qt::Key_Tab: return kKeyTab;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return kKeyTab;  // Shift+Tab: the Shift is in the modifiers
     case Qt::Key_Return:
     case Qt::Key_Enter: return kKeyReturn;
     case Qt::Key_Shift: return kKeyShift;
@@ -250,7 +253,9 @@ uint32_t KeyFromQt(int key) {
     case Qt::Key_Up: return kKeyUp;
     case Qt::Key_Right: return kKeyRight;
     case Qt::Key_Down: return kKeyDown;
+    case Qt::Key_Insert: return kKeyInsert;
     case Qt::Key_Delete: return kKeyDelete;
+    case Qt::Key_Comma: return kKeyComma;
     default: return 0;
   }
 }
@@ -275,7 +280,9 @@ int QtKeyFromKey(uint32_t key) {
     case kKeyUp: return Qt::Key_Up;
     case kKeyRight: return Qt::Key_Right;
     case kKeyDown: return Qt::Key_Down;
+    case kKeyInsert: return Qt::Key_Insert;
     case kKeyDelete: return Qt::Key_Delete;
+    case kKeyComma: return Qt::Key_Comma;
     default: return Qt::Key_unknown;
   }
 }
@@ -324,7 +331,8 @@ void HostPostQuit(int32_t code) {
 bool HostTranslateMessage(const HostMessage& message) {
   if (message.type != kMsgKeyDown || message.character == 0) return false;
   // The character comes next, before anything queued later.
-  Q().messages.push_front(HostMessage{message.window, kMsgChar, message.character, 0, message.modifiers, 0, 0});
+  Q().messages.push_front(
+      HostMessage{message.window, kMsgChar, message.character, message.modifiers, message.modifiers, 0, 0});
   return true;
 }
 

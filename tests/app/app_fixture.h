@@ -90,7 +90,7 @@ class AppTest : public GuiTest {
   }
   Display* TheDisplay() { return static_cast<Display*>(calcPaneDisplay(CalcPane())); }
   Keypad* TheKeypad() { return static_cast<Keypad*>(calcPaneKeypad(CalcPane())); }
-  std::u16string XText() { return CalcCopyText(CalcPane()); }
+  std::u16string XText() { return CalcXLineText(CalcPane()); }
   uint32_t Lit() { return TheDisplay()->lit; }
 
   // A tap on the key at the centre of its rectangle, as the pen gives it.

@@ -2,8 +2,10 @@
 // the state, switching forms, command routing, settings changes.
 #include "app/placeholder_form.h"
 #include "host/help_viewer.h"
+#include "host/menu_bar.h"
 #include "host/sys/locale_separators.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/message_box_answer.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/shell/menu_bar_builder.h"
 
@@ -139,6 +141,49 @@ TEST_F(ShellTest, PreferencesRunModallyOverTheCalculatorUntilDismissed) {
   EXPECT_EQ(FormId(), kCalcPaneId);
   EXPECT_EQ(AppMainPane()->childCount, 1u);  // and the stand-in is gone
   EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
+}
+
+TEST_F(ShellTest, ThePreferencesKeyWhileThePreferencesShowDoesNotOpenThemAgain) {
+  Start();
+  static int opened = 0;
+  opened = 0;
+  AppSetModalStartHook([](HostWindow window) {
+    ++opened;
+    NotifyDispatch(8, kCmdPreferencesForm);  // Ctrl+, once more
+    HostPostMessage(window, kMsgKeyDown, 'A', 0);
+  });
+  Command(kCmdPreferencesForm);
+  AppSetModalStartHook(nullptr);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(AppMainPane()->childCount, 1u);
+  EXPECT_EQ(FormId(), kCalcPaneId);
+}
+
+TEST_F(ShellTest, TheCommandBarsTipsNameTheKeysOfTheirCommands) {
+  Start();
+  struct Case {
+    uint32_t command;
+    const char16_t* tip;
+  } const cases[] = {{kCmdPreferencesForm, u"Preferences (Ctrl+,)"}, {kCmdStackView, u"Stack"},
+                     {kCmdAbout, u"About"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HostMenuBarTipForTesting(AppMainWindow(), static_cast<uint16_t>(c.command)), c.tip) << c.command;
+}
+
+TEST_F(ShellTest, HelpWithoutABrowserSaysWhereTheGuideIs) {
+  Start();
+  HostHelpSetFolderForTesting(NUMBREL_HELP_DIR);
+  HostHelpSetLauncherForTesting([](const std::string&) { return false; });
+  MessageBoxAnswerer answer(u"OK");
+  Command(kCmdHelp);
+  const MessageBoxSeen& seen = answer.seen();
+  HostHelpSetLauncherForTesting(nullptr);
+  HostHelpSetFolderForTesting("");
+  ASSERT_TRUE(seen.shown);
+  const std::u16string page = u"/Numbrel Pro help.htm";
+  ASSERT_GE(seen.detail.size(), page.size());
+  EXPECT_EQ(seen.detail.substr(seen.detail.size() - page.size()), page);
+  EXPECT_EQ(FormId(), kCalcPaneId);  // and the calculator goes on
 }
 
 TEST_F(ShellTest, AboutRunsItsDialogAndOkClosesIt) {

@@ -143,6 +143,23 @@ TEST_F(InputDialogTest, TypedCharactersKeyTheNumberAndReturnAcceptsForPromptStar
   EXPECT_EQ(CalcGetLevel(1), 7);  // lifted
 }
 
+TEST_F(InputDialogTest, TheNumericKeypadsDecimalKeyAndShiftMinusWorkHereToo) {
+  // The keypad's decimal key types a comma on many layouts; with "." as the
+  // separator it is the point all the same, and "_" changes the sign.
+  CalcSetSeparators(u'.', u',');
+  CalcPush(7);
+  OnOpen([&](HostWindow dialog) {
+    const HostWindow keypad = CtlGet(dialog, kInputKeypadId);
+    HostPostMessage(keypad, kMsgChar, u'2', kModKeypad);
+    HostPostMessage(keypad, kMsgChar, u',', kModKeypad);
+    HostPostMessage(keypad, kMsgChar, u'5', kModKeypad);
+    HostPostMessage(keypad, kMsgChar, u',', 0);  // the main keyboard's comma is not the point here
+    Type(keypad, u"_\r");
+  });
+  EXPECT_EQ(Run(u"P"), kRunReady);
+  EXPECT_EQ(CalcGetLevel(0), -2.5);
+}
+
 TEST_F(InputDialogTest, EnterWithoutKeyingLeavesX) {
   CalcPush(7);
   OnOpen([](HostWindow dialog) { TapControl(dialog, kInputEnterId); });

@@ -117,6 +117,35 @@ TEST_F(EntryTest, BackspaceAndAbandonedEntry) {
   EXPECT_EQ(CalcGetLevel(1), 0);  // the cleared X was replaced, not lifted
 }
 
+TEST_F(EntryTest, AbandoningDropsTheWholeEntryAndNothingElse) {
+  // Whatever was keyed, X and the stack are as they were before typing, as
+  // if every character had been backspaced away.
+  struct Case {
+    const char16_t* typed;
+    bool overwrite;  // after ENTER the entry replaced X instead of lifting
+  } const cases[] = {{u"5", false}, {u"12.5e3", false}, {u"9", true}, {u"e", false}};
+  for (const Case& c : cases) {
+    CalcReset();
+    CalcPush(7);
+    CalcPush(8);
+    if (c.overwrite) Keys({kEnter});
+    const double x = CalcGetLevel(0), y = CalcGetLevel(1), z = CalcGetLevel(2);
+    Type(c.typed);
+    ASSERT_TRUE(CalcTestStatus(kStatusEntry));
+    EntryAbandon();
+    EXPECT_FALSE(CalcTestStatus(kStatusEntry));
+    EXPECT_EQ(CalcGetLevel(0), x);
+    EXPECT_EQ(CalcGetLevel(1), y);
+    EXPECT_EQ(CalcGetLevel(2), z);
+    Keys({4});  // a new number starts afresh
+    EXPECT_EQ(Line(), "4");
+  }
+  CalcReset();
+  CalcPush(3);
+  EntryAbandon();  // nothing being keyed: X stays
+  EXPECT_EQ(CalcGetLevel(0), 3);
+}
+
 TEST_F(EntryTest, EnterAndArithmetic) {
   Keys({5, kEnter});
   EXPECT_EQ(CalcGetLevel(0), 5);

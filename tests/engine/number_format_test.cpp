@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 
 #include "engine/key_press.h"
@@ -252,6 +253,78 @@ TEST_F(NumberFormatTest, FormatThenParseRoundTripsWithAllDigits) {
     const size_t point = text.find(u'.'), e = text.find(u'e');
     const double halfUnit = 0.5 * std::pow(10.0, -static_cast<double>(e - point - 1));
     EXPECT_LE(std::fabs(back / v - 1.0), halfUnit * 1.000001) << Narrow(text);
+  }
+}
+
+TEST_F(NumberFormatTest, ExactTextIsTheShortestThatReadsBackInEitherLocale) {
+  // The clipboard's form: every digit it takes to read back the same double,
+  // the decimal separator of the locale and no grouping.
+  struct Case {
+    double value;
+    const char16_t* dot;    // separators '.' and ','
+    const char16_t* comma;  // separators ',' and '.'
+  } const cases[] = {
+      {std::numbers::pi, u"3.141592653589793", u"3,141592653589793"},
+      {1234.5, u"1234.5", u"1234,5"},
+      {-0.1, u"-0.1", u"-0,1"},
+      {1.0 / 3, u"0.3333333333333333", u"0,3333333333333333"},
+      {1e23, u"1e+23", u"1e+23"},
+      {6.02214076e23, u"6.02214076e+23", u"6,02214076e+23"},
+      {5e-324, u"5e-324", u"5e-324"},
+      {123456789012.0, u"123456789012", u"123456789012"},
+      {0.0, u"0", u"0"},
+  };
+  for (const Case& c : cases) {
+    for (bool comma : {false, true}) {
+      CalcSetSeparators(comma ? u',' : u'.', comma ? u'.' : u',');
+      std::u16string text;
+      ASSERT_TRUE(FormatExact(c.value, kBaseDecimal, &text)) << c.value;
+      EXPECT_EQ(text, comma ? c.comma : c.dot) << c.value;
+      double back = -1;
+      ASSERT_TRUE(ParseDecimal(text, true, &back)) << Narrow(text);
+      EXPECT_EQ(back, c.value) << Narrow(text);
+    }
+  }
+  // Random doubles read back exactly as well.
+  CalcSetSeparators(u',', u'.');
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 20000; ++i) {
+    double v;
+    const uint64_t bits = rng();
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) continue;
+    std::u16string text;
+    ASSERT_TRUE(FormatExact(v, kBaseDecimal, &text));
+    double back = 0;
+    ASSERT_TRUE(ParseDecimal(text, true, &back)) << Narrow(text);
+    EXPECT_EQ(back, v) << Narrow(text);
+  }
+}
+
+TEST_F(NumberFormatTest, ExactTextInABaseIsTheIntegersDigitsAlone) {
+  struct Case {
+    uint32_t base;
+    double value;
+    const char16_t* text;
+  } const cases[] = {
+      {kBaseHex, 281474976710655.0, u"FFFFFFFFFFFF"}, {kBaseHex, 26, u"1A"}, {kBaseHex, 0, u"0"},
+      {kBaseOctal, 8, u"10"},  {kBaseBinary, 5, u"101"},
+      // What the display shows in decimal form stays decimal: a fraction, a
+      // negative number, a number past 48 bits.
+      {kBaseHex, 1.5, u"1.5"}, {kBaseHex, -2, u"-2"}, {kBaseOctal, 281474976710656.0, u"281474976710656"},
+  };
+  CalcSetSeparators(u'.', u',');
+  for (const Case& c : cases) {
+    std::u16string text;
+    ASSERT_TRUE(FormatExact(c.value, c.base, &text));
+    EXPECT_EQ(text, c.text) << c.value << " base " << c.base;
+  }
+  for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    std::u16string text = u"left alone";
+    EXPECT_FALSE(FormatExact(v, kBaseDecimal, &text));
+    EXPECT_FALSE(FormatExact(v, kBaseHex, &text));
+    EXPECT_EQ(text, u"left alone");
   }
 }
 

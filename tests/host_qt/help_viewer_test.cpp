@@ -1,7 +1,10 @@
 // The help viewer: which command lines open which page, and that nothing
 // outside the help folder is ever handed to the desktop.
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "host/help_viewer.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/message_box_answer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -83,6 +87,56 @@ TEST_F(HelpViewerTest, ByDefaultPagesAreLookedForInHelpBesideTheExecutable) {
   std::filesystem::remove_all(beside);
   const std::string url = "file://" + beside.string() + "/Numbrel%20Pro%20help.htm#Main_Contents";
   EXPECT_EQ(Opened(), std::vector<std::string>{url});
+}
+
+TEST_F(HelpViewerTest, WithoutABrowserAMessageBoxNamesTheGuidesFileAndCopiesItsPath) {
+  HostHelpSetLauncherForTesting([](const std::string& url) {
+    Opened().push_back(url);
+    return false;  // as on a desktop with nothing to open web pages
+  });
+  const QString page = QString::fromStdString(help_ + "/Numbrel Pro help.htm");
+  struct Case {
+    const char16_t* answer;
+    bool copied;
+  } const cases[] = {{u"Copy Path", true}, {u"OK", false}};
+  for (const Case& c : cases) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    MessageBoxAnswerer answer(c.answer);
+    EXPECT_FALSE(HostShowHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+    const MessageBoxSeen& seen = answer.seen();
+    ASSERT_TRUE(seen.shown) << c.copied;
+    EXPECT_NE(seen.text.find(u"No web browser"), std::u16string::npos);
+    EXPECT_EQ(QString::fromStdU16String(seen.detail), page);
+    EXPECT_NE(std::find(seen.buttons.begin(), seen.buttons.end(), u"Copy Path"), seen.buttons.end());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied ? page : QStringLiteral("before")) << c.copied;
+  }
+  EXPECT_EQ(Opened().size(), 2u);  // the browser was asked each time
+}
+
+TEST_F(HelpViewerTest, AMissingGuideIsNamedWhereItShouldBeAndARefusedLineShowsNothing) {
+  std::filesystem::remove(help_ + "/Numbrel Pro help.htm");
+  MessageBoxAnswerer answer(u"OK");
+  EXPECT_FALSE(HostShowHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+  const MessageBoxSeen& seen = answer.seen();
+  ASSERT_TRUE(seen.shown);
+  EXPECT_NE(seen.text.find(u"missing"), std::u16string::npos);
+  EXPECT_EQ(QString::fromStdU16String(seen.detail), QString::fromStdString(help_ + "/Numbrel Pro help.htm"));
+  EXPECT_TRUE(Opened().empty());
+
+  // A command line the viewer refuses is a mistake of the program, not a
+  // missing guide: nothing is shown.
+  MessageBoxAnswerer none(u"OK");
+  EXPECT_FALSE(HostShowHelp(u"file:../outside.htm"));
+  ProcessDesktopEvents();
+  EXPECT_FALSE(none.seen().shown);
+}
+
+TEST_F(HelpViewerTest, WhenTheBrowserOpensThePageNoBoxShows) {
+  MessageBoxAnswerer answer(u"OK");
+  EXPECT_TRUE(HostShowHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+  ProcessDesktopEvents();
+  EXPECT_FALSE(answer.seen().shown);
+  EXPECT_EQ(Opened(), std::vector<std::string>{Url("Numbrel%20Pro%20help.htm#Main_Contents")});
 }
 
 }  // namespace

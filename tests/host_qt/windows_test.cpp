@@ -1,6 +1,7 @@
 // Windows, messages, loops and timers of the Qt host, driven through the
 // host interfaces (Qt only to stand in for the desktop).
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QWidget>
 
@@ -186,6 +187,48 @@ TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
     if (s.type != kMsgActivate && s.type != kMsgSetFocus && s.type != kMsgKillFocus) got.emplace_back(s.type, s.word);
   EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{
                      {kMsgKeyDown, 'A'}, {kMsgChar, 'a'}, {kMsgCommand, 2000u | 1u << 16}}));
+}
+
+TEST_F(WindowsTest, DesktopKeysCarryTheirModifiersToTheKeyAndTheCharacter) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  QWidget* top = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Top")) top = widget;
+  ASSERT_NE(top, nullptr);
+  struct Case {
+    const char* what;
+    int qtKey;
+    Qt::KeyboardModifiers held;
+    QString text;
+    uint32_t key, modifiers;
+    char16_t typed;  // 0: no character follows
+  } const cases[] = {
+      {"keypad decimal key typing a comma", Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","), kKeyComma,
+       kModKeypad, u','},
+      {"keypad 7", Qt::Key_7, Qt::KeypadModifier, QStringLiteral("7"), '7', kModKeypad, u'7'},
+      {"Shift+F3", Qt::Key_F3, Qt::ShiftModifier, QString(), kKeyF1 + 2, kModShift, 0},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, QString(), kKeyTab, kModShift, 0},
+      {"Insert", Qt::Key_Insert, Qt::NoModifier, QString(), kKeyInsert, 0, 0},
+      {"Ctrl+comma", Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","), kKeyComma, kModControl, u','},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    QKeyEvent press(QEvent::KeyPress, c.qtKey, c.held, c.text);
+    QApplication::sendEvent(top, &press);
+    HostPumpMessages();
+    std::vector<Seen> keys;
+    for (const Seen& s : Log())
+      if (s.window == w && (s.type == kMsgKeyDown || s.type == kMsgChar)) keys.push_back(s);
+    ASSERT_EQ(keys.size(), c.typed ? 2u : 1u) << c.what;
+    EXPECT_EQ(keys[0].type, kMsgKeyDown) << c.what;
+    EXPECT_EQ(keys[0].word, c.key) << c.what;
+    EXPECT_EQ(keys[0].lparam, c.modifiers) << c.what;
+    if (!c.typed) continue;
+    EXPECT_EQ(keys[1].type, kMsgChar) << c.what;
+    EXPECT_EQ(keys[1].word, c.typed) << c.what;
+    EXPECT_EQ(keys[1].lparam, c.modifiers) << c.what;
+  }
 }
 
 TEST_F(WindowsTest, ALocaleChangeReachesTopLevelWindowsAsASettingChange) {

@@ -1,6 +1,7 @@
 // The shell's command bars built from the menu bar and menu resources: every
 // command a bar offers reaches the window, and nothing else does.
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -114,6 +115,31 @@ TEST_F(MenuBarBuilderTest, AFailedShowLeavesTheBarTheWindowHas) {
   MenuBarHide(window_);
   EXPECT_EQ(MenuBarCurrent(window_), 0);
   EXPECT_FALSE(HostMenuBarActivateForTesting(window_, 140));
+}
+
+TEST_F(MenuBarBuilderTest, TipsNameTheKeysOfCommandsThatHaveOne) {
+  const HostAccelerator keys[] = {
+      {kModControl, kKeyComma, 141}, {0, kKeyF1 + 1, 132}, {kModControl | kModShift, 'D', 133}, {kModControl, 'Q', 2000}};
+  MenuBarSetCommandKeys(keys, std::size(keys));
+  struct Case {
+    uint16_t bar, command;
+    const char16_t* tip;
+  } const cases[] = {
+      {125, 141, u"Preferences (Ctrl+,)"},  // a menu item
+      {125, 140, u"Stack"},                 // an item without a key
+      {131, 132, u"Duplicate (F2)"},        // a picture button with a tip
+      {131, 133, u"Insert (Ctrl+Shift+D)"},
+      {131, 134, u"Delete"},                // a button with a tip and no key
+      {152, 141, u"Preferences (Ctrl+,)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(MenuBarShow(window_, c.bar), ERR_NONE);
+    EXPECT_EQ(HostMenuBarTipForTesting(window_, c.command), c.tip) << c.bar << " " << c.command;
+  }
+  // Without keys the tips are the texts alone again.
+  MenuBarSetCommandKeys(nullptr, 0);
+  ASSERT_EQ(MenuBarShow(window_, 125), ERR_NONE);
+  EXPECT_EQ(HostMenuBarTipForTesting(window_, 141), u"Preferences");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/dialogs/control_ops.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/dialog_pane.h"
+#include "ui/panes/calc_keyboard.h"
 #include "ui/widgets/widget_events.h"
 
 namespace {
@@ -138,7 +139,10 @@ uint32_t InputHandle(Widget* w, const WidgetEvent& event, uintptr_t* result) {
         Finish(pane, false);
         return 1;
       }
-      const uint8_t code = KeyCharToOperation(c);
+      // The calculator's own keyboard map, so the numeric keypad's decimal
+      // key and Shift+minus work here too.
+      const KeyboardCommand key = KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam));
+      const uint8_t code = key.action == KeyboardAction::kKey ? static_cast<uint8_t>(key.value) : kOperationNone;
       if (!IsKeypadOperation(code)) return 0;
       Click();
       PressKey(code);

@@ -55,7 +55,9 @@ void PlayClick() {
   if (!(CalcGetPrefFlags() & kPrefQuietButtons)) SoundPlay(kSoundClick);
 }
 
-void OpenXeqList(Key* key) {
+}  // namespace
+
+void openXeqList(Key* key) {
   Keypad* keypad = KeypadOf(key);
   PlayClick();
   if (!Chooser()) return;
@@ -65,6 +67,8 @@ void OpenXeqList(Key* key) {
   if (picked < 0) return;
   HostPostMessage(keypad->window, kEvKeyActivated, static_cast<uint32_t>(picked), 0);
 }
+
+namespace {
 
 void KeyPen(const WidgetEvent& event, Widget* w, const Rect&, bool inside) {
   Key* key = static_cast<Key*>(w);
@@ -87,7 +91,7 @@ void KeyPen(const WidgetEvent& event, Widget* w, const Rect&, bool inside) {
       if (!inside) {
         HostPostMessage(window, kEvFormOpened, operation, reinterpret_cast<uintptr_t>(key));
       } else if (operation == kOpXeq) {
-        OpenXeqList(key);
+        openXeqList(key);
       } else {
         HostPostMessage(window, kEvKeyActivated, operation, reinterpret_cast<uintptr_t>(key));
       }

@@ -76,6 +76,10 @@ using XeqChooser = int32_t (*)(Keypad* keypad, const Rect& area);
 // the list cannot be made, and an XEQ tap posts nothing.
 void KeypadSetXeqChooser(XeqChooser chooser);
 
+// What an XEQ key does when it is pressed: clicks, runs the list over the
+// key and posts the picked operation to the keypad as an activated key.
+void openXeqList(Key* key);
+
 // Plugs the keypad ('sKEY'), the soft-key row ('sOFT') and the page bar
 // ('sBAR') into the widget factory.
 void KeypadInstallClasses();

@@ -8,6 +8,7 @@
 #include "engine/integer_ops.h"
 #include "engine/key_press.h"
 #include "engine/notifier.h"
+#include "engine/number_format.h"
 #include "engine/number_parse.h"
 #include "engine/operations.h"
 #include "platform/prefs.h"
@@ -16,6 +17,7 @@
 #include "programs/runner.h"
 #include "resources/records.h"
 #include "ui/display/display.h"
+#include "ui/panes/calc_keyboard.h"
 #include "ui/keypad/keypad.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
@@ -103,30 +105,15 @@ void RefreshRunStopKey(Pane* pane) {
   if (Keypad* k = KeypadOf(pane)) refreshRunStopKey(k);
 }
 
-void KeyActivated(Pane* pane, uint16_t code) {
-  // A key while "-e-" shows only clears it.
+// Runs what a key does between the halves of the one-shot rule, with the
+// display's updates held, then repaints and clicks. A key while "-e-" shows
+// only clears it.
+template <typename F>
+void PressKey(Pane* pane, F action) {
   if (!KeyPressBegin()) return;
   Display* display = DisplayOf(pane);
   if (display) suspendUpdates(display);
-  if (code >> 8 == kUserKeyHigh) {
-    if (RunnerIsLoaded()) {
-      const int before = RunnerState();
-      RunnerStart(code & 0xFF);
-      if (RunnerState() == kRunSuspended)
-        OpenForm(kFormDebugger);
-      else if (RunnerState() != before)
-        RefreshRunStopKey(pane);
-    }
-  } else if (code == kOpRunStop && RunnerIsLoaded() && RunnerState() == kRunStopped) {
-    RunnerContinue();
-    if (RunnerState() == kRunSuspended)
-      OpenForm(kFormDebugger);
-    RefreshRunStopKey(pane);
-  } else if (code < 255) {
-    if (code < 18) CalcSetStatus(kStatusInput, true);
-    uint8_t step[16] = {static_cast<uint8_t>(code)};
-    CalcExecute(step);
-  }
+  action();
   KeyPressEnd();
   if (display) resumeUpdates(display);
   HostUpdateWindow(pane->window);
@@ -134,8 +121,73 @@ void KeyActivated(Pane* pane, uint16_t code) {
   Click();
 }
 
-uint32_t HardwareKey(Pane* pane, uint32_t key) {
-  if (key != kKeyUp && key != kKeyDown) return 0;
+void KeyActivated(Pane* pane, uint16_t code) {
+  PressKey(pane, [pane, code] {
+    if (code >> 8 == kUserKeyHigh) {
+      if (RunnerIsLoaded()) {
+        const int before = RunnerState();
+        RunnerStart(code & 0xFF);
+        if (RunnerState() == kRunSuspended)
+          OpenForm(kFormDebugger);
+        else if (RunnerState() != before)
+          RefreshRunStopKey(pane);
+      }
+    } else if (code == kOpRunStop && RunnerIsLoaded() && RunnerState() == kRunStopped) {
+      RunnerContinue();
+      if (RunnerState() == kRunSuspended) OpenForm(kFormDebugger);
+      RefreshRunStopKey(pane);
+    } else if (code < 255) {
+      if (code < 18) CalcSetStatus(kStatusInput, true);
+      uint8_t step[16] = {static_cast<uint8_t>(code)};
+      CalcExecute(step);
+    }
+  });
+}
+
+// A keyboard key is the keypad key with that identity: it gives that key's
+// operation in the current shift state, as a tap would. The keypad's keys
+// carry assigned labels too, so a typed key follows them.
+uint32_t PressKeypadKey(Pane* pane, uint8_t identity) {
+  Keypad* keypad = KeypadOf(pane);
+  Key* key = nullptr;
+  for (uint32_t i = 0; keypad && i < keypadKeyCount(keypad) && !key; ++i)
+    if (keypadKey(keypad, i)->identity == identity) key = keypadKey(keypad, i);
+  if (!key) {
+    // A layout without an f key has no f functions to choose.
+    if (identity == op::kShiftF || identity == op::kShiftG) return 0;
+    KeyActivated(pane, identity);
+    return 1;
+  }
+  const uint16_t operation = keyOperation(key, CalcGetShift());
+  if (operation == kOpXeq)
+    openXeqList(key);
+  else
+    KeyActivated(pane, operation);
+  return 1;
+}
+
+uint32_t PressSoftKey(Pane* pane, uint32_t index) {
+  SoftRow* row = SoftRowOf(pane);
+  Keypad* keypad = row ? softRowKeypad(row) : nullptr;
+  if (!keypad || index >= keypadKeyCount(keypad)) return 0;
+  KeyActivated(pane, keyOperation(keypadKey(keypad, index), CalcGetShift()));
+  return 1;
+}
+
+// Escape takes back what is pending, else the number being keyed; with
+// neither there is nothing to cancel.
+uint32_t Cancel(Pane* pane) {
+  if (CalcTestStatus(kStatusError) || CalcGetKeyState() != 0) {
+    // A key that does nothing: the one-shot rule uses the shift or prefix up.
+    KeyActivated(pane, kOpNone);
+    return 1;
+  }
+  if (!CalcTestStatus(kStatusEntry)) return 0;
+  PressKey(pane, [] { EntryAbandon(); });
+  return 1;
+}
+
+uint32_t ArrowKey(Pane* pane, uint32_t key) {
   if (PageBar* bar = PageBarOf(pane)) {
     stepBarSelection(bar, key == kKeyUp ? 1 : -1);
     if (SoftRow* row = SoftRowOf(pane)) {
@@ -160,11 +212,27 @@ uint32_t HardwareKey(Pane* pane, uint32_t key) {
   return 1;
 }
 
-void CopyX(Pane* pane) {
-  // "-e-" is not a value; there is nothing to copy while it shows.
-  if (CalcTestStatus(kStatusError)) return;
-  const std::u16string text = CalcCopyText(pane);
-  if (!text.empty() && g_hooks.copyText) g_hooks.copyText(text);
+void CopyX() {
+  // "-e-" and Inf are not numbers that read back: the copy is refused.
+  std::u16string text;
+  if (CalcTestStatus(kStatusError) || !g_hooks.copyText || !CalcCopyText(&text)) {
+    SoundPlay(kSoundStop);
+    return;
+  }
+  g_hooks.copyText(text);
+}
+
+uint32_t Keyboard(Pane* pane, const KeyboardCommand& command) {
+  switch (command.action) {
+    case KeyboardAction::kKey: return PressKeypadKey(pane, static_cast<uint8_t>(command.value));
+    case KeyboardAction::kOperation: KeyActivated(pane, command.value); return 1;
+    case KeyboardAction::kCancel: return Cancel(pane);
+    case KeyboardAction::kSoftKey: return PressSoftKey(pane, command.value);
+    case KeyboardAction::kUp: return ArrowKey(pane, kKeyUp);
+    case KeyboardAction::kDown: return ArrowKey(pane, kKeyDown);
+    case KeyboardAction::kNone: break;
+  }
+  return 0;
 }
 
 void PasteX(Pane* pane) {
@@ -190,20 +258,17 @@ uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvChar: {
       const auto c = static_cast<char16_t>(event.word);
       if (c == kCharCopy) {
-        CopyX(pane);
+        CopyX();
         return 1;
       }
       if (c == kCharPaste) {
         PasteX(pane);
         return 1;
       }
-      const uint8_t code = KeyCharToOperation(c);
-      if (code == 255) return 0;
-      KeyActivated(pane, code);
-      return 1;
+      return Keyboard(pane, KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam)));
     }
     case kEvKeyDown:
-      return HardwareKey(pane, event.word);
+      return Keyboard(pane, KeyboardKeyCommand(event.word, static_cast<uint32_t>(event.lparam)));
     case kEvBarActivated: {
       PageBar* bar = PageBarOf(pane);
       SoftRow* row = SoftRowOf(pane);
@@ -344,16 +409,20 @@ bool CalcPasteNumber(const std::u16string& pasted) {
   return true;
 }
 
-std::u16string CalcCopyText(Pane* pane) {
+bool CalcCopyText(std::u16string* text) {
+  // X as it stands: the value being keyed counts, without finishing it.
+  return FormatExact(CalcGetLevel(0), CalcGetBase(), text);
+}
+
+std::u16string CalcXLineText(Pane* pane) {
   Display* display = DisplayOf(pane);
   std::u16string text = display ? displayLineText(display, 0x100) : std::u16string();
   if (text.empty()) return text;
-  // The display's layout (sign column, exponent) is for the eye; the copy is
-  // the number as text.
+  // The display's layout (sign column, exponent) is for the eye.
   size_t first = 0, last = text.size();
   while (first < last && text[first] == u' ') ++first;
   while (last > first && text[last - 1] == u' ') --last;
-  // "5." is how the display shows a whole number; the copy is "5".
+  // "5." is how the display shows a whole number: the line reads "5".
   if (last > first + 1 && text[last - 1] == CalcGetDecimalSeparator() && !CalcTestStatus(kStatusEntry)) --last;
   return text.substr(first, last - first);
 }

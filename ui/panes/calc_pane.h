@@ -18,7 +18,8 @@ constexpr uint32_t kCmdDebugProgram = 143;
 constexpr uint32_t kCmdPreferences = 141;
 constexpr uint32_t kCmdStack = 140;
 
-// Typed control characters: Ctrl+C and Ctrl+V.
+// Typed control characters: Ctrl+C and Ctrl+V. Ctrl+C during "-e-", or with
+// an X that is not finite, sounds the error and leaves the clipboard alone.
 constexpr char16_t kCharCopy = 0x03;
 constexpr char16_t kCharPaste = 0x16;
 
@@ -49,8 +50,14 @@ Rect CalcLayoutExtent(uint16_t layoutId);
 // the current base (a trailing " hex", " oct", " bin" or " dec" is allowed).
 // Returns false, changing nothing, when the text is not a number.
 bool CalcPasteNumber(const std::u16string& text);
-// The X line as the display shows it (the value, the entry, or "-e-").
-std::u16string CalcCopyText(Pane* pane);
+// What Ctrl+C puts on the clipboard: X (a number being keyed included) as the
+// shortest text that reads back to the same double, with the locale's decimal
+// separator and no grouping; in hexadecimal, octal and binary an integer's
+// digits without the suffix. False when X is not finite.
+bool CalcCopyText(std::u16string* text);
+// The X line as the display shows it (the value, the entry, or "-e-"),
+// without the trailing point of a whole number.
+std::u16string CalcXLineText(Pane* pane);
 
 // The display and keypad children (null when the layout has none).
 Widget* calcPaneDisplay(Pane* pane);

@@ -19,6 +19,17 @@ HostBarButtonKind HostKind(MenuButtonKind kind) {
   return HostBarButtonKind::kSeparator;
 }
 
+std::vector<HostAccelerator>& CommandKeys() {
+  static std::vector<HostAccelerator> keys;
+  return keys;
+}
+
+HostCommandKey KeyOf(uint16_t command) {
+  for (const HostAccelerator& a : CommandKeys())
+    if (a.command == command && command != 0) return {a.modifiers, a.key};
+  return {};
+}
+
 // The menus a bar's drop-downs name, held until the host has copied them.
 struct HeldMenus {
   std::vector<const MenuRecord*> menus;
@@ -39,7 +50,7 @@ Status MenuBarShow(HostWindow window, uint16_t barId) {
   Status status = ERR_NONE;
   for (uint32_t i = 0; i < bar->buttonCount && status == ERR_NONE; ++i) {
     const MenuBarButton& b = bar->buttons[i];
-    HostBarButton h{HostKind(b.kind), b.command, b.text, b.tip, b.picture, b.checked, nullptr, 0};
+    HostBarButton h{HostKind(b.kind), b.command, b.text, b.tip, b.picture, b.checked, nullptr, 0, KeyOf(b.command)};
     if (b.kind == MenuButtonKind::kDropDown) {
       const auto* menu = ResourceGet<MenuRecord>(b.menu);
       if (menu) held.menus.push_back(menu);
@@ -48,7 +59,8 @@ Status MenuBarShow(HostWindow window, uint16_t barId) {
         break;
       }
       const MenuPopup& popup = menu->popups[b.popup];
-      for (uint32_t k = 0; k < popup.itemCount; ++k) items[i].push_back({popup.items[k].command, popup.items[k].text});
+      for (uint32_t k = 0; k < popup.itemCount; ++k)
+        items[i].push_back({popup.items[k].command, popup.items[k].text, KeyOf(popup.items[k].command)});
       h.items = items[i].data();
       h.itemCount = items[i].size();
     }
@@ -57,6 +69,10 @@ Status MenuBarShow(HostWindow window, uint16_t barId) {
   if (status == ERR_NONE && !HostMenuBarSet(window, barId, buttons.data(), buttons.size())) status = ERR_BAD_HANDLE;
   ResourceRelease(bar);
   return status;
+}
+
+void MenuBarSetCommandKeys(const HostAccelerator* keys, size_t count) {
+  CommandKeys().assign(keys, keys + (keys ? count : 0));
 }
 
 void MenuBarHide(HostWindow window) { HostMenuBarRemove(window); }

@@ -4,8 +4,10 @@
 // the widget layer turns into menu commands (1028).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "host/message_loop.h"
 #include "host/window.h"
 #include "platform/status.h"
 
@@ -14,6 +16,11 @@
 // it names is missing, ERR_BAD_HANDLE when the window cannot take a bar; the
 // window keeps its bar on failure.
 Status MenuBarShow(HostWindow window, uint16_t barId);
+// The keys that give commands (the shell's accelerators): bars built from now
+// on name the key of each button and item whose command has one, in its tip
+// and beside the item. The table is copied; null or 0 for none.
+void MenuBarSetCommandKeys(const HostAccelerator* keys, size_t count);
+
 // Takes the window's bar away.
 void MenuBarHide(HostWindow window);
 // The id of the bar the window shows; 0 for none.
