@@ -9,8 +9,10 @@ packages=(
   libpalm-pdb-perl  # an independent reader and writer of database files, for interchange tests
   clang libclang-rt-14-dev  # the fuzz target: clang with libFuzzer and the sanitizers
   # The window, controls and drawing (host/qt), and the metric-compatible
-  # faces the platform fonts are drawn with, so text looks the same everywhere.
-  qt6-base-dev libgl-dev fonts-liberation2 fonts-dejavu-core
+  # faces the platform fonts are drawn with, so text looks the same everywhere:
+  # Liberation Sans for "Arial", fonts-wine's Tahoma for "Tahoma"; DejaVu is
+  # the desktop's own text (command bar, menus).
+  qt6-base-dev libgl-dev fonts-liberation2 fonts-wine fonts-dejavu-core
   qt6-multimedia-dev  # the click played from memory and the desktop's system sounds
 )
 

@@ -1,7 +1,9 @@
 // Platform fonts. The faces the forms ask for are drawn with metric-compatible
 // faces from the program's dependencies ("Arial" with Liberation Sans,
-// "Tahoma" with DejaVu Sans), loaded from their files, so text is laid out
-// and drawn the same on every machine. Text is drawn without antialiasing.
+// "Tahoma" with the Tahoma faces of fonts-wine), loaded from their files, so
+// text is laid out and drawn the same on every machine and as wide as the
+// layouts were made for. Text is drawn without antialiasing, every glyph
+// advancing by whole pixels and without kerning, as the handheld drew it.
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,8 +26,7 @@ struct Face {
 constexpr Face kFaces[] = {
     {u"Arial", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
      "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "Liberation Sans"},
-    {u"Tahoma", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVu Sans"},
+    {u"Tahoma", "/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf", "Tahoma"},
 };
 
 // The family name a font file registers under, loading it once.
@@ -67,6 +68,8 @@ HostFont* HostCreateFont(const char16_t* face, int32_t height, int32_t weight, b
   font->font.setUnderline(underline);
   // Whole pixels only, and no glyphs borrowed from other faces.
   font->font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+  font->font.setHintingPreference(QFont::PreferFullHinting);
+  font->font.setKerning(false);
   QFontMetrics metrics(font->font);
   font->height = metrics.height();
   font->ascent = metrics.ascent();

@@ -3,9 +3,11 @@
 // built-in key labels, into PNG sheets at zoom 1 and zoom 3:
 //   <id>-x1.png, <id>-x3.png   one font: its glyphs by code, its missing glyph
 //                               and sample lines
-//   labels-x1.png, labels-x3.png   the keypads' labels as the keys show them
+//   labels-x1.png, labels-x3.png   the keypads' labels as the keys show them,
+//                                   the soft keys with each built-in page
 // Glyphs are copied from the strike the way the drawing service copies them.
-// The platform fonts (6 to 9) are stood in for by font 0, marked in the title.
+// The small labels (font 8) are font 0's pixel art on this screen; the other
+// platform fonts (6, 7 and 9) are stood in for by font 0.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "resources/fonts/label_fonts.h"
 #include "resources/fonts/nfnt_decode.h"
 #include "resources/fonts/png_writer.h"
+#include "resources/soft_key_pages.h"
 
 namespace {
 
@@ -46,8 +49,14 @@ struct Font {
 
 std::vector<Font> g_fonts;  // font numbers 0 to 5
 
+// The font that draws a font number's text; font 0 stands in for the
+// platform fonts that are drawn with their face.
 const Font* FontNumber(uint32_t number) {
-  return number < g_fonts.size() ? &g_fonts[number] : &g_fonts[0];  // platform fonts: font 0 stands in
+  if (number < g_fonts.size()) return &g_fonts[number];
+  const uint16_t id = nfnt::BitmapFontId(number);
+  for (const Font& f : g_fonts)
+    if (id && f.id == id) return &f;
+  return &g_fonts[0];
 }
 
 // Copies a glyph's columns to (x + offset, y); returns the advance.
@@ -216,52 +225,55 @@ Canvas FontSheet(int number) {
   return c;
 }
 
-// Both keypads with all their labels: 1000 at scale class 1 (resource units
-// are pixels), 1400 at class 0 (one and a half pixels per unit).
-Canvas LabelSheet() {
-  struct Pad {
-    uint16_t id;
-    int num, den;
-  };
-  const Pad pads[] = {{1000, 1, 1}, {1400, 3, 2}};
-  Canvas c(4 + 244 + 8 + 246 + 4, 4 + 12 + 232 + 4);
-  int originX = 4;
-  for (const Pad& pad : pads) {
-    const KeypadRecord* keypad = ResourceGet<KeypadRecord>(pad.id);
-    auto px = [&](int v) { return v * pad.num / pad.den; };
-    const int originY = 4 + 12;
-    for (uint32_t k = 0; k < keypad->keyCount; ++k) {
-      const KeyRecord& key = keypad->keys[k];
-      const ShapeRecord* shape = ResourceGet<ShapeRecord>(static_cast<uint16_t>(KeyShapeId(key.shape)));
-      const int colour = KeyColour(key.shape);
-      const uint8_t body = colour == 5 ? kKeyF : colour == 6 ? kKeyG : colour == 8 ? kKeyDigit : kKeyOp;
-      c.Fill(originX + px(key.x), originY + px(key.y), px(key.width), px(key.height), body);
-      bool drawn[4] = {};
-      for (const nfnt::LabelPlace& place : nfnt::LabelPlaces(shape->program)) {
-        auto& done = drawn[static_cast<int>(place.slot)];
-        if (done) continue;  // the other branch of a condition
-        done = true;
-        int op = key.ops[0];
-        uint8_t ink = kInk;
-        if (place.slot == nfnt::LabelSlot::kF) {
-          if (!(key.labels & kKeyShowsF)) continue;
-          op = key.ops[1], ink = kFLabel;
-        } else if (place.slot == nfnt::LabelSlot::kG) {
-          if (!(key.labels & kKeyShowsG)) continue;
-          op = key.ops[2], ink = kGLabel;
-        }
-        const std::u16string label = OperationLabel(op).substr(0, 7);
-        const int x = originX + px(key.x + place.x), y = originY + px(key.y + place.y);
-        const auto& text = FontNumber(place.font)->f;
-        const auto& glyphs = FontNumber(place.glyphFont)->f;
-        if (place.slot == nfnt::LabelSlot::kMainStacked)
-          DrawStacked(c, text, glyphs, label, x, y, px(place.width), px(place.height), ink);
-        else
-          DrawLabel(c, text, glyphs, label, x, y, px(place.width), px(place.height), ink);
+// One keypad with all its labels at (originX, originY), num/den pixels per
+// resource unit; a soft-key keypad shows the operations of page, the others
+// their own.
+void DrawKeypad(Canvas& c, uint16_t id, int num, int den, int originX, int originY, const uint8_t* page) {
+  const KeypadRecord* keypad = ResourceGet<KeypadRecord>(id);
+  auto px = [&](int v) { return v * num / den; };
+  for (uint32_t k = 0; k < keypad->keyCount; ++k) {
+    const KeyRecord& key = keypad->keys[k];
+    const ShapeRecord* shape = ResourceGet<ShapeRecord>(static_cast<uint16_t>(KeyShapeId(key.shape)));
+    const int colour = KeyColour(key.shape);
+    const uint8_t body = colour == 5 ? kKeyF : colour == 6 ? kKeyG : colour == 8 ? kKeyDigit : kKeyOp;
+    c.Fill(originX + px(key.x), originY + px(key.y), px(key.width), px(key.height), body);
+    bool drawn[4] = {};
+    for (const nfnt::LabelPlace& place : nfnt::LabelPlaces(shape->program)) {
+      auto& done = drawn[static_cast<int>(place.slot)];
+      if (done) continue;  // the other branch of a condition
+      done = true;
+      int op = page ? page[k] : key.ops[0];
+      uint8_t ink = kInk;
+      if (place.slot == nfnt::LabelSlot::kF) {
+        if (!(key.labels & kKeyShowsF)) continue;
+        op = key.ops[1], ink = kFLabel;
+      } else if (place.slot == nfnt::LabelSlot::kG) {
+        if (!(key.labels & kKeyShowsG)) continue;
+        op = key.ops[2], ink = kGLabel;
       }
+      const std::u16string label = OperationLabel(op).substr(0, 7);
+      const int x = originX + px(key.x + place.x), y = originY + px(key.y + place.y);
+      const auto& text = FontNumber(place.font)->f;
+      const auto& glyphs = FontNumber(place.glyphFont)->f;
+      if (place.slot == nfnt::LabelSlot::kMainStacked)
+        DrawStacked(c, text, glyphs, label, x, y, px(place.width), px(place.height), ink);
+      else
+        DrawLabel(c, text, glyphs, label, x, y, px(place.width), px(place.height), ink);
     }
-    originX += 244 + 8;
   }
+}
+
+// Every keypad with all its labels: 1000 at scale class 1 (resource units are
+// pixels), 1400 at class 0 (one and a half pixels per unit), and the soft
+// keys (1500, class 0) once for each built-in page.
+Canvas LabelSheet() {
+  constexpr int kPadWidth = 246, kSoftRowHeight = 29 + 4;
+  const int top = 4 + 12;
+  Canvas c(4 + 3 * (kPadWidth + 8) + 4, std::max(top + 232, top + kSoftBuiltInPages * kSoftRowHeight) + 4);
+  DrawKeypad(c, 1000, 1, 1, 4, top, nullptr);
+  DrawKeypad(c, 1400, 3, 2, 4 + kPadWidth + 8, top, nullptr);
+  for (int page = 0; page < kSoftBuiltInPages; ++page)
+    DrawKeypad(c, 1500, 3, 2, 4 + 2 * (kPadWidth + 8), top + page * kSoftRowHeight, kSoftPageOperations[page]);
   return c;
 }
 

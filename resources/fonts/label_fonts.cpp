@@ -7,7 +7,8 @@
 namespace nfnt {
 
 uint16_t BitmapFontId(uint32_t fontNumber) {
-  static constexpr uint16_t kIds[] = {32263, 32391, 32523, 32655, 32152, 32138};
+  // Font 8, the small labels, is drawn with font 0's pixel art on this screen.
+  static constexpr uint16_t kIds[] = {32263, 32391, 32523, 32655, 32152, 32138, 0, 0, 32263, 0};
   return fontNumber < std::size(kIds) ? kIds[fontNumber] : 0;
 }
 

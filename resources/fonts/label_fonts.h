@@ -9,8 +9,9 @@
 
 namespace nfnt {
 
-// Bitmap font resource of font numbers 0 to 5 on this screen (scale class 1);
-// 0 for the platform fonts 6 to 9 and for anything else.
+// Bitmap font resource that draws font number's text on this screen (scale
+// class 1): fonts 0 to 5, and font 8, whose small labels are drawn with font
+// 0's pixel art; 0 for the other platform fonts and for anything else.
 uint16_t BitmapFontId(uint32_t fontNumber);
 
 enum class LabelSlot { kMain, kF, kG, kMainStacked };

@@ -74,4 +74,49 @@ TEST_F(GoldenTest, Layout1300TwoLinesAfterAnError) {
   Check("layout-1300-two-lines-error");
 }
 
+// A long negative number in both layouts, in SCI and in FIX: shown whole,
+// rounded to the digits each line has room for.
+struct LongNumber {
+  uint16_t layout;
+  uint32_t format;
+  const char16_t* keys;  // 'c' changes the sign of the mantissa, or after 'e' of the exponent
+  const char* name;
+};
+const LongNumber kLongNumbers[] = {
+    {1300, kFormatScientific, u"1.23456789012ce123c\r", "layout-1300-long-negative-sci"},
+    {1300, kFormatFixed, u"1234567.891234c\r", "layout-1300-long-negative-fix"},
+    {1400, kFormatScientific, u"1.23456789012ce123c\r", "layout-1400-long-negative-sci"},
+    {1400, kFormatFixed, u"1234567.891234c\r", "layout-1400-long-negative-fix"},
+};
+
+class LongNumberGoldenTest : public GoldenTest, public ::testing::WithParamInterface<LongNumber> {};
+
+TEST_P(LongNumberGoldenTest, ShownWholeAndRounded) {
+  const LongNumber& n = GetParam();
+  setLayoutPreference(n.layout);
+  Start();
+  CalcSetDisplayFormat(n.format);
+  Type(n.keys);
+  Check(n.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, LongNumberGoldenTest, ::testing::ValuesIn(kLongNumbers),
+                         [](const ::testing::TestParamInfo<LongNumber>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST_F(GoldenTest, Layout1400InEveryColourScheme) {
+  setLayoutPreference(1400);
+  Start();
+  Type(u"1\r7/");
+  for (uint16_t scheme : {1000, 1100, 1200, 1300, 1400, 1500}) {
+    setSchemePreference(scheme);
+    ASSERT_TRUE(loadColourScheme(scheme));
+    Check("layout-1400-scheme-" + std::to_string(scheme));
+  }
+}
+
 }  // namespace

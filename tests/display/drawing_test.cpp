@@ -1,6 +1,7 @@
 // What the display draws, read back from its window: numbers with their sign
 // column and exponent, long texts, the two-line labels, the message and the
 // function set's name.
+#include <cstdlib>
 #include <string>
 
 #include "tests/display/display_fixture.h"
@@ -74,8 +75,12 @@ TEST_F(DrawingTest, LongTextsMoveToTheMiddleLineThenSplitAfterTwentyFourCharacte
     std::u16string text;
     bool belowMiddle;  // ink under the middle row
   };
-  const Case cases[] = {{u"1234567890123456", true},
+  // Sixteen characters in the line's own font (the widest text the line was
+  // made for), then the long font: from seventeen characters, and for
+  // sixteen that the line's font has no room for.
+  const Case cases[] = {{u"-1.23456789e-123", true},
                         {u"12345678901234567", false},
+                        {u"1234567890123456", false},
                         {u"1234567890123456789012345678", false},
                         {u"12345678901234567890123456789", true}};
   int32_t shortHeight = 0;
@@ -84,7 +89,7 @@ TEST_F(DrawingTest, LongTextsMoveToTheMiddleLineThenSplitAfterTwentyFourCharacte
     const Extent e = InkExtent(d, a);
     ASSERT_LE(e.top, e.bottom) << "nothing drawn for " << c.text.size();
     EXPECT_EQ(e.bottom >= middle, c.belowMiddle) << c.text.size() << " characters";
-    if (c.text.size() == 16) shortHeight = e.bottom - e.top;
+    if (c.text.size() == 16 && c.belowMiddle) shortHeight = e.bottom - e.top;
     if (c.text.size() == 17) {
       EXPECT_LT(e.bottom - e.top, shortHeight) << "font 7 is smaller";
     }
@@ -175,6 +180,60 @@ TEST_F(DrawingTest, TheNameLeavesOutTheCreatorCode) {
   EXPECT_GE(InkExtent(d, name).right, LogicalToDevice(name.right) - 5);
   // (The rule under the display crosses the element from row 37.)
   EXPECT_EQ(Ink(d, Rect{name.left, name.top, (name.left + name.right) / 2, 37 * 4}), 0);
+}
+
+TEST_F(DrawingTest, Layout1400ShowsTheNameWholeBesideThePageBar) {
+  Display* d = MakeDisplay(1100, 0, kBounds1100);
+  const Rect bar = ResourceRect(79, 0, 81, 11, 0);  // where layout 1400 puts its page bar
+  displayGiveUp(d, bar);
+  const Rect name = ElementRect(d, IndexOf(d, kElementName));
+  const Rect sto = ElementRect(d, IndexOf(d, kElementSto));
+  auto show = [&](const std::u16string& set) {
+    CalcSetFunctionSet(1, set);
+    lightElements(d, kElementName);
+    HostPumpMessages();
+  };
+  // From the shift annunciator's place to the bar, in the name's rows.
+  const Rect room{ElementRect(d, IndexOf(d, kElementG)).left, name.top, bar.left, name.bottom};
+  show(u"");
+  const auto stoAlone = [&] {
+    CalcSetPrefix(kPrefixSto);
+    HostPumpMessages();
+    const auto pixels = Snapshot(d, sto);
+    CalcSetPrefix(kPrefixNone);
+    HostPumpMessages();
+    return pixels;
+  }();
+
+  show(u"Numbrel Pro");
+  const auto resting = Snapshot(d, room);
+  const Extent e = InkExtent(d, room);
+  // Every letter and the arrow, the arrow against the bar; nothing under it.
+  EXPECT_GE(e.right - e.left + 1, LogicalToDevice(WidthIn(8, u"Numbrel Pro") + 9 * OnePixel()) - 2);
+  EXPECT_GE(e.right, LogicalToDevice(bar.left) - 2);
+  EXPECT_EQ(Ink(d, Rect{bar.left, name.top, bar.right, name.bottom}), 0);
+
+  // STO, lit, shows as it does without a name; the name comes back after.
+  CalcSetPrefix(kPrefixSto);
+  HostPumpMessages();
+  EXPECT_EQ(Snapshot(d, sto), stoAlone);
+  EXPECT_EQ(InkExtent(d, room).right, e.right) << "the arrow stays";
+  CalcSetPrefix(kPrefixNone);
+  HostPumpMessages();
+  EXPECT_EQ(Snapshot(d, room), resting);
+}
+
+TEST_F(DrawingTest, Layout1400CentresTheOneLineXClearOfThePageBarAbove) {
+  Display* d = MakeDisplay(1100, 0, kBounds1100);
+  CalcPush(888);  // digits only: a separator's tail would reach below them
+  HostPumpMessages();
+  DisplayLine* x = VisibleLine(d, kLineX);
+  ASSERT_NE(x, nullptr);
+  const Extent e = InkExtent(d, x->area);
+  const int32_t above = e.top - LogicalToDevice(x->area.top);
+  const int32_t below = LogicalToDevice(x->area.bottom) - 1 - e.bottom;
+  EXPECT_GE(above, 2);
+  EXPECT_LE(std::abs(above - below), 1);
 }
 
 TEST_F(DrawingTest, AOneLineDisplayKeepsItsAnnunciatorsClearOfTheNumber) {

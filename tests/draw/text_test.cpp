@@ -220,4 +220,37 @@ TEST_F(TextTest, PlatformFontsLoadForTheScreenAndDrawThroughTheSameCalls) {
   EXPECT_LT(fontHeight(), tahoma);
 }
 
+TEST_F(TextTest, TheSmallLabelFontIsDrawnWithThePixelsOfTheSmallTextFont) {
+  loadFonts();
+  ASSERT_EQ(fontResourceId(8, ScreenScaleClass()), fontResourceId(0, ScreenScaleClass()));
+  EXPECT_NE(fontPlatformHandle(8), nullptr) << "native controls still get the face";
+  auto drawn = [&](uint8_t font) {
+    eraseRect(Rect{0, 0, 32 * 4, 24 * 4});
+    setFont(font);
+    drawChars(u"COG0Q", 5, 0, 0);
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < 24; ++y) rows.push_back(Row(y, 0, 32));
+    return std::make_pair(textWidth(u"COG0Q", 5), rows);
+  };
+  const auto small = drawn(0);
+  EXPECT_GT(small.first, 0);
+  EXPECT_EQ(drawn(8), small);
+  setFont(8);
+  EXPECT_EQ(fontHeight(), 7 * OnePixel());
+  // What the pixel art lacks (a set named "Größe") is drawn with the face,
+  // not as the missing glyph.
+  EXPECT_EQ(textWidth(u"\u00F6", 1), DeviceToLogical(HostTextWidth(fontPlatformHandle(8), u"\u00F6", 1)));
+  auto umlaut = [&](uint8_t font) {
+    setFont(font);
+    eraseRect(Rect{0, 0, 32 * 4, 24 * 4});
+    drawChars(u"\u00F6", 1, 0, 4);
+    std::string rows;
+    for (int32_t y = 0; y < 12; ++y) rows += Row(y, 0, 8) + "/";
+    return rows;
+  };
+  const std::string withFace = umlaut(8);
+  EXPECT_NE(withFace, umlaut(0)) << "font 0 alone draws its missing glyph";
+  EXPECT_NE(withFace.find('#'), std::string::npos);
+}
+
 }  // namespace

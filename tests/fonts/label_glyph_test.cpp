@@ -1,6 +1,7 @@
 // No built-in text draws a missing glyph: every key label of every keypad (and
 // every operation label a key can be given), in the fonts its key shape
 // names, and every text of the built-in displays.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ using fonttest::Font;
 class BuiltInTexts : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (uint32_t n = 0; n < 6; ++n) fonts_.push_back(Font(n));
+    // Every font number drawn with a bitmap font: 0 to 5, and the small
+    // labels' font 8.
+    for (uint32_t n = 0; n < 10; ++n)
+      if (nfnt::BitmapFontId(n)) fonts_.emplace(n, Font(n));
   }
   void TearDown() override { CalcSetSeparators(u'.', u','); }
 
@@ -28,13 +32,14 @@ class BuiltInTexts : public ::testing::Test {
     std::string missing;
     for (const nfnt::LabelChar& ch : nfnt::SplitLabel(label)) {
       const uint32_t number = ch.fromGlyphFont ? glyphFont : font;
-      if (number < fonts_.size() && !fonts_[number].HasGlyph(ch.c))
+      const auto font = fonts_.find(number);
+      if (font != fonts_.end() && !font->second.HasGlyph(ch.c))
         missing += CharName(ch.c) + " of font " + std::to_string(number) + " ";
     }
     return missing;
   }
 
-  std::vector<nfnt::DecodedFont> fonts_;
+  std::map<uint32_t, nfnt::DecodedFont> fonts_;
 };
 
 std::string Ascii(std::u16string_view s) { return std::string(s.begin(), s.end()); }
@@ -104,7 +109,8 @@ TEST_F(BuiltInTexts, EveryDisplayTextHasItsGlyphs) {
   EXPECT_GT(texts, 0);
   // The display fonts hold the same characters, whichever display uses them.
   for (uint32_t number : {4u, 5u})
-    for (char16_t c : kNumberCharacters) EXPECT_TRUE(fonts_[number].HasGlyph(c)) << CharName(c) << " font " << number;
+    for (char16_t c : kNumberCharacters)
+      EXPECT_TRUE(fonts_.at(number).HasGlyph(c)) << CharName(c) << " font " << number;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/entry.h"
 #include "engine/notifier.h"
 #include "host/message_loop.h"
+#include "host/window.h"
 #include "platform/resources.h"
 #include "programs/runner.h"
 #include "ui/draw/draw.h"
@@ -49,12 +50,52 @@ Rect ElementRect(const Display* d, const DisplayElement& e, const Rect& content)
 
 DisplayLine* LineAt(Display* d, uint16_t i) { return static_cast<DisplayLine*>(d->children[i]); }
 
+bool SameRows(const Rect& a, const Rect& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// Annunciators lit only for a moment: the shift, a pending STO or RCL, RUN.
+bool ComesAndGoes(uint32_t id) {
+  return id == kElementF || id == kElementG || id == kElementSto || id == kElementRcl || id == kElementRun;
+}
+
+constexpr int32_t kArrowPixels = 9;  // the down arrow after the name
+
+// Where the name and its arrow may be drawn: the element and the arrow's box
+// after it; short of a rectangle the display gave up in the name's rows, and
+// grown leftwards over the places of the annunciators beside it that come and
+// go (the name gives way to them while they are lit), so that a name wider
+// than its element still shows whole where the layout leaves room.
+Rect NameReach(const Display* d, const DisplayElement& name, const Rect& content) {
+  const Rect r = ElementRect(d, name, content);
+  Rect reach{r.left, r.top, r.right + kArrowPixels * OnePixel(), r.bottom};
+  const Rect& g = d->givenUp;
+  if (RectWidth(g) > 0 && SameRows(g, r) && g.left > r.left && g.left < reach.right) reach.right = g.left;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (uint16_t i = 0; i < d->elementCount; ++i) {
+      const DisplayElement& e = d->elements[i];
+      const Rect a = ElementRect(d, e, content);
+      if (ComesAndGoes(e.id) && SameRows(a, r) && a.left < reach.left && a.right >= reach.left) {
+        reach.left = a.left;
+        grew = true;
+      }
+    }
+  }
+  return reach;
+}
+
+// The rectangle an element draws in: its own, or the name's reach.
+Rect DrawnRect(const Display* d, const DisplayElement& e, const Rect& content) {
+  return e.id == kElementName ? NameReach(d, e, content) : ElementRect(d, e, content);
+}
+
 void InvalidateElements(Display* d, uint32_t mask) {
   if (!mask || !d->elements) return;
+  // The name gives way to the annunciators that come and go in its reach.
+  if (mask & (kElementF | kElementG | kElementSto | kElementRcl | kElementRun)) mask |= kElementName;
   const Rect content = ContentOf(d);
   for (uint16_t i = 0; i < d->elementCount; ++i) {
     if (!(d->elements[i].id & mask)) continue;
-    const Rect r = ElementRect(d, d->elements[i], content);
+    const Rect r = DrawnRect(d, d->elements[i], content);
     redraw(d, &r);
   }
 }
@@ -127,16 +168,30 @@ std::u16string SetName() {
   return name;
 }
 
-void DrawName(const DisplayElement& e, const Rect& r) {
+// The name right-aligned against its arrow at the right end of its reach,
+// after the annunciators lit in the reach; a name longer than the room left
+// is cut rather than drawn over its neighbours.
+void DrawName(const Display* d, const DisplayElement& e, const Rect& reach, const Rect& content) {
   const auto font = static_cast<uint8_t>(e.font), glyphs = static_cast<uint8_t>(e.glyphFont);
   const std::u16string name = SetName();
   const int32_t p = OnePixel();
-  const int32_t w = labelWidth(font, glyphs, name.c_str()) + 4 * p;
-  // A long name is cut rather than drawn over its neighbours.
-  const Rect box{std::max(r.left, r.right - w), r.top, r.right, r.bottom};
-  eraseRect(box);
-  drawLabel(font, glyphs, name.c_str(), box);
-  const Rect arrow{r.right, r.top, r.right + 9 * p, r.bottom};
+  int32_t left = reach.left;
+  for (uint16_t i = 0; i < d->elementCount; ++i) {
+    const DisplayElement& a = d->elements[i];
+    const Rect r = ElementRect(d, a, content);
+    if (ComesAndGoes(a.id) && (a.id & Shown(d)) && RectsIntersect(r, reach)) left = std::max(left, r.right + p);
+  }
+  const int32_t right = reach.right - kArrowPixels * p;
+  // Whole characters only: a glyph cut in half reads as another letter.
+  std::u16string shown = name;
+  while (!shown.empty() && labelWidth(font, glyphs, shown.c_str()) + 4 * p > right - left) shown.pop_back();
+  const int32_t w = labelWidth(font, glyphs, shown.c_str()) + 4 * p;
+  const Rect box{std::max(left, right - w), reach.top, right, reach.bottom};
+  if (box.left < box.right) {
+    eraseRect(box);
+    drawLabel(font, glyphs, shown.c_str(), box);
+  }
+  const Rect arrow{right, reach.top, reach.right, reach.bottom};
   eraseRect(arrow);
   drawLabel(font, glyphs, u"\\D", arrow);
 }
@@ -155,13 +210,13 @@ bool IsAnnunciator(uint32_t id) {
   return (id >= kElementF && id <= kElementRcl) || (id >= kElementBin && id <= kElementRat);
 }
 
-void DrawElement(const DisplayElement& e, const Rect& r) {
+void DrawElement(const Display* d, const DisplayElement& e, const Rect& r, const Rect& content) {
   if (IsAnnunciator(e.id)) {
     const std::u16string text(DisplayElementText(e));
     eraseRect(r);
     drawLabel(static_cast<uint8_t>(e.font), static_cast<uint8_t>(e.glyphFont), text.c_str(), r);
   } else if (e.id == kElementName) {
-    DrawName(e, r);
+    DrawName(d, e, r, content);
   } else if (e.id == kElementMessage) {
     DrawMessage(e, r);
   }
@@ -175,15 +230,15 @@ void DisplayPaint(Widget* w, const Rect& update) {
   setBackColour(DisplayColour(kDisplayBackColour));
   setTextColour(DisplayColour(kDisplayTextColour));
   for (uint16_t i = 0; i < d->elementCount; ++i) {
-    const Rect r = ElementRect(d, d->elements[i], content);
+    const Rect r = DrawnRect(d, d->elements[i], content);
     if ((d->elements[i].id & d->toClear) && RectsIntersect(r, update)) eraseRect(r);
   }
   d->lit &= ~d->toClear;
   d->toClear = 0;
   for (uint16_t i = 0; i < d->elementCount; ++i) {
     const DisplayElement& e = d->elements[i];
-    const Rect r = ElementRect(d, e, content);
-    if ((e.id & d->lit) && RectsIntersect(r, update)) DrawElement(e, r);
+    const Rect r = DrawnRect(d, e, content);
+    if ((e.id & d->lit) && RectsIntersect(r, update)) DrawElement(d, e, r, content);
   }
   for (uint16_t i = 0; i < d->childCount; ++i) {
     Widget* line = d->children[i];
@@ -217,7 +272,7 @@ uint32_t PenDown(Display* d, const WidgetEvent& event) {
   for (uint16_t i = 0; i < d->elementCount; ++i) {
     const DisplayElement& e = d->elements[i];
     if (IsLineElement(e.id) || !(e.id & Shown(d))) continue;
-    if (!RectContains(ElementRect(d, e, content), x, y)) continue;
+    if (!RectContains(DrawnRect(d, e, content), x, y)) continue;
     if (e.id & kElementName)
       OpenChooser(d, content);
     else
@@ -414,6 +469,12 @@ void suspendUpdates(Display* display) { display->suspended |= 1; }
 void resumeUpdates(Display* display) {
   display->suspended &= static_cast<uint16_t>(~1u);
   NotifyFlush(display);
+}
+
+void displayGiveUp(Display* display, const Rect& r) {
+  display->givenUp = r;
+  HostExcludeRect(display->window, ToDeviceRect(r));
+  InvalidateElements(display, kElementName);
 }
 
 void DisplaySetChooser(FunctionSetChooser chooser) { Chooser() = chooser; }

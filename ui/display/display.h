@@ -40,6 +40,7 @@ struct Display : NativeWidget {
   const int16_t* background;
   const DisplayRecord* resource;
   int32_t scaleClass;  // of the element rectangles and the background program
+  Rect givenUp;        // where a component lying over the display shows instead; empty for none
 };
 
 // Builds the display of 'sDSP' id under parent, its geometry in the current
@@ -68,6 +69,11 @@ std::u16string displayLineText(Display* display, uint32_t lineId);
 // them over.
 void suspendUpdates(Display* display);
 void resumeUpdates(Display* display);
+
+// Gives up r (in the display's window) to a component that lies over the
+// display: the window neither paints nor takes the pen there, and the name
+// and its arrow stop short of it.
+void displayGiveUp(Display* display, const Rect& r);
 
 // The function-set chooser opens on a tap on the name, in the rectangle of
 // the first chooser element (the name's own when there is none). The table

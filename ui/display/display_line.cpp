@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/calc_state.h"
 #include "engine/number_format.h"
@@ -16,6 +17,8 @@ constexpr uint8_t kLongFont = 7;    // texts too long for a 1LIN line's own font
 constexpr uint32_t kShortLength = 16;
 constexpr uint32_t kMiddleLength = 28;
 constexpr uint32_t kUpperHalfLength = 24;
+// The exponent form's length below which no digit would be left: "-1.e-123".
+constexpr int kShortestExponentLength = 8;
 
 // ---- Drawing a number ----
 
@@ -34,15 +37,29 @@ int32_t Width(std::u16string_view text, uint8_t font) {
   return textWidth(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-// Draws as much of text as fits between x and right, the cell's bottom at
-// baseline; returns where the next character would start.
-int32_t DrawLeft(std::u16string_view text, uint8_t font, int32_t x, int32_t right, int32_t baseline) {
-  setFont(font);
-  auto n = static_cast<uint32_t>(text.size());
-  while (n > 0 && textWidth(text.data(), n) > right - x) --n;
-  drawChars(text.data(), n, x, baseline - fontHeight());
-  return x + textWidth(text.data(), n);
-}
+// Lays a number out piece by piece, drawing the pieces or only measuring
+// them, and remembers whether any piece had to be cut to its room.
+class NumberPen {
+ public:
+  explicit NumberPen(bool draw) : draw_(draw) {}
+  bool fits() const { return fits_; }
+  void cut() { fits_ = false; }
+
+  // As much of text as fits between x and right, the cell's bottom at
+  // baseline; returns where the next character would start.
+  int32_t Left(std::u16string_view text, uint8_t font, int32_t x, int32_t right, int32_t baseline) {
+    setFont(font);
+    auto n = static_cast<uint32_t>(text.size());
+    while (n > 0 && textWidth(text.data(), n) > right - x) --n;
+    if (n < text.size()) fits_ = false;
+    if (draw_) drawChars(text.data(), n, x, baseline - fontHeight());
+    return x + textWidth(text.data(), n);
+  }
+
+ private:
+  bool draw_;
+  bool fits_ = true;
+};
 
 bool HasBaseSuffix(std::u16string_view t) {
   return t.find(u" hex") != t.npos || t.find(u" oct") != t.npos || t.find(u" bin") != t.npos;
@@ -55,7 +72,7 @@ bool IsBaseDigit(char16_t c) {
 
 // Digits, then the suffix in the smaller font right after them. Digits that
 // leave no room for the suffix are cut and followed by "..." instead.
-void DrawInteger(std::u16string_view t, const Rect& r, uint8_t font, int32_t baseline) {
+void LayInteger(NumberPen& pen, std::u16string_view t, const Rect& r, uint8_t font, int32_t baseline) {
   size_t end = !t.empty() && t[0] == u'-' ? 1 : 0;
   while (end < t.size() && IsBaseDigit(t[end])) ++end;
   const std::u16string_view digits = t.substr(0, end), suffix = t.substr(end);
@@ -66,12 +83,13 @@ void DrawInteger(std::u16string_view t, const Rect& r, uint8_t font, int32_t bas
   setFont(kSuffixFont);
   const int32_t suffixBottom = line - fontAscent() + fontHeight();
   if (end < t.size() && Width(digits, font) + Width(suffix, kSuffixFont) <= room) {
-    const int32_t x = DrawLeft(digits, font, r.left, r.right, baseline);
-    DrawLeft(suffix, kSuffixFont, x, r.right, suffixBottom);
+    const int32_t x = pen.Left(digits, font, r.left, r.right, baseline);
+    pen.Left(suffix, kSuffixFont, x, r.right, suffixBottom);
     return;
   }
-  const int32_t x = DrawLeft(digits, font, r.left, r.right - Width(u"...", kSuffixFont), baseline);
-  DrawLeft(u"...", kSuffixFont, x, r.right, suffixBottom);
+  pen.cut();
+  const int32_t x = pen.Left(digits, font, r.left, r.right - Width(u"...", kSuffixFont), baseline);
+  pen.Left(u"...", kSuffixFont, x, r.right, suffixBottom);
 }
 
 // Where the exponent starts: an 'e' or 'E' followed by a sign or a digit.
@@ -84,17 +102,14 @@ size_t ExponentAt(std::u16string_view t) {
   return t.npos;
 }
 
-}  // namespace
-
-void drawNumber(const std::u16string& text, const Rect& r, uint8_t font, int32_t baseline, bool signColumn) {
-  const FontScope keep;
-  const std::u16string_view t = text;
+void LayNumber(NumberPen& pen, std::u16string_view t, const Rect& r, uint8_t font, int32_t baseline,
+               bool signColumn) {
   if (HasBaseSuffix(t)) {
-    DrawInteger(t, r, font, baseline);
+    LayInteger(pen, t, r, font, baseline);
     return;
   }
   if (t == u"-e-") {
-    DrawLeft(t, font, r.left, r.right, baseline);
+    pen.Left(t, font, r.left, r.right, baseline);
     return;
   }
   const size_t sign = !t.empty() && t[0] == u'-' ? 1 : 0;
@@ -108,17 +123,32 @@ void drawNumber(const std::u16string& text, const Rect& r, uint8_t font, int32_t
     const std::u16string_view digits = t.substr(t[e + 1] == u'+' || negative ? e + 2 : e + 1);
     const int32_t minus = Width(u"-", font);
     const int32_t left = r.right - Width(digits, font);
-    DrawLeft(digits, font, left, r.right, baseline);
-    if (negative) DrawLeft(u"-", font, left - minus, left, baseline);
+    pen.Left(digits, font, left, r.right, baseline);
+    if (negative) pen.Left(u"-", font, left - minus, left, baseline);
     right = left - minus - Width(u" ", font);
   }
   int32_t x = r.left;
   if (signColumn) {
-    if (sign) DrawLeft(u"-", font, x, right, baseline);
+    if (sign) pen.Left(u"-", font, x, right, baseline);
     x += Width(u"-", font);
     mantissa.remove_prefix(sign);
   }
-  DrawLeft(mantissa, font, x, right, baseline);
+  pen.Left(mantissa, font, x, right, baseline);
+}
+
+}  // namespace
+
+void drawNumber(const std::u16string& text, const Rect& r, uint8_t font, int32_t baseline, bool signColumn) {
+  const FontScope keep;
+  NumberPen pen(true);
+  LayNumber(pen, text, r, font, baseline, signColumn);
+}
+
+bool numberFits(const std::u16string& text, const Rect& r, uint8_t font, bool signColumn) {
+  const FontScope keep;
+  NumberPen pen(false);
+  LayNumber(pen, text, r, font, r.bottom, signColumn);
+  return pen.fits();
 }
 
 // ---- The line widget ----
@@ -134,31 +164,85 @@ const char16_t* RegisterLabel(uint32_t element) {
   }
 }
 
-void PaintStackLine(DisplayLine* line, const std::u16string& text) {
+// Where a one-line X in its own font puts the bottom of the cell: 2 units
+// above the line's bottom. A font whose cell fills the line leaves the digits
+// no margin that way (layout 1400's X met the page bar above it), so there
+// the digits are centred in the line instead.
+int32_t OneLineBaseline(const Rect& l, uint8_t font) {
+  setFont(font);
+  if (fontHeight() < RectHeight(l)) return l.bottom - 2;
+  const int32_t p = OnePixel();
+  const int32_t digits = fontAscent() - fontDigitTop();
+  const int32_t top = l.top + p * ((RectHeight(l) - digits) / 2 / p);
+  return top - fontDigitTop() + fontHeight();
+}
+
+// The rule a stack line draws its text by. In measure mode (draw false) it
+// draws nothing and only reports whether the text fits without a cut.
+bool LayStackLine(const DisplayLine* line, const std::u16string& text, bool draw) {
   const Rect& l = line->area;
   const auto font = static_cast<uint8_t>(line->font);
   const int32_t bottom = l.bottom - 2;
+  NumberPen pen(draw);
   if (line->tag == kLineMode1) {
+    const int32_t middle = (l.top + l.bottom) / 2;
     if (text.size() <= kShortLength) {
-      drawNumber(text, l, font, bottom, true);
+      LayNumber(pen, text, l, font, OneLineBaseline(l, font), true);
     } else if (text.size() <= kMiddleLength) {
-      drawNumber(text, l, kLongFont, (l.top + l.bottom) / 2, false);
+      LayNumber(pen, text, l, kLongFont, middle, false);
     } else {
-      const int32_t middle = (l.top + l.bottom) / 2;
-      drawNumber(text.substr(0, kUpperHalfLength), Rect{l.left, l.top, l.right, middle}, kLongFont, middle, false);
-      drawNumber(text.substr(kUpperHalfLength), Rect{l.left, middle, l.right, l.bottom}, kLongFont, bottom, false);
+      const std::u16string_view t = text;
+      LayNumber(pen, t.substr(0, kUpperHalfLength), Rect{l.left, l.top, l.right, middle}, kLongFont, middle, false);
+      LayNumber(pen, t.substr(kUpperHalfLength), Rect{l.left, middle, l.right, l.bottom}, kLongFont, bottom, false);
     }
-    return;
+    return pen.fits();
   }
   Rect r = l;
   if (line->tag == kLineMode2) {
     const char16_t* label = RegisterLabel(LineElementId(line));
-    const uint8_t previous = setFont(font);
+    setFont(font);
+    if (draw) drawChars(label, 3, l.left, l.top);
+    r.left += textWidth(label, 3) + OnePixel();
+  }
+  LayNumber(pen, text, r, font, bottom, false);
+  return pen.fits();
+}
+
+// A text the line's rule would cut, such as a long number being keyed (never
+// a value: values are formatted to fit). A one-line X tries the long font
+// first; otherwise the rightmost characters are shown, since they are the
+// ones being typed, after a mark that says more goes before them.
+void DrawUnfitted(const DisplayLine* line, const std::u16string& text) {
+  const Rect& l = line->area;
+  uint8_t font = static_cast<uint8_t>(line->font);
+  int32_t baseline = l.bottom - 2;
+  Rect r = l;
+  if (line->tag == kLineMode1) {
+    font = kLongFont;
+    baseline = (l.top + l.bottom) / 2;
+    if (numberFits(text, l, kLongFont, false)) {
+      drawNumber(text, l, kLongFont, baseline, false);
+      return;
+    }
+  } else if (line->tag == kLineMode2) {
+    const char16_t* label = RegisterLabel(LineElementId(line));
+    setFont(font);
     drawChars(label, 3, l.left, l.top);
     r.left += textWidth(label, 3) + OnePixel();
-    setFont(previous);
   }
-  drawNumber(text, r, font, bottom, false);
+  const std::u16string_view mark = u"...";
+  const int32_t room = RectWidth(r) - Width(mark, kSuffixFont);
+  size_t start = 0;
+  while (start < text.size() && Width(std::u16string_view(text).substr(start), font) > room) ++start;
+  const std::u16string_view tail = std::u16string_view(text).substr(start);
+  NumberPen pen(true);
+  if (start > 0) {
+    setFont(font);
+    const int32_t onDigits = baseline - fontHeight() + fontAscent();  // the mark sits on the digits' baseline
+    setFont(kSuffixFont);
+    pen.Left(mark, kSuffixFont, r.left, r.right, onDigits - fontAscent() + fontHeight());
+  }
+  pen.Left(tail, font, r.right - Width(tail, font), r.right, baseline);
 }
 
 void LinePaint(Widget* w, const Rect&) {
@@ -179,9 +263,14 @@ void LinePaint(Widget* w, const Rect&) {
     return;
   }
   // A font taller than the line must not paint over its neighbours.
+  const uint8_t previous = currentFont();
   clipTo(l);
-  PaintStackLine(line, text);
+  if (HasBaseSuffix(text) || LayStackLine(line, text, false))
+    LayStackLine(line, text, true);
+  else
+    DrawUnfitted(line, text);
   clearClip();
+  setFont(previous);
 }
 
 void LineDestroy(Widget* w, uint32_t deleteSelf) {
@@ -273,10 +362,35 @@ void LineModeSize(uint32_t mode, int* width, int* length) {
   *length = mode == kLineMode1 ? 16 : 22;
 }
 
-Status lineSetValue(DisplayLine* line, double value) {
+bool lineFits(const DisplayLine* line, const std::u16string& text) {
+  if (LineElementId(line) > kLineT) return true;
+  const FontScope keep;
+  return LayStackLine(line, text, false);
+}
+
+std::u16string lineFormatValue(const DisplayLine* line, double value) {
   int width = 0, length = 0;
   LineModeSize(line->tag, &width, &length);
-  const std::u16string text =
-      FormatNumber(value, CalcGetDigits(), CalcGetDisplayFormat(), CalcGetBase(), width, length);
-  return lineSetText(line, text.c_str());
+  const uint8_t digits = CalcGetDigits();
+  const uint32_t format = CalcGetDisplayFormat(), base = CalcGetBase();
+  std::u16string text = FormatNumber(value, digits, format, base, width, length);
+  // Each try formats the value again, one place narrower, so what is shown is
+  // always the value rounded to the digits that fit, never a cut text.
+  // Integers in a base keep their own rule (digits, then "...").
+  while (!HasBaseSuffix(text) && !lineFits(line, text)) {
+    const bool exponent = ExponentAt(text) != std::u16string::npos;
+    if (exponent ? length <= kShortestExponentLength : width <= 1) break;
+    if (exponent)
+      --length;
+    else
+      --width;
+    std::u16string shorter = FormatNumber(value, digits, format, base, width, length);
+    if (shorter == u"-e-") break;
+    text = std::move(shorter);
+  }
+  return text;
+}
+
+Status lineSetValue(DisplayLine* line, double value) {
+  return lineSetText(line, lineFormatValue(line, value).c_str());
 }

@@ -48,15 +48,23 @@ DisplayLine* createDisplayLine(Widget* display, uint16_t id, uint32_t mode, cons
 // A null text frees the handle. ERR_NO_MEMORY when the text cannot be stored;
 // a handle too small for it has been freed by then, so the line has no text.
 Status lineSetText(DisplayLine* line, const char16_t* text);
-// Formats the value for the line's mode with the calculator's digits,
-// display format and base, then lineSetText.
+// The value as the line shows it: formatted for the line's mode with the
+// calculator's digits, display format and base, and formatted again with
+// fewer digits (rounded from the value) until it fits the line's area.
+std::u16string lineFormatValue(const DisplayLine* line, double value);
+// lineFormatValue, then lineSetText.
 Status lineSetValue(DisplayLine* line, double value);
+// Whether the line draws text whole by its rule, nothing cut.
+bool lineFits(const DisplayLine* line, const std::u16string& text);
 std::u16string lineText(const DisplayLine* line);
 // The field width and length FormatNumber gets for a mode.
 void LineModeSize(uint32_t mode, int* width, int* length);
 
 // Draws text as a number in r on the current target: the bottom of the
-// character cell at baseline; an integer in a base with its suffix in font 6;
-// (its baseline on the digits'); an exponent right-aligned; with signColumn, the mantissa's sign (or a blank
-// as wide as "-") in a column of its own.
+// character cell at baseline; an integer in a base with its suffix in font 6
+// (its baseline on the digits'); an exponent right-aligned; with signColumn,
+// the mantissa's sign (or a blank as wide as "-") in a column of its own.
+// Pieces that do not fit are cut to the characters that fit.
 void drawNumber(const std::u16string& text, const Rect& r, uint8_t font, int32_t baseline, bool signColumn);
+// Whether drawNumber would draw every character of text in r.
+bool numberFits(const std::u16string& text, const Rect& r, uint8_t font, bool signColumn);

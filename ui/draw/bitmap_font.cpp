@@ -63,6 +63,10 @@ void bitmapFontRelease(BitmapFont* font) {
   *font = BitmapFont{};
 }
 
+bool bitmapFontHasGlyph(const BitmapFont& font, uint32_t c) {
+  return c >= font.firstChar && c <= font.lastChar && font.offsetWidth[c - font.firstChar] != 0xFFFF;
+}
+
 Glyph bitmapFontGlyph(const BitmapFont& font, uint32_t c) {
   const size_t missing = static_cast<size_t>(font.lastChar - font.firstChar) + 1;
   size_t i = missing;

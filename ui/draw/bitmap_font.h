@@ -40,3 +40,5 @@ void bitmapFontRelease(BitmapFont* font);
 // Characters outside firstChar..lastChar, or without an entry, give the
 // missing glyph (index lastChar - firstChar + 1).
 Glyph bitmapFontGlyph(const BitmapFont& font, uint32_t c);
+// Whether c has a glyph of its own (not the missing glyph).
+bool bitmapFontHasGlyph(const BitmapFont& font, uint32_t c);

@@ -56,7 +56,15 @@ void drawChars(const char16_t* text, uint32_t count, int32_t x, int32_t y) {
   int32_t px = LogicalToDevice(x);
   const int32_t py = LogicalToDevice(y);
   if (const BitmapFont* b = fontBitmap(currentFont())) {
+    // A face drawn with pixel art draws what the art lacks (letters beyond
+    // ASCII) with the face, on the same baseline.
+    HostFont* face = fontPlatformHandle(currentFont());
     for (uint32_t i = 0; i < count; ++i) {
+      if (face && !bitmapFontHasGlyph(*b, text[i])) {
+        HostDrawText(target, face, px, py + b->ascent - HostFontAscent(face), &text[i], 1);
+        px += HostTextWidth(face, &text[i], 1);
+        continue;
+      }
       const Glyph g = bitmapFontGlyph(*b, text[i]);
       HostBlit(target, px + g.offset, py, g.width, b->rectHeight, b->strike, g.column, 0, HostBlitMode::kColourise);
       px += g.advance;

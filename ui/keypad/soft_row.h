@@ -4,19 +4,16 @@
 
 #include <cstdint>
 
+#include "resources/soft_key_pages.h"
 #include "ui/keypad/keypad.h"
 
-constexpr uint32_t kSoftKeys = 12;
 constexpr int32_t kSoftPages = 8;
-constexpr int32_t kSoftBuiltInPages = 6;
 constexpr int32_t kSoftFirstPage = 4;
 
 struct SoftRow : Widget {
   int32_t page;                          // kSoftPages until a page has been shown
   uint16_t userPages[2][kSoftKeys];      // pages 6 and 7; 20 until set
 };
-
-extern const uint8_t kSoftPageOperations[kSoftBuiltInPages][kSoftKeys];
 
 // Builds the row and its keypad from 'sKEY' id, then shows page 4.
 SoftRow* createSoftRow(Widget* parent, uint16_t id, const Rect& bounds, Status* status);

@@ -329,7 +329,7 @@ void UncoverPageBar(Pane* pane) {
   const Rect& b = bar->bounds;
   const Rect cut{std::max(b.left, d.left) - d.left, std::max(b.top, d.top) - d.top,
                  std::min(b.right, d.right) - d.left, std::min(b.bottom, d.bottom) - d.top};
-  HostExcludeRect(display->window, ToDeviceRect(cut));
+  displayGiveUp(display, cut);
 }
 
 }  // namespace
