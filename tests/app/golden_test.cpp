@@ -7,9 +7,11 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/app/app_fixture.h"
+#include "ui/tables/scroll_table.h"
 
 namespace {
 
@@ -72,6 +74,22 @@ TEST_F(GoldenTest, Layout1300TwoLinesAfterAnError) {
   NotifyPost(kChannelEngine, 511);
   Type(u"3\r0/");
   Check("layout-1300-two-lines-error");
+}
+
+std::function<void(ScrollTable*)> g_whenListOpen;
+
+TEST_F(GoldenTest, Layout1300WithTheXeqListOpen) {
+  setLayoutPreference(1300);
+  Start();
+  g_whenListOpen = [this](ScrollTable* list) {
+    Check("layout-1300-xeq-list");
+    HostPostMessage(list->window, kMsgPenDown, 0, HostPackPoint(-20, -20));  // dismissed
+  };
+  ScrollTableSetModalHookForTesting([](ScrollTable* list) { g_whenListOpen(list); });
+  Press(92);
+  Press(92);  // XEQ in shift g
+  ScrollTableSetModalHookForTesting(nullptr);
+  g_whenListOpen = nullptr;
 }
 
 }  // namespace
