@@ -19,8 +19,10 @@ int32_t IndexOf(uint16_t op) {
 
 // What the test does once the list is open; the pen messages it posts are
 // handled by the list's own loop.
-bool g_pickSqrt = false;
+enum class Pick { kSqrtByPen, kAbsByKeys, kNothing };
+Pick g_pick = Pick::kNothing;
 int32_t g_openedRows = 0;
+bool g_focused = false;
 
 void PostTap(HostWindow window, int32_t x, int32_t y) {
   HostPostMessage(window, kMsgPenDown, 0, HostPackPoint(x, y));
@@ -29,8 +31,15 @@ void PostTap(HostWindow window, int32_t x, int32_t y) {
 
 void OnOpen(ScrollTable* t) {
   g_openedRows = t->rowCount;
-  if (!g_pickSqrt) {
+  g_focused = HostFocus() == t->window;  // typed keys go to the list
+  if (g_pick == Pick::kNothing) {
     PostTap(t->window, -20, -20);  // above and left of the list: dismissed
+    return;
+  }
+  if (g_pick == Pick::kAbsByKeys) {
+    // To whichever window has the keyboard, as typed keys go.
+    for (uint32_t key : {kKeyEnd, kKeyHome, kKeyDown, kKeyDown, kKeyReturn})
+      HostPostMessage(HostFocus(), kMsgKeyDown, key, 0);
     return;
   }
   // Turn the wheel to the end, then tap sqrt where it will then be.
@@ -67,7 +76,7 @@ TEST_F(XeqListAppTest, SqrtPickedFromTheListRunsOnX) {
   ASSERT_GE(IndexOf(kSqrt), 0);
   EXPECT_EQ(OperationKeyword(kSqrt), u"sqrt");
   Type(u"144");
-  g_pickSqrt = true;
+  g_pick = Pick::kSqrtByPen;
   OpenXeqList();
   EXPECT_EQ(g_openedRows, static_cast<int32_t>(kXeqCount));
   EXPECT_EQ(XText(), u"12");
@@ -78,15 +87,27 @@ TEST_F(XeqListAppTest, SqrtPickedFromTheListRunsOnX) {
 TEST_F(XeqListAppTest, ATapOutsideTheListDoesNothing) {
   Start();
   Type(u"2\r3");
-  g_pickSqrt = false;
+  g_pick = Pick::kNothing;
   OpenXeqList();
   EXPECT_EQ(g_openedRows, static_cast<int32_t>(kXeqCount));
+  EXPECT_TRUE(g_focused);
   EXPECT_EQ(XText(), u"3");
   EXPECT_EQ(CalcGetLevel(1), 2);
+  EXPECT_EQ(CalcGetShift(), kShiftNone);  // the g shift was used up
   EXPECT_EQ(findChild(TheKeypad(), FourCC("SLst"), 0), nullptr);
   // The keypad works as before.
   Press(93);
   EXPECT_EQ(XText(), u"5");
+}
+
+TEST_F(XeqListAppTest, KeysMoveThroughTheListAndEnterCarriesOut) {
+  Start();
+  Type(u"7c");  // -7
+  g_pick = Pick::kAbsByKeys;
+  OpenXeqList();
+  EXPECT_EQ(OperationKeyword(kXeqOperations[2]), u"abs");
+  EXPECT_EQ(XText(), u"7");
+  EXPECT_EQ(findChild(TheKeypad(), FourCC("SLst"), 0), nullptr);
 }
 
 }  // namespace
