@@ -421,6 +421,12 @@ uintptr_t ControlDefault(WindowRecord* r, uint32_t type, uint32_t word, uintptr_
     case kMsgChar:
       SyntheticKey(r, type, word);
       return 0;
+    case kMsgWheel: {
+      // The desktop's turn goes to the control it was made over.
+      const HostMessage* m = CurrentMessage();
+      if (m && m->input && m->window == r->handle && m->type == type) ReplayInput(m->input);
+      return 0;
+    }
     default:
       return 0;
   }

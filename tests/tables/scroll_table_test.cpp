@@ -145,6 +145,16 @@ TEST_F(TableTest, ValuesAndIndexRows) {
   EXPECT_EQ(index->values.items, nullptr);  // no array is kept
 }
 
+TEST_F(TableTest, AFullValueArrayRefusesARowAndKeepsItsCount) {
+  ScrollTable* t = MakeTable(kStyleVisible, 5);
+  ASSERT_EQ(reserveRows(t, 0xFFFF), ERR_NONE);
+  for (uint32_t i = 0; i < 0xFFFF; ++i) ASSERT_EQ(insertRow(t, static_cast<uint16_t>(i), i), ERR_NONE);
+  EXPECT_EQ(insertRow(t, 3, 7), ERR_NO_MEMORY);
+  EXPECT_EQ(t->rowCount, 0xFFFF);
+  EXPECT_EQ(rowValue(t, 3), 3u);
+  EXPECT_EQ(rowValue(t, 0xFFFE), 0xFFFEu);
+}
+
 TEST_F(TableTest, TheScrollBarTakesAnIdTheFormDoesNotUse) {
   ScrollTable* first = MakeTable(kTableIndexRows | kStyleVisible, 5, 40, 40, 400, 10);
   EXPECT_EQ(first->scrollBar->id, 30);
@@ -405,6 +415,7 @@ TEST_F(TableTest, ResizingSetsTheVisibleRowsAndMovesTheScrollBar) {
   t->ops->setFrame(t, 40, 40, 600, 8 * kRow + 2 * OnePixel());
   HostPumpMessages();
   EXPECT_EQ(t->visibleRows, 8);
+  EXPECT_EQ(t->bounds, (Rect{40, 40, 640, 40 + 8 * kRow + 2 * OnePixel()}));
   HostRect bar{}, table{};
   HostWindowRect(BarWindow(t), &bar);
   HostWindowRect(t->window, &table);

@@ -540,6 +540,8 @@ void HandleScroll(ScrollTable* t, uint32_t word) {
 }
 
 void HandleSize(ScrollTable* t, uintptr_t lparam) {
+  // Kept current for hit tests, which read the bounds field.
+  t->ops->getBounds(t, &t->bounds);
   if (t->rowHeight <= 0) MeasureRowHeight(t);
   ComputeVisibleRows(t, DeviceToLogical(static_cast<int32_t>(lparam >> 16 & 0xFFFF)));
   PlaceScrollBar(t);
