@@ -348,6 +348,24 @@ TEST_F(TableTest, KeysMoveTheSelectionAndEnterChoosesIt) {
   EXPECT_EQ(OwnerHeard(), (PostedList{{kEvRowChosen, 10, 0}}));
 }
 
+TEST_F(TableTest, KeysScrollATableThePenCannotSelectIn) {
+  ScrollTable* t = MakeTable(kTableIndexRows | kTableFramed | kStyleVisible, 5);
+  setRowCount(t, 30);
+  struct Case {
+    uint32_t key;
+    int32_t top;
+  };
+  const Case cases[] = {{kKeyDown, 1}, {kKeyPageDown, 5}, {kKeyEnd, 25}, {kKeyDown, 25},
+                        {kKeyUp, 24},  {kKeyPageUp, 20},  {kKeyHome, 0}, {kKeyUp, 0}};
+  for (const Case& c : cases) {
+    Key(t, c.key);
+    EXPECT_EQ(t->topRow, c.top) << "key " << c.key;
+    EXPECT_EQ(selection(t, nullptr), -1) << "key " << c.key;
+  }
+  Key(t, kKeyReturn);
+  EXPECT_TRUE(OwnerHeard().empty());
+}
+
 TEST_F(TableTest, TheWheelScrollsThreeRowsANotch) {
   ScrollTable* t = MakeTable(kTableIndexRows | kStyleVisible, 5);
   setRowCount(t, 30);

@@ -478,7 +478,23 @@ uint32_t TargetEvent(ScrollTable* t, const WidgetEvent& event) {
 
 // ---- keys, wheel, scroll bar, size ----
 
+// A table the pen cannot select in (a list of values to look at) is
+// scrolled by the keys instead.
+bool ScrollByKey(ScrollTable* t, uint32_t key) {
+  switch (key) {
+    case kKeyUp: scrollBy(t, -1); return true;
+    case kKeyDown: scrollBy(t, 1); return true;
+    case kKeyPageUp: scrollPage(t, -1); return true;
+    case kKeyPageDown: scrollPage(t, 1); return true;
+    case kKeyHome: scrollTo(t, 0); return true;
+    case kKeyEnd: scrollTo(t, t->rowCount - t->visibleRows); return true;
+    default: return false;
+  }
+}
+
 bool HandleKey(ScrollTable* t, uint32_t key) {
+  constexpr uint16_t kSelecting = kTableFlagTapSelect | kTableFlagRangeSelect | kTableFlagDragSource | kTableFlagModal;
+  if (!(t->tableFlags & kSelecting) && ScrollByKey(t, key)) return true;
   const int32_t last = t->rowCount - 1;
   const int32_t page = std::max(1, t->visibleRows - 1);
   const int32_t at = t->anchor;
