@@ -108,12 +108,11 @@ Rect MarkRect(const ScrollTable* t, int32_t row) {
 
 void SetMark(ScrollTable* t, int32_t row) {
   if (t->insertionMark == row) return;
-  // The bar overlaps the row above's last lines too: repaint both slots.
+  // Only the bar's strip: the rows under it repaint within the update area.
   auto repaint = [t](int32_t mark) {
     if (mark < 0) return;
     const Rect bar = MarkRect(t, mark);
-    const Rect r{bar.left, bar.top - drawnRowHeight(t), bar.right, bar.bottom};
-    redraw(t, &r);
+    redraw(t, &bar);
   };
   repaint(t->insertionMark);
   t->insertionMark = static_cast<int16_t>(row);
@@ -575,10 +574,13 @@ uint32_t TableHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result
       return 1;
     case kMsgTimer:
       if (event.word != kTableAutoScrollTimer) return 0;
-      if (Pen().stroke == Stroke::kDrag && Pen().table == t && Pen().target)
+      if (Pen().stroke == Stroke::kDrag && Pen().table == t && Pen().target) {
         SendToTarget(t, Pen().target, kEvAutoScrollTick, 0);
-      else if (Pen().stroke != Stroke::kDrag)
-        StopTimer();
+      } else if (!(Pen().stroke == Stroke::kDrag && Pen().table == t)) {
+        // A tick left over from a drag that has ended.
+        HostKillTimer(t->window, kTableAutoScrollTimer);
+        if (Pen().timerWindow == t->window) Pen().timerWindow = nullptr;
+      }
       return 1;
     case kEvScroll:
       HandleScroll(t, event.word);
@@ -602,6 +604,7 @@ uint32_t TableHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result
 void TableDestroy(Widget* w, uint32_t deleteSelf) {
   auto* t = static_cast<ScrollTable*>(w);
   Interaction& pen = Pen();
+  if (pen.timerWindow == t->window) StopTimer();
   if (pen.table == t || pen.target == t) {
     if (pen.table == t) {
       StopTimer();
