@@ -149,6 +149,7 @@ TEST_F(DragTest, WithinHalfARowOfItsOwnPlaceARowIsNotDropped) {
 TEST_F(DragTest, TheOwnerMovesARowDraggedFromRowOneToBeforeRowFour) {
   ScrollTable* t = MakeTable(kStyleVisible | kTableDragSource | kTableDropTarget | kTableFramed, 6);
   for (uint16_t i = 0; i < 6; ++i) insertRow(t, i, 10 + i);
+  setRowPainter(t, [](uint32_t, const Rect& r, bool) { eraseRect(r); });
   static ScrollTable* table;
   table = t;
   // The owner's rule: a row dropped before another is taken out and put there.
@@ -167,6 +168,22 @@ TEST_F(DragTest, TheOwnerMovesARowDraggedFromRowOneToBeforeRowFour) {
   const int32_t y = Dev(rowRect(t, 4).top) + 1;  // the top of row 4's slot
   Pen(t, kMsgPenMove, down.x, y);
   EXPECT_EQ(t->insertionMark, 4);
+  // The mark: a bar two pixels high across the row's top, in a grey of
+  // alternating text and background pixels.
+  HostPumpMessages();
+  HostSurface* surface = getWindowSurface(t->window);
+  const HostColour ink = HostGetSystemColour(HostSystemColour::kWindowText);
+  const HostColour paper = HostGetSystemColour(HostSystemColour::kWindow);
+  const HostRect bar = ToDeviceRect(rowRect(t, 4));
+  for (int32_t x = bar.left; x < bar.right; ++x) {
+    const HostColour top = HostGetPixel(surface, x, bar.top), under = HostGetPixel(surface, x, bar.top + 1);
+    EXPECT_TRUE(top == ink || top == paper) << x;
+    EXPECT_NE(top, under) << x;
+    if (x > bar.left) {
+      EXPECT_NE(top, HostGetPixel(surface, x - 1, bar.top)) << x;
+    }
+  }
+  releaseWindowSurface(t->window);
   Pen(t, kMsgPenUp, down.x, y);
   EXPECT_EQ(OwnerHeard(),
             (PostedList{{kEvRowChosen, 10, 1}, {kEvDragStarted, 10, 1}, {kEvDroppedBefore, 10, 4}}));

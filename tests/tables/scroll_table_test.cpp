@@ -191,6 +191,45 @@ TEST_F(TableTest, PaintingCallsThePainterForVisibleRowsWithTheirSelection) {
   EXPECT_TRUE(Painted().empty());
 }
 
+TEST_F(TableTest, PaintingFramesTheRowsAndErasesWhatNoRowCovers) {
+  // Five slots of 10 pixels, two rows, and a 2-pixel strip left under the last slot.
+  const Rect bounds{40, 40, 440, 40 + 5 * kRow + 2 * OnePixel() + 8};
+  Status status = ERR_NONE;
+  ScrollTable* t = createScrollTable(owner_, 10, &bounds, kStyleVisible | kTableFramed | kTableIndexRows, 0, u"", &status);
+  setRowHeight(t, kRow);
+  setRowCount(t, 2);
+  setRowPainter(t, [](uint32_t, const Rect& r, bool) {
+    setForeColour(MakeColour(0, 200, 0));
+    fillRect(r);
+  });
+  HostPumpMessages();
+  // Red ink everywhere first: whatever the paint leaves red was not painted.
+  HostSurface* surface = getWindowSurface(t->window);
+  HostSurface* previous = setTarget(surface);
+  setForeColour(MakeColour(200, 0, 0));
+  fillRect({0, 0, 400, 300});
+  setTarget(previous);
+  releaseWindowSurface(t->window);
+  HostInvalidate(t->window, nullptr, false);
+  HostPumpMessages();
+  surface = getWindowSurface(t->window);
+  const HostColour back = HostGetSystemColour(HostSystemColour::kWindow);
+  const HostColour frame = HostGetSystemColour(HostSystemColour::kWindowFrame);
+  struct Probe {
+    int32_t x, y;
+    HostColour colour;
+  };
+  const Probe probes[] = {
+      {0, 0, frame},      {50, 0, frame},    {99, 30, frame},     {0, 53, frame},  // the frame, right and bottom
+      {1, 1, 0x00C800},   {98, 20, 0x00C800},                                      // rows 0 and 1
+      {1, 21, back},      {50, 50, back},                                          // slots without rows
+      {50, 51, back},     {50, 52, back},                                          // under the last slot
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(HostGetPixel(surface, p.x, p.y), p.colour) << p.x << "," << p.y;
+  releaseWindowSurface(t->window);
+}
+
 TEST_F(TableTest, ATapChoosesItsRowAndATapThatLeavesItsRowChoosesNothing) {
   ScrollTable* t = MakeTable(kTableIndexRows | kTableTapSelect | kStyleVisible, 6);
   setRowCount(t, 6);
