@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/draw_surface.h"
 #include "host/window.h"
 
 struct HostFont;
@@ -117,6 +118,13 @@ struct HostScrollInfo {
 };
 void HostScrollSetInfo(HostWindow bar, const HostScrollInfo& info);
 bool HostScrollGetInfo(HostWindow bar, HostScrollInfo* info);
+
+// The desktop theme's colours for owner-drawn lists (0xRRGGBB).
+enum class HostSystemColour { kWindow, kWindowText, kHighlight, kHighlightText, kWindowFrame };
+HostColour HostGetSystemColour(HostSystemColour which);
+// A vertical scroll bar's width in device pixels: the handheld's, so a list
+// keeps its proportions at any zoom.
+int32_t HostScrollBarWidth();
 
 // Tab controls. Returns the new tab's index, or -1.
 int32_t HostTabInsert(HostWindow tabs, int32_t index, const char16_t* text, uint32_t data);

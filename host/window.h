@@ -52,6 +52,7 @@ constexpr uint32_t kMsgVScroll = 277;       // word: code | position << 16; long
 constexpr uint32_t kMsgPenMove = 512;       // long: packed position (HostPackPoint)
 constexpr uint32_t kMsgPenDown = 513;
 constexpr uint32_t kMsgPenUp = 514;
+constexpr uint32_t kMsgWheel = 522;         // word: signed 16-bit turn, 120 a notch, positive away from the user; long: position
 constexpr uint32_t kMsgUser = 1024;
 
 // What a control inside a dialog asks to keep for itself (kMsgGetDialogCode):

@@ -4,6 +4,7 @@
 // as kMsgNotify. Input reaches a control only through default handling of its
 // pen and key messages, so loops and handlers see it first.
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -420,6 +421,12 @@ uintptr_t ControlDefault(WindowRecord* r, uint32_t type, uint32_t word, uintptr_
     case kMsgChar:
       SyntheticKey(r, type, word);
       return 0;
+    case kMsgWheel: {
+      // The desktop's turn goes to the control it was made over.
+      const HostMessage* m = CurrentMessage();
+      if (m && m->input && m->window == r->handle && m->type == type) ReplayInput(m->input);
+      return 0;
+    }
     default:
       return 0;
   }
@@ -531,6 +538,22 @@ bool HostScrollGetInfo(HostWindow bar, HostScrollInfo* info) {
   info->trackPosition = s->sliderPosition();
   return true;
 }
+
+HostColour HostGetSystemColour(HostSystemColour which) {
+  HostStart();
+  const QPalette palette = QApplication::palette();
+  QColor c;
+  switch (which) {
+    case HostSystemColour::kWindow: c = palette.color(QPalette::Active, QPalette::Base); break;
+    case HostSystemColour::kWindowText: c = palette.color(QPalette::Active, QPalette::Text); break;
+    case HostSystemColour::kHighlight: c = palette.color(QPalette::Active, QPalette::Highlight); break;
+    case HostSystemColour::kHighlightText: c = palette.color(QPalette::Active, QPalette::HighlightedText); break;
+    case HostSystemColour::kWindowFrame: c = palette.color(QPalette::Active, QPalette::WindowText); break;
+  }
+  return static_cast<HostColour>(c.rgb() & 0xFFFFFF);
+}
+
+int32_t HostScrollBarWidth() { return 11; }
 
 int32_t HostTabInsert(HostWindow tabs, int32_t index, const char16_t* text, uint32_t data) {
   QTabBar* bar = AsTabs(tabs);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,8 @@ class InputFilter : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         return Key(object, static_cast<QKeyEvent*>(event));
+      case QEvent::Wheel:
+        return Wheel(object, static_cast<QWheelEvent*>(event));
       default:
         return false;
     }
@@ -100,6 +103,20 @@ class InputFilter : public QObject {
                                            event->modifiers());
     }
     QueueInput(m, target == r ? widget : target->widget.data(), std::move(copy));
+    return true;
+  }
+
+  // The wheel goes to the window under the pointer, with its position there.
+  static bool Wheel(QObject* object, QWheelEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    WindowRecord* r = widget ? FindByWidget(widget) : nullptr;
+    if (!r || !r->widget) return false;
+    QPointF local = r->widget->mapFromGlobal(event->globalPosition());
+    const int turn = std::clamp(event->angleDelta().y(), -32768, 32767);
+    HostMessage m{r->handle, kMsgWheel, static_cast<uint16_t>(static_cast<int16_t>(turn)),
+                  HostPackPoint(FloorDiv(local.x(), Zoom()), FloorDiv(local.y(), Zoom())),
+                  ModifiersFromQt(event->modifiers()), 0, 0};
+    QueueInput(m, widget, std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
 

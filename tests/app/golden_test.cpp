@@ -7,9 +7,11 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/app/app_fixture.h"
+#include "ui/tables/scroll_table.h"
 
 namespace {
 
@@ -117,6 +119,22 @@ TEST_F(GoldenTest, Layout1400InEveryColourScheme) {
     ASSERT_TRUE(loadColourScheme(scheme));
     Check("layout-1400-scheme-" + std::to_string(scheme));
   }
+}
+
+std::function<void(ScrollTable*)> g_whenListOpen;
+
+TEST_F(GoldenTest, Layout1300WithTheXeqListOpen) {
+  setLayoutPreference(1300);
+  Start();
+  g_whenListOpen = [this](ScrollTable* list) {
+    Check("layout-1300-xeq-list");
+    HostPostMessage(list->window, kMsgPenDown, 0, HostPackPoint(-20, -20));  // dismissed
+  };
+  ScrollTableSetModalHookForTesting([](ScrollTable* list) { g_whenListOpen(list); });
+  Press(92);
+  Press(92);  // XEQ in shift g
+  ScrollTableSetModalHookForTesting(nullptr);
+  g_whenListOpen = nullptr;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/statistics.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
+#include "ui/tables/scroll_table.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ class KeyboardTest : public AppTest {
 };
 
 TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShift) {
+  // XEQ opens its list modally, by tap and by key alike: a tap outside closes it.
+  ScrollTableSetModalHookForTesting([](ScrollTable* list) {
+    HostPostMessage(list->window, kMsgPenDown, 0, HostPackPoint(-20, -20));
+  });
   for (uint16_t layout : {1300, 1400}) {
     SCOPED_TRACE(layout);
     setLayoutPreference(layout);
@@ -149,6 +154,7 @@ TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShift) {
     }
     Quit();
   }
+  ScrollTableSetModalHookForTesting(nullptr);
 }
 
 TEST_F(KeyboardTest, TheShiftKeysOfTheKeyboardChooseTheShiftedFunctions) {

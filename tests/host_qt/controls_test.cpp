@@ -3,6 +3,7 @@
 // queue holds until dispatch.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -202,6 +203,39 @@ TEST_F(ControlsTest, DesktopInputWaitsInTheQueueAndIsDividedByTheZoom) {
   QApplication::sendEvent(target, &release);
   HostPumpMessages();
   EXPECT_EQ(Commands(), std::vector<uint32_t>{1u});
+}
+
+TEST_F(ControlsTest, TheWheelWaitsInTheQueueForTheWindowUnderThePointer) {
+  HostWindow bar = Make(u"SCROLLBAR", kScrollVertical, 5023, 220, 0, 10, 100);
+  HostScrollSetInfo(bar, HostScrollInfo{0, 19, 5, 3, 0});
+  HostPumpMessages();
+  Reports().clear();
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Form")) form = w;
+  ASSERT_NE(form, nullptr);
+  // One notch towards the user at screen pixel (450, 100): device (225, 50), (5, 50) in the bar.
+  QWidget* target = form->childAt(450, 100);
+  ASSERT_NE(target, nullptr);
+  const QPointF local = target->mapFrom(form, QPointF(450, 100));
+  QWheelEvent turn(local, form->mapToGlobal(QPointF(450, 100)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &turn);
+  EXPECT_TRUE(Reports().empty());  // nothing happens before dispatch
+  HostMessage m;
+  ASSERT_TRUE(HostPeekMessage(&m, false));
+  EXPECT_EQ(m.window, bar);
+  EXPECT_EQ(m.type, kMsgWheel);
+  EXPECT_EQ(static_cast<int16_t>(m.word & 0xFFFF), -120);
+  EXPECT_EQ(HostUnpackPoint(m.lparam).x, 5);
+  EXPECT_EQ(HostUnpackPoint(m.lparam).y, 50);
+  // Dispatched, the bar itself scrolls and reports to its parent.
+  HostPumpMessages();
+  HostScrollInfo info{};
+  ASSERT_TRUE(HostScrollGetInfo(bar, &info));
+  EXPECT_GT(info.position, 3);
+  ASSERT_FALSE(Reports().empty());
+  EXPECT_EQ(Reports()[0].type, kMsgVScroll);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ void PaintKeypadContent(Keypad* keypad, const Rect& content) {
   runShapeProgram(keypad->program, content, currentColourScheme(), nullptr, false);
   for (uint16_t i = 0; i < keypad->childCount; ++i) {
     Widget* c = keypad->children[i];
-    if (c->flags & kWidgetVisible) c->ops->paint(c, content);
+    // A child with a window of its own (the XEQ list) paints there.
+    if ((c->flags & kWidgetVisible) && !(c->flags & kWidgetHasWindow)) c->ops->paint(c, content);
   }
 }
 

@@ -72,7 +72,7 @@ Rect XeqListRect(const Rect& k, const Rect& c);
 // Runs the list modally in area under the keypad and returns the picked
 // operation, 20 when dismissed, or -1 when the list could not be made.
 using XeqChooser = int32_t (*)(Keypad* keypad, const Rect& area);
-// The table widgets that show the list plug in here; until one is installed
+// The table widgets plug the list in here (TablesInstall); without a chooser
 // the list cannot be made, and an XEQ tap posts nothing.
 void KeypadSetXeqChooser(XeqChooser chooser);
 

@@ -22,6 +22,7 @@
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
 #include "ui/skin/colour_scheme.h"
+#include "ui/tables/scroll_table.h"
 #include "ui/widgets/widget_factory.h"
 
 namespace {
@@ -340,6 +341,7 @@ Pane* createCalcPane(Widget* parent, uint16_t layoutId, const Rect& bounds, uint
                      Status* status) {
   KeypadInstallClasses();
   DisplayInstallClass();
+  TablesInstall();
   auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
   if (!pane) {
     *status = ERR_NO_MEMORY;
