@@ -27,6 +27,7 @@
 #include "ui/panes/calc_pane.h"
 #include "ui/shell/menu_bar_builder.h"
 #include "ui/skin/colour_scheme.h"
+#include "ui/stack_view/stack_view.h"
 #include "ui/widgets/geometry.h"
 #include "ui/widgets/widget_factory.h"
 
@@ -175,6 +176,8 @@ int Router(void*, int, uint32_t command) {
       OpenForm(kFormProgramList);
       return 1;
     case kCmdStackView:
+      // Opening from the display always starts on the stack page.
+      setStackViewPage(0);
       OpenForm(kFormStack);
       return 1;
     case kCmdPreferencesForm:
@@ -309,10 +312,17 @@ void AppInstallHooks() {
   };
   CalcPaneSetHooks(pane);
   PlaceholderSetDismissAction(DismissPlaceholder);
+  StackViewHooks stackView;
+  stackView.openForm = OpenForm;
+  stackView.setDoneButton = SetDoneButton;
+  StackViewSetHooks(stackView);
+  StackViewInstall();
   // RCL RCL shows the registers; a tap on the function set's name chooses a
-  // set. Both screens are stand-ins in this version: the storage registers
-  // view and, for the chooser, the program list where sets are managed.
-  EntrySetRegisterViewHook([] { OpenForm(kFormStack); });
+  // set, on the program list where sets are managed (a stand-in still).
+  EntrySetRegisterViewHook([] {
+    setStackViewPage(1);
+    OpenForm(kFormStack);
+  });
   DisplaySetChooser([](Display*, const Rect&) { OpenForm(kFormProgramList); });
   InstallProgramHooks();
 }
@@ -393,6 +403,9 @@ void SwitchForm(uint16_t formId) {
       break;
     }
     case kFormStack:
+      form = buildForm(g.mainPane, kFormStack, &status);
+      if (form && status == ERR_NONE) SetMenuBar(126);
+      break;
     case kFormProgramList:
     case kFormDebugger:
     case kFormEditor:

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/app/app_fixture.h"
+#include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
 
 namespace {
@@ -21,14 +22,14 @@ class GoldenTest : public AppTest {
     HostSetZoom(2);
     AppTest::TearDown();
   }
-  // The calculator's window (the main window's client area, which it fills)
-  // against the golden file, or written to it.
+  // The current form's window (the calculator fills the main window's client
+  // area) against the golden file, or written to it.
   void Check(const std::string& name) {
     HostSetZoom(1);
     HostPumpMessages();
     const std::string path = std::string(NUMBREL_APP_GOLDEN_DIR) + "/" + name + ".png";
     const std::string shot = std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(HostSaveWindowPng(CalcPane()->window, shot.c_str())) << shot;
+    ASSERT_TRUE(HostSaveWindowPng(CurrentFormWindow(), shot.c_str())) << shot;
     // The whole window with its command bar, for the eye only: the bar is
     // drawn by the desktop's style and fonts.
     HostSaveWindowPng(AppMainWindow(), (std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + "-window.png").c_str());
@@ -135,6 +136,28 @@ TEST_F(GoldenTest, Layout1300WithTheXeqListOpen) {
   Press(92);  // XEQ in shift g
   ScrollTableSetModalHookForTesting(nullptr);
   g_whenListOpen = nullptr;
+}
+
+// The stack view on both pages, with every level and register distinct.
+TEST_F(GoldenTest, StackViewBothPages) {
+  setLayoutPreference(1300);
+  Start();
+  for (int n = 0; n < kStackLevels; ++n) CalcSetLevel(n, (n + 1) * 1.5);
+  for (int i = 0; i < kRegisterCount; ++i) CalcSetRegister(i, -(i * 111.25));
+  NotifyDispatch(8, kCmdStackView);
+  HostPumpMessages();
+  ASSERT_EQ(CurrentForm()->id, kFormStackView);
+  Check("stack-view-stack");
+  auto* frame = static_cast<NativeWidget*>(findChild(CurrentForm(), FourCC("Fram"), kStackViewFrame));
+  ASSERT_NE(frame, nullptr);
+  // The second tab, on the frame's bottom edge (the first Check left zoom 1).
+  HostRect r{};
+  HostClientRect(frame->window, &r);
+  HostPostMessage(frame->window, kMsgPenDown, 0, HostPackPoint(120, r.bottom - 8));
+  HostPostMessage(frame->window, kMsgPenUp, 0, HostPackPoint(120, r.bottom - 8));
+  HostPumpMessages();
+  ASSERT_EQ(stackViewPage(), 1);
+  Check("stack-view-registers");
 }
 
 }  // namespace

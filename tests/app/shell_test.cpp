@@ -78,7 +78,11 @@ TEST_F(ShellTest, MenuCommandsOpenTheirFormsAndATapComesBack) {
     EXPECT_EQ(FormId(), c.form) << c.command;
     EXPECT_EQ(MenuBarCurrent(AppMainWindow()), c.bar) << c.command;
     EXPECT_EQ(AppMainPane()->childCount, 1u);  // the calculator was closed first
-    HostPostMessage(CurrentFormWindow(), kMsgPenDown, 0, HostPackPoint(100, 100));
+    // The stack view's table takes taps; its way back is the title-bar OK.
+    if (c.form == kFormStack)
+      NotifyDispatch(8, 1);
+    else
+      HostPostMessage(CurrentFormWindow(), kMsgPenDown, 0, HostPackPoint(100, 100));
     HostPumpMessages();
     EXPECT_EQ(FormId(), kCalcPaneId) << c.command;
     EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);

@@ -1,0 +1,177 @@
+// The stack and register views, driven through the whole application: opened
+// by a tap on the calculator's display, switched by a tap on a tab, closed by
+// a tap on its own display or the title-bar OK.
+#include <QImage>
+
+#include <string>
+
+#include "engine/number_format.h"
+#include "host/controls.h"
+#include "tests/app/app_fixture.h"
+#include "ui/stack_view/stack_view.h"
+#include "ui/tables/simple_table.h"
+
+namespace {
+
+class StackViewTest : public AppTest {
+ protected:
+  // Known, distinct values: level n holds n + 0.25, register i holds 100 + i.
+  static void FillStackAndRegisters() {
+    for (int n = 0; n < kStackLevels; ++n) CalcSetLevel(n, n + 0.25);
+    for (int i = 0; i < kRegisterCount; ++i) CalcSetRegister(i, 100 + i);
+  }
+  Pane* View() {
+    Widget* form = CurrentForm();
+    return form && form->id == kFormStackView ? static_cast<Pane*>(form) : nullptr;
+  }
+  SimpleTable* Table() { return static_cast<SimpleTable*>(findChild(View(), FourCC("Tabl"), kStackViewTable)); }
+  NativeWidget* Frame() { return static_cast<NativeWidget*>(findChild(View(), FourCC("Fram"), kStackViewFrame)); }
+  Display* ViewDisplay() { return static_cast<Display*>(findChild(View(), FourCC("sDSP"), 0)); }
+
+  // A tap where the display shows its first visible line: what opens the
+  // view from the calculator and closes it again.
+  static void TapDisplayLine(Display* d) {
+    ASSERT_NE(d, nullptr);
+    Widget* line = nullptr;
+    for (uint16_t i = 0; i < d->childCount && !line; ++i)
+      if (d->children[i]->flags & kWidgetVisible) line = d->children[i];
+    ASSERT_NE(line, nullptr);
+    const int32_t x = LogicalToDevice((line->bounds.left + line->bounds.right) / 2);
+    const int32_t y = LogicalToDevice((line->bounds.top + line->bounds.bottom) / 2);
+    HostPostMessage(d->window, kMsgPenDown, 0, HostPackPoint(x, y));
+    HostPostMessage(d->window, kMsgPenUp, 0, HostPackPoint(x, y));
+    HostPumpMessages();
+  }
+  void OpenFromTheDisplay() {
+    TapDisplayLine(TheDisplay());
+    ASSERT_NE(View(), nullptr);
+  }
+  // A tap on the tab at x (device pixels from the frame's left), on the bottom edge.
+  void TapTab(int32_t x) {
+    NativeWidget* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    HostRect r{};
+    HostClientRect(frame->window, &r);
+    HostPostMessage(frame->window, kMsgPenDown, 0, HostPackPoint(x, r.bottom - 8));
+    HostPostMessage(frame->window, kMsgPenUp, 0, HostPackPoint(x, r.bottom - 8));
+    HostPumpMessages();
+  }
+  void TapRegistersTab() {
+    TapTab(80);
+    ASSERT_EQ(HostTabData(Frame()->window, HostTabSelection(Frame()->window)), kStackViewRegisterFolder);
+  }
+  // The table as drawn, at zoom 1.
+  QImage TableImage(const std::string& name) {
+    const std::string path = std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + ".png";
+    HostSaveWindowPng(Table()->window, path.c_str());
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+std::u16string Label(int level) {
+  static const char16_t* const kNamed[] = {u" X", u" Y", u" Z", u" T"};
+  if (level < 4) return kNamed[level];
+  return {static_cast<char16_t>(u'0' + level / 10), static_cast<char16_t>(u'0' + level % 10)};
+}
+
+// Every cell of the stack page: the column's top row is its highest level.
+struct StackCell {
+  int row, column, level;
+};
+const StackCell kStackCells[] = {{0, 0, 7},  {3, 0, 4},  {4, 0, 3},  {7, 0, 0},
+                                 {0, 1, 15}, {3, 1, 12}, {6, 1, 9},  {7, 1, 8}};
+
+TEST_F(StackViewTest, ADisplayTapShowsTheStackPageWithEachLevelInItsCell) {
+  Start();
+  FillStackAndRegisters();
+  OpenFromTheDisplay();
+  EXPECT_EQ(stackViewPage(), 0);
+  EXPECT_EQ(HostTabSelection(Frame()->window), 0);
+  EXPECT_EQ(HostTabCount(Frame()->window), 2);
+  EXPECT_EQ(HostTabData(Frame()->window, 0), kStackViewStackFolder);
+  EXPECT_EQ(HostTabData(Frame()->window, 1), kStackViewRegisterFolder);
+  ASSERT_NE(Table(), nullptr);
+  EXPECT_EQ(Table()->rows, 10);
+  EXPECT_EQ(Table()->columns, 2);
+  for (const StackCell& c : kStackCells) {
+    const std::u16string text = stackCellText(c.row, c.column);
+    EXPECT_EQ(text, Label(c.level) + u": " + FormatLevel(c.level, 3)) << c.row << "," << c.column;
+    // The value stored there, not a neighbour's.
+    const std::u16string whole = std::u16string(1, static_cast<char16_t>(u'0' + c.level % 10)) + u".25";
+    EXPECT_NE(text.find(whole), std::u16string::npos) << c.level;
+  }
+  for (int column = 0; column < 2; ++column) {
+    EXPECT_EQ(stackCellText(8, column), u"");
+    EXPECT_EQ(stackCellText(9, column), u"");
+  }
+}
+
+TEST_F(StackViewTest, TheRegistersTabShowsR00ToR19DownTheColumns) {
+  Start();
+  FillStackAndRegisters();
+  OpenFromTheDisplay();
+  const QImage stack = TableImage("stack-view-table-stack");
+  TapRegistersTab();
+  EXPECT_EQ(stackViewPage(), 1);
+  EXPECT_NE(TableImage("stack-view-table-registers"), stack);
+  for (int column = 0; column < 2; ++column) {
+    for (int row = 0; row < 10; ++row) {
+      const int index = row + column * 10;
+      const std::u16string text = registerCellText(row, column);
+      const std::u16string label = u"R" + std::u16string(1, static_cast<char16_t>(u'0' + index / 10)) +
+                                   static_cast<char16_t>(u'0' + index % 10);
+      EXPECT_EQ(text, label + u": " + FormatRegister(index, 3));
+      EXPECT_NE(text.find(u"1" + label.substr(1)), std::u16string::npos) << index;  // 100 + i
+    }
+  }
+  // And back: the stack page is drawn again, exactly as before.
+  TapTab(10);
+  EXPECT_EQ(stackViewPage(), 0);
+  EXPECT_EQ(TableImage("stack-view-table-stack-again"), stack);
+}
+
+TEST_F(StackViewTest, ItsDisplayAndTheTitleBarOkReturnToTheCalculator) {
+  Start();
+  const struct {
+    const char* how;
+    bool displayTap;
+  } cases[] = {{"display tap", true}, {"title-bar OK", false}};
+  for (const auto& c : cases) {
+    OpenFromTheDisplay();
+    if (c.displayTap) {
+      TapDisplayLine(ViewDisplay());
+    } else {
+      NotifyDispatch(8, 1);
+      HostPumpMessages();
+    }
+    EXPECT_NE(CalcPane(), nullptr) << c.how;
+    EXPECT_EQ(AppMainPane()->childCount, 1u) << c.how;
+    // Once closed, the view no longer answers the OK.
+    EXPECT_EQ(NotifyDispatch(8, 1), 0) << c.how;
+  }
+}
+
+TEST_F(StackViewTest, ADisplayTapAlwaysOpensTheStackPage) {
+  Start();
+  OpenFromTheDisplay();
+  TapRegistersTab();
+  OpenForm(kFormCalculator);
+  HostPumpMessages();
+  OpenFromTheDisplay();
+  EXPECT_EQ(stackViewPage(), 0);
+  EXPECT_EQ(HostTabSelection(Frame()->window), 0);
+}
+
+TEST_F(StackViewTest, WithAFourLevelStackLevelsFourToFifteenStillShow) {
+  Start();
+  CalcSetStackDepth(4);
+  FillStackAndRegisters();
+  OpenFromTheDisplay();
+  for (int level = 4; level < 16; ++level) {
+    const int row = 7 - level % 8, column = level / 8;
+    EXPECT_EQ(stackCellText(row, column), Label(level) + u": " + FormatLevel(level, 3));
+    EXPECT_NE(stackCellText(row, column).find(u".25"), std::u16string::npos) << level;
+  }
+}
+
+}  // namespace
