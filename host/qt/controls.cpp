@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeView>
 
@@ -66,16 +67,48 @@ void CheckInGroup(HostWindow button) {
   }
 }
 
+// Tabs the size the forms ask for (about 20 units tall): the style's own tabs
+// with the control font are half as tall again and cover what lies above.
+class CompactTabBar : public QTabBar {
+ public:
+  explicit CompactTabBar(QWidget* parent) : QTabBar(parent) {}
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    const int zoom = Zoom();
+    const QFontMetrics metrics(font());
+    // The style keeps its own margin inside a tab and clips the text to what is left.
+    const int margin = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+    return {metrics.horizontalAdvance(tabText(index)) + margin + kPadding * 2 * zoom, kHeight * zoom};
+  }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+ public:
+  // A smaller font than the other controls', set on the bar itself so the
+  // frame's control font does not reach it; again at each layout for the zoom.
+  void ApplyFont() {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(kFontSize * Zoom());
+    if (font() != f) setFont(f);
+  }
+
+ private:
+  static constexpr int kHeight = 18;
+  static constexpr int kPadding = 4;
+  static constexpr int kFontSize = 10;
+};
+
 // The tab control: a framed area with the tabs along one edge.
 class TabFrame : public QWidget {
  public:
-  TabFrame(bool bottom, QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)), bottom_(bottom) {
+  TabFrame(bool bottom, QWidget* parent) : QWidget(parent), bar_(new CompactTabBar(this)), bottom_(bottom) {
     bar_->setShape(bottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
   }
   QTabBar* bar() const { return bar_; }
   void Layout() {
+    bar_->ApplyFont();
     int h = bar_->sizeHint().height();
     bar_->setGeometry(0, bottom_ ? height() - h : 0, width(), h);
   }
@@ -93,7 +126,7 @@ class TabFrame : public QWidget {
   }
 
  private:
-  QTabBar* bar_;
+  CompactTabBar* bar_;
   bool bottom_;
 };
 
@@ -583,6 +616,14 @@ bool HostTabSelect(HostWindow tabs, int32_t index) {
 uint32_t HostTabData(HostWindow tabs, int32_t index) {
   QTabBar* bar = AsTabs(tabs);
   return bar && index >= 0 && index < bar->count() ? bar->tabData(index).toUInt() : 0;
+}
+bool hostqt::TabRect(HostWindow tabs, int32_t index, HostRect* out) {
+  QTabBar* bar = AsTabs(tabs);
+  if (!bar || !out || index < 0 || index >= bar->count()) return false;
+  const QRect r = bar->tabRect(index).translated(bar->pos());
+  const int zoom = Zoom();
+  *out = {r.left() / zoom, r.top() / zoom, (r.right() + 1) / zoom, (r.bottom() + 1) / zoom};
+  return true;
 }
 
 bool HostListInsertColumn(HostWindow list, int32_t index, int32_t width, const char16_t* title) {

@@ -138,6 +138,9 @@ void DropMenuBar(HostWindow window);
 void InstallInput();
 
 int32_t Zoom();
+// A tab's rectangle in units from the tab control's top left, so that tests
+// tap a tab wherever the style draws it. False for no such tab.
+bool TabRect(HostWindow tabs, int32_t index, HostRect* out);
 // Key codes between Qt and the host.
 uint32_t KeyFromQt(int qtKey);
 int QtKeyFromKey(uint32_t key);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
@@ -150,11 +151,12 @@ TEST_F(GoldenTest, StackViewBothPages) {
   Check("stack-view-stack");
   auto* frame = static_cast<NativeWidget*>(findChild(CurrentForm(), FourCC("Fram"), kStackViewFrame));
   ASSERT_NE(frame, nullptr);
-  // The second tab, on the frame's bottom edge (the first Check left zoom 1).
+  // The middle of the second tab, wherever the host draws it.
   HostRect r{};
-  HostClientRect(frame->window, &r);
-  HostPostMessage(frame->window, kMsgPenDown, 0, HostPackPoint(120, r.bottom - 8));
-  HostPostMessage(frame->window, kMsgPenUp, 0, HostPackPoint(120, r.bottom - 8));
+  ASSERT_TRUE(hostqt::TabRect(frame->window, 1, &r));
+  const uint32_t at = HostPackPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HostPostMessage(frame->window, kMsgPenDown, 0, at);
+  HostPostMessage(frame->window, kMsgPenUp, 0, at);
   HostPumpMessages();
   ASSERT_EQ(stackViewPage(), 1);
   Check("stack-view-registers");

@@ -7,6 +7,7 @@
 
 #include "engine/number_format.h"
 #include "host/controls.h"
+#include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/simple_table.h"
@@ -46,21 +47,21 @@ class StackViewTest : public AppTest {
     TapDisplayLine(TheDisplay());
     ASSERT_NE(View(), nullptr);
   }
-  // A tap on the tab at x (device pixels from the frame's left), on the bottom edge.
-  void TapTab(int32_t x) {
+  // A tap in the middle of a tab, wherever the host draws it.
+  void TapTab(int32_t index) {
     NativeWidget* frame = Frame();
     ASSERT_NE(frame, nullptr);
     HostRect r{};
-    HostClientRect(frame->window, &r);
-    HostPostMessage(frame->window, kMsgPenDown, 0, HostPackPoint(x, r.bottom - 8));
-    HostPostMessage(frame->window, kMsgPenUp, 0, HostPackPoint(x, r.bottom - 8));
+    ASSERT_TRUE(hostqt::TabRect(frame->window, index, &r));
+    const uint32_t at = HostPackPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    HostPostMessage(frame->window, kMsgPenDown, 0, at);
+    HostPostMessage(frame->window, kMsgPenUp, 0, at);
     HostPumpMessages();
   }
   void TapRegistersTab() {
-    TapTab(80);
+    TapTab(1);
     ASSERT_EQ(HostTabData(Frame()->window, HostTabSelection(Frame()->window)), kStackViewRegisterFolder);
   }
-  // The table as drawn, at zoom 1.
   QImage TableImage(const std::string& name) {
     const std::string path = std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + ".png";
     HostSaveWindowPng(Table()->window, path.c_str());
@@ -125,7 +126,7 @@ TEST_F(StackViewTest, TheRegistersTabShowsR00ToR19DownTheColumns) {
     }
   }
   // And back: the stack page is drawn again, exactly as before.
-  TapTab(10);
+  TapTab(0);
   EXPECT_EQ(stackViewPage(), 0);
   EXPECT_EQ(TableImage("stack-view-table-stack-again"), stack);
 }
