@@ -298,6 +298,7 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
   HostStart();
   if (!RegisterClasses() || ClassRegisterAll() != ERR_NONE) return kDialogFailed;
   ImageMapInstall();
+  ListColumnInstall();
   DialogBitmapsRegister();
   if (owner && !HostIsWindow(owner)) owner = nullptr;
   const HostWindow top = TopLevel(owner);

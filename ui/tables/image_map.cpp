@@ -1,7 +1,9 @@
 #include "ui/tables/image_map.h"
 
+#include <cstdlib>
 #include <unordered_map>
 
+#include "host/controls.h"
 #include "host/draw_surface.h"
 #include "host/message_loop.h"
 #include "host/sys/byte_order.h"
@@ -213,4 +215,82 @@ int32_t ImageMapCurrentHotSpot(HostWindow control) {
 bool ImageMapPressed(HostWindow control) {
   ImageMapState* s = StateOf(control);
   return s && (s->stateFlags & kFlagPressed);
+}
+
+// List view columns.
+namespace {
+
+constexpr uint32_t kHoldTimer = 0x4C76;
+// A pen that strays further than this (device pixels) is a drag, not a hold.
+constexpr int32_t kHoldSlop = 4;
+
+struct HeldList {
+  HostWindowProc previous;
+  int32_t item = -1;  // the item under a pen that is still held, or -1
+  uintptr_t at = 0;
+};
+
+std::unordered_map<HostWindow, HeldList>& HeldLists() {
+  static std::unordered_map<HostWindow, HeldList> lists;
+  return lists;
+}
+
+uintptr_t HoldHook(HostWindow list, uint32_t type, uint32_t word, uintptr_t lparam) {
+  auto it = HeldLists().find(list);
+  if (it == HeldLists().end()) return HostDefaultProc(list, type, word, lparam);
+  HeldList& h = it->second;
+  const HostWindowProc previous = h.previous;
+  switch (type) {
+    case kMsgPenDown:
+      HostKillTimer(list, kHoldTimer);
+      h.at = lparam;
+      h.item = HostListItemAt(list, HostUnpackPoint(lparam).x, HostUnpackPoint(lparam).y);
+      if (h.item >= 0) HostSetTimer(list, kHoldTimer, kListHoldMs);
+      break;
+    case kMsgPenMove: {
+      const HostPoint p = HostUnpackPoint(lparam), from = HostUnpackPoint(h.at);
+      if (h.item >= 0 && (std::abs(p.x - from.x) > kHoldSlop || std::abs(p.y - from.y) > kHoldSlop)) {
+        HostKillTimer(list, kHoldTimer);
+        h.item = -1;
+      }
+      break;
+    }
+    case kMsgPenUp:
+      HostKillTimer(list, kHoldTimer);
+      h.item = -1;
+      break;
+    case kMsgTimer:
+      if (word != kHoldTimer) break;
+      HostKillTimer(list, kHoldTimer);
+      if (h.item >= 0) {
+        const int32_t item = h.item;
+        h.item = -1;
+        if (HostWindow parent = HostParent(list))
+          HostSendMessage(parent, kEventListItemHeld, static_cast<uint32_t>(item), h.at);
+      }
+      return 0;
+    case kMsgDestroy:
+      HostKillTimer(list, kHoldTimer);
+      HeldLists().erase(it);
+      HostSetWindowProc(list, previous);
+      break;
+  }
+  return previous ? previous(list, type, word, lparam) : HostDefaultProc(list, type, word, lparam);
+}
+
+}  // namespace
+
+void ListColumnInstall() { ClassSetCreateProc(FourCC("Lvcl"), listColumnCreate); }
+
+uint32_t listColumnCreate(HostWindow list, uint32_t, uint16_t id, const char16_t* title) {
+  const int32_t index = id & 0xFF;
+  if (!HostListInsertColumn(list, index, id >> 8, title ? title : u"")) {
+    const uint32_t error = HostLastError();
+    return error ? error : kHostErrorInvalidParameter;
+  }
+  if (index == 0 && !HeldLists().count(list)) {
+    HeldList& h = HeldLists()[list];
+    h.previous = HostSetWindowProc(list, HoldHook);
+  }
+  return ERR_NONE;
 }

@@ -42,3 +42,14 @@ uintptr_t imageMapWindowHandler(HostWindow window, uint32_t type, uint32_t word,
 // The hot spot being tapped (-1 for none) and whether it is drawn pressed.
 int32_t ImageMapCurrentHotSpot(HostWindow control);
 bool ImageMapPressed(HostWindow control);
+
+// List view columns ('Lvcl' records under a 'LVue' list view): the record's id
+// holds the column index (low byte) and width in device pixels (high byte),
+// its text the title. The column with index 0 also makes a pen held still on
+// an item for kListHoldMs send the list view's parent kEventListItemHeld
+// (word = item index, long = packed position).
+constexpr uint32_t kEventListItemHeld = 1040;
+constexpr uint32_t kListHoldMs = 500;
+void ListColumnInstall();
+// The creation procedure: (parent list view, 1, id, title) -> status.
+uint32_t listColumnCreate(HostWindow list, uint32_t kind, uint16_t id, const char16_t* title);
