@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 
 #include "app/placeholder_form.h"
+#include "host/menu_bar.h"
 #include "app/program_hooks.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
@@ -54,9 +55,18 @@ struct Shell {
   bool fontsUp = false;
   bool memUp = false;
   bool notifierUp = false;
+  uint16_t formId = 0;     // the full-screen form shown, 0 while switching
+  bool doneWanted = false;  // a form asked for the title-bar OK
 };
 Shell g;
 void (*g_modalStart)(HostWindow) = nullptr;
+
+// The title-bar OK shows on the command bar. The calculator never has one,
+// whatever a dialog shown over it asked for.
+void ApplyDoneButton() {
+  if (HostWindow window = AppMainWindow())
+    HostMenuBarShowDone(window, g.doneWanted && g.formId != 0 && g.formId != kFormCalculator);
+}
 
 // ---- Pieces shared by start and stop ----
 
@@ -392,6 +402,7 @@ void OpenForm(uint16_t formId) {
 
 void SwitchForm(uint16_t formId) {
   if (!g.mainPane) return;
+  g.formId = 0;
   CloseForms();
   Status status = ERR_NONE;
   Widget* form = nullptr;
@@ -423,6 +434,8 @@ void SwitchForm(uint16_t formId) {
   }
   form->ops->show(form);
   HostSetFocus(form->ops->nativeWindow(form));
+  g.formId = formId;
+  ApplyDoneButton();
 }
 
 HostWindow CurrentFormWindow() {
@@ -437,8 +450,9 @@ void SetMenuBar(uint16_t menuId) {
   if (window && MenuBarCurrent(window) != menuId) MenuBarShow(window, menuId);
 }
 
-void SetDoneButton(bool) {
-  // The desktop window has its own close button; there is no done button.
+void SetDoneButton(bool show) {
+  g.doneWanted = show;
+  ApplyDoneButton();
 }
 
 int AppMain() {

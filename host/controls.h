@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/draw_surface.h"
 #include "host/window.h"
@@ -136,6 +137,11 @@ uint32_t HostTabData(HostWindow tabs, int32_t index);
 // Report list views with owner data: the parent supplies each cell's text
 // through kListGetDisplayInfo.
 bool HostListInsertColumn(HostWindow list, int32_t index, int32_t width, const char16_t* title);
+// The report columns as built: how many, a column's width (device pixels,
+// -1 for no such column) and its title (empty for none).
+int32_t HostListColumnCount(HostWindow list);
+int32_t HostListColumnWidth(HostWindow list, int32_t index);
+std::u16string HostListColumnTitle(HostWindow list, int32_t index);
 void HostListSetCount(HostWindow list, int32_t count);
 int32_t HostListCount(HostWindow list);
 int32_t HostListSelection(HostWindow list);  // -1 for none

@@ -70,6 +70,14 @@ bool HostMenuBarCheck(HostWindow window, uint16_t command, bool check);
 bool HostMenuBarIsEnabled(HostWindow window, uint16_t command);
 bool HostMenuBarIsChecked(HostWindow window, uint16_t command);
 
+// The desktop's title-bar OK: a push button "OK" at the right end of the
+// window's bar that queues kMsgCommand with kHostCommandDone. It stays on
+// through bar changes until it is hidden again. False for a window that is
+// not a live top-level window.
+constexpr uint16_t kHostCommandDone = 1;
+bool HostMenuBarShowDone(HostWindow window, bool show);
+bool HostMenuBarDoneShown(HostWindow window);
+
 // Tests: acts as a click on the button, or a choice of the menu item, with
 // that command. False when there is none or it is disabled.
 bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command);

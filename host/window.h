@@ -52,6 +52,9 @@ constexpr uint32_t kMsgVScroll = 277;       // word: code | position << 16; long
 constexpr uint32_t kMsgPenMove = 512;       // long: packed position (HostPackPoint)
 constexpr uint32_t kMsgPenDown = 513;
 constexpr uint32_t kMsgPenUp = 514;
+// The desktop's second (right) mouse button pressed: a pen held still, at
+// once. Long: packed position. Its release and moves send nothing.
+constexpr uint32_t kMsgPenHold = 516;
 constexpr uint32_t kMsgWheel = 522;         // word: signed 16-bit turn, 120 a notch, positive away from the user; long: position
 constexpr uint32_t kMsgUser = 1024;
 

@@ -454,8 +454,10 @@ uintptr_t ControlDefault(WindowRecord* r, uint32_t type, uint32_t word, uintptr_
     case kMsgChar:
       SyntheticKey(r, type, word);
       return 0;
+    case kMsgPenHold:
     case kMsgWheel: {
-      // The desktop's turn goes to the control it was made over.
+      // The desktop's turn or right press goes to the control it was made
+      // over (a list selects the row under a right press).
       const HostMessage* m = CurrentMessage();
       if (m && m->input && m->window == r->handle && m->type == type) ReplayInput(m->input);
       return 0;
@@ -635,6 +637,21 @@ bool HostListInsertColumn(HostWindow list, int32_t index, int32_t width, const c
   l->ownerData().InsertColumn(index, QString::fromUtf16(title ? title : u""));
   l->header()->resizeSection(std::min(index, l->ownerData().columnCount({}) - 1), width * Zoom());
   return true;
+}
+int32_t HostListColumnCount(HostWindow list) {
+  ListView* l = AsList(list);
+  return l ? l->ownerData().columnCount({}) : 0;
+}
+int32_t HostListColumnWidth(HostWindow list, int32_t index) {
+  ListView* l = AsList(list);
+  if (!l || index < 0 || index >= l->ownerData().columnCount({})) return -1;
+  return l->header()->sectionSize(index) / Zoom();
+}
+std::u16string HostListColumnTitle(HostWindow list, int32_t index) {
+  ListView* l = AsList(list);
+  if (!l || index < 0 || index >= l->ownerData().columnCount({})) return {};
+  const QString title = l->ownerData().headerData(index, Qt::Horizontal, Qt::DisplayRole).toString();
+  return std::u16string(reinterpret_cast<const char16_t*>(title.utf16()), static_cast<size_t>(title.size()));
 }
 void HostListSetCount(HostWindow list, int32_t count) {
   if (ListView* l = AsList(list)) l->ownerData().SetCount(count);

@@ -57,6 +57,9 @@ struct Bar {
   QPointer<QToolBar> toolbar;  // null while the window has no bar
   uint16_t id = 0;
   std::vector<Entry> entries;
+  bool done = false;  // the OK button is wanted
+  QPointer<QAction> doneAction;  // with the spacer before it, while shown
+  QPointer<QAction> doneSpacer;
 };
 
 std::unordered_map<HostWindow, Bar>& Bars() {
@@ -162,9 +165,37 @@ Bar& Framed(WindowRecord* r) {
   return bar;
 }
 
+// Adds or takes away the OK button, after a spacer that pushes it to the
+// bar's right end, where a title bar's OK sits.
+void PlaceDone(HostWindow window, Bar& bar) {
+  if (!bar.toolbar) return;
+  const bool shown = !bar.doneAction.isNull();
+  if (bar.done == shown) return;
+  if (!bar.done) {
+    std::erase_if(bar.entries, [&](const Entry& e) { return e.action == bar.doneAction; });
+    bar.toolbar->removeAction(bar.doneAction);
+    bar.toolbar->removeAction(bar.doneSpacer);
+    bar.doneAction->deleteLater();
+    bar.doneSpacer->deleteLater();
+    return;
+  }
+  auto* spacer = new QWidget(bar.toolbar);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  bar.doneSpacer = bar.toolbar->addWidget(spacer);
+  auto* action = new QAction(QStringLiteral("OK"), bar.toolbar);
+  action->setToolTip(QStringLiteral("OK: back to the calculator"));
+  Connect(action, window, kHostCommandDone);
+  bar.toolbar->addAction(action);
+  if (QWidget* button = bar.toolbar->widgetForAction(action)) button->setFocusPolicy(Qt::NoFocus);
+  bar.doneAction = action;
+  bar.entries.push_back({kHostCommandDone, action});
+}
+
 void DropToolbar(Bar& bar) {
   if (bar.toolbar) Bury(bar.toolbar);
   bar.toolbar = nullptr;
+  bar.doneAction = nullptr;
+  bar.doneSpacer = nullptr;
   bar.entries.clear();
   bar.id = 0;
 }
@@ -282,9 +313,27 @@ bool HostMenuBarSet(HostWindow window, uint16_t id, const HostBarButton* buttons
   DropToolbar(bar);
   bar.toolbar = BuildToolbar(window, bar.frame, buttons, count, &bar.entries);
   bar.id = id;
+  PlaceDone(window, bar);
   PlaceFramed(r);
   bar.toolbar->show();
   return true;
+}
+
+bool HostMenuBarShowDone(HostWindow window, bool show) {
+  WindowRecord* r = Find(window);
+  if (!IsTopLevel(r)) {
+    HostSetLastError(r ? kHostErrorInvalidParameter : kHostErrorInvalidWindow);
+    return false;
+  }
+  Bar& bar = Bars()[window];
+  bar.done = show;
+  PlaceDone(window, bar);
+  return true;
+}
+
+bool HostMenuBarDoneShown(HostWindow window) {
+  const Bar* bar = FindBar(window);
+  return bar && !bar->doneAction.isNull();
 }
 
 void HostMenuBarRemove(HostWindow window) {

@@ -83,6 +83,16 @@ class InputFilter : public QObject {
     auto* widget = qobject_cast<QWidget*>(object);
     WindowRecord* r = widget && widget->isWidgetType() ? FindByWidget(widget) : nullptr;
     if (!r) return false;
+    if (event->type() != QEvent::MouseMove && event->button() == Qt::RightButton) {
+      if (event->type() != QEvent::MouseButtonRelease && r->widget) {
+        const QPointF local = r->widget->mapFromGlobal(event->globalPosition());
+        HostMessage m{r->handle, kMsgPenHold, 0,
+                      HostPackPoint(FloorDiv(local.x(), Zoom()), FloorDiv(local.y(), Zoom())),
+                      ModifiersFromQt(event->modifiers()), 0, 0};
+        QueueInput(m, widget, std::unique_ptr<QEvent>(event->clone()));
+      }
+      return true;
+    }
     if (event->type() != QEvent::MouseMove && event->button() != Qt::LeftButton) return true;
     if (event->type() == QEvent::MouseMove && !(event->buttons() & Qt::LeftButton)) return true;
     WindowRecord* target = r;

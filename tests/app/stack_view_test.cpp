@@ -7,6 +7,8 @@
 
 #include "engine/number_format.h"
 #include "host/controls.h"
+#include "host/menu_bar.h"
+#include "host/message_loop.h"
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/stack_view/stack_view.h"
@@ -131,24 +133,35 @@ TEST_F(StackViewTest, TheRegistersTabShowsR00ToR19DownTheColumns) {
   EXPECT_EQ(TableImage("stack-view-table-stack-again"), stack);
 }
 
-TEST_F(StackViewTest, ItsDisplayAndTheTitleBarOkReturnToTheCalculator) {
+TEST_F(StackViewTest, ItsDisplayTheTitleBarOkAndTheKeyboardReturnToTheCalculator) {
   Start();
+  EXPECT_FALSE(HostMenuBarDoneShown(AppMainWindow())) << "the calculator has no OK";
+  enum How { kDisplayTap, kOkButton, kEscape, kEnter };
   const struct {
-    const char* how;
-    bool displayTap;
-  } cases[] = {{"display tap", true}, {"title-bar OK", false}};
+    const char* name;
+    How how;
+  } cases[] = {{"display tap", kDisplayTap}, {"title-bar OK", kOkButton}, {"Escape", kEscape}, {"Enter", kEnter}};
   for (const auto& c : cases) {
     OpenFromTheDisplay();
-    if (c.displayTap) {
-      TapDisplayLine(ViewDisplay());
-    } else {
-      NotifyDispatch(8, 1);
-      HostPumpMessages();
+    EXPECT_TRUE(HostMenuBarDoneShown(AppMainWindow())) << c.name;
+    switch (c.how) {
+      case kDisplayTap:
+        TapDisplayLine(ViewDisplay());
+        break;
+      case kOkButton:
+        ASSERT_TRUE(HostMenuBarActivateForTesting(AppMainWindow(), kHostCommandDone));
+        break;
+      case kEscape:
+      case kEnter:
+        HostPostMessage(HostFocus(), kMsgKeyDown, c.how == kEscape ? kKeyEscape : kKeyReturn, 0);
+        break;
     }
-    EXPECT_NE(CalcPane(), nullptr) << c.how;
-    EXPECT_EQ(AppMainPane()->childCount, 1u) << c.how;
+    HostPumpMessages();
+    EXPECT_NE(CalcPane(), nullptr) << c.name;
+    EXPECT_EQ(AppMainPane()->childCount, 1u) << c.name;
+    EXPECT_FALSE(HostMenuBarDoneShown(AppMainWindow())) << c.name;
     // Once closed, the view no longer answers the OK.
-    EXPECT_EQ(NotifyDispatch(8, 1), 0) << c.how;
+    EXPECT_EQ(NotifyDispatch(8, 1), 0) << c.name;
   }
 }
 

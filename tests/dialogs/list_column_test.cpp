@@ -134,3 +134,24 @@ TEST_F(ListColumnTest, AMovingPenAQuickTapOrNoItemSendsNothing) {
     EXPECT_TRUE(HeldLog().empty()) << c.name;
   }
 }
+
+TEST_F(ListColumnTest, TheFormRecordsBuildTheColumnsWithTheirWidthsAndTitles) {
+  const std::pair<int32_t, std::u16string> expected[] = {{0x75, u"Program"}, {0x28, u"Version"}, {0x46, u"Info"}};
+  ASSERT_EQ(HostListColumnCount(list_), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(HostListColumnWidth(list_, i), expected[i].first) << i;
+    EXPECT_EQ(HostListColumnTitle(list_, i), expected[i].second) << i;
+  }
+}
+
+TEST_F(ListColumnTest, TheRightButtonHoldsAtOnceOnAnItemOnly) {
+  const HostPoint p = PointOn(2);
+  Pen(kMsgPenHold, p);
+  ASSERT_EQ(HeldLog().size(), 1u) << "no waiting for the hold time";
+  EXPECT_EQ(HeldLog()[0].item, 2u);
+  EXPECT_EQ(HeldLog()[0].at, HostPackPoint(p.x, p.y));
+  HeldLog().clear();
+  Pen(kMsgPenHold, PointOnNoItem());
+  Wait(std::chrono::milliseconds(kListHoldMs + 300));
+  EXPECT_TRUE(HeldLog().empty());
+}

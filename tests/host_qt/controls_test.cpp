@@ -177,6 +177,61 @@ TEST_F(ControlsTest, ListViewsAskTheirParentForTextAndReportSelection) {
   EXPECT_EQ(Reports().back().word, 5106u);
 }
 
+TEST_F(ControlsTest, ListViewsKeepTheirColumnsWidthsAndTitles) {
+  HostWindow list = Make(u"SysListView32", kListReport | kListOwnerData, 5106, 0, 20, 240, 180);
+  ASSERT_TRUE(HostListInsertColumn(list, 0, 117, u"Program"));
+  ASSERT_TRUE(HostListInsertColumn(list, 1, 70, u"Info"));
+  ASSERT_TRUE(HostListInsertColumn(list, 1, 40, u"Version"));  // between the two
+  ASSERT_EQ(HostListColumnCount(list), 3);
+  const std::pair<int32_t, std::u16string> expected[] = {{117, u"Program"}, {40, u"Version"}, {70, u"Info"}};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(HostListColumnWidth(list, i), expected[i].first) << i;
+    EXPECT_EQ(HostListColumnTitle(list, i), expected[i].second) << i;
+  }
+  EXPECT_EQ(HostListColumnWidth(list, 3), -1);
+  EXPECT_EQ(HostListColumnTitle(list, -1), u"");
+}
+
+TEST_F(ControlsTest, TheRightButtonIsAHeldPenAndSelectsTheRowUnderIt) {
+  HostWindow list = Make(u"SysListView32", kListReport | kListSingleSelection | kListOwnerData, 5106, 0, 20, 240, 180);
+  ASSERT_TRUE(HostListInsertColumn(list, 0, 117, u"Program"));
+  HostListSetCount(list, 3);
+  HostPumpMessages();
+  // The middle of row 1, found by the host's own hit test.
+  int32_t first = -1, last = -1;
+  for (int32_t y = 0; y < 180; ++y)
+    if (HostListItemAt(list, 20, y) == 1) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  ASSERT_GE(first, 0);
+  const int32_t y = (first + last) / 2;
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Form")) form = w;
+  ASSERT_NE(form, nullptr);
+  const QPointF screen(20 * 2, (20 + y) * 2);  // zoom 2
+  QWidget* target = form->childAt(screen.toPoint());
+  ASSERT_NE(target, nullptr);
+  const QPointF local = target->mapFrom(form, screen);
+  QMouseEvent press(QEvent::MouseButtonPress, local, form->mapToGlobal(screen), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, form->mapToGlobal(screen), Qt::RightButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  HostMessage m;
+  ASSERT_TRUE(HostPeekMessage(&m, true));
+  EXPECT_EQ(m.window, list);
+  EXPECT_EQ(m.type, kMsgPenHold);
+  EXPECT_EQ(HostUnpackPoint(m.lparam).x, 20);
+  EXPECT_EQ(HostUnpackPoint(m.lparam).y, y);
+  EXPECT_FALSE(HostPeekMessage(&m, false)) << "the release sends nothing";
+  // Default handling gives the press to the list, which selects the row.
+  HostDispatchMessage(m);
+  EXPECT_EQ(HostListSelection(list), 1);
+}
+
 TEST_F(ControlsTest, DesktopInputWaitsInTheQueueAndIsDividedByTheZoom) {
   HostWindow ok = Make(u"BUTTON", kButtonPush, 1, 20, 20, 40, 20, u"OK");
   // A real press and release at screen pixel (50, 50) of the form: device (25, 25),

@@ -101,6 +101,11 @@ uint32_t StackViewHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* re
     case kEvDisplayTapped:
       OpenCalculator();
       return 1;
+    case kEvKeyDown:
+      // A desktop's keys for leaving a view: either answers like the OK.
+      if (event.word != kKeyEscape && event.word != kKeyReturn) return kPaneOps.handleEvent(w, event, result);
+      OpenCalculator();
+      return 1;
     case kEvSettingChange:
     case kEvForward:
       return forwardToParent(w, event, result);

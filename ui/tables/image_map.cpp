@@ -269,6 +269,18 @@ uintptr_t HoldHook(HostWindow list, uint32_t type, uint32_t word, uintptr_t lpar
           HostSendMessage(parent, kEventListItemHeld, static_cast<uint32_t>(item), h.at);
       }
       return 0;
+    case kMsgPenHold: {
+      // The right button holds at once; the list handles the press first
+      // (selecting the row) so the parent sees the row selected.
+      HostKillTimer(list, kHoldTimer);
+      h.item = -1;
+      const HostPoint p = HostUnpackPoint(lparam);
+      const int32_t item = HostListItemAt(list, p.x, p.y);
+      const uintptr_t result = previous ? previous(list, type, word, lparam) : HostDefaultProc(list, type, word, lparam);
+      if (item >= 0)
+        if (HostWindow parent = HostParent(list)) HostSendMessage(parent, kEventListItemHeld, static_cast<uint32_t>(item), lparam);
+      return result;
+    }
     case kMsgDestroy:
       HostKillTimer(list, kHoldTimer);
       HeldLists().erase(it);

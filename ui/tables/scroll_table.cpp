@@ -9,6 +9,7 @@
 #include "platform/prefs.h"  // FourCC
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
+#include "ui/tables/image_map.h"
 #include "ui/tables/scroll_table_internal.h"
 #include "ui/widgets/pen_tracker.h"
 #include "ui/widgets/widget_factory.h"
@@ -924,4 +925,6 @@ void TablesInstall() {
   WidgetSetFactory(FourCC("SLst"), MakeScrollTable);
   SimpleTableInstall();
   XeqListInstall();
+  // Any form the application builds may hold a list view with columns.
+  ListColumnInstall();
 }
