@@ -40,7 +40,6 @@ constexpr uint16_t kAlertTroubleInitializing = 5010;
 constexpr uint16_t kAlertSkinMissing = 1000;
 constexpr uint16_t kAlertOutOfMemory = 5000;
 constexpr uint16_t kMenuMain = 125;
-constexpr uint16_t kMenuModal = 129;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
 // The application's table, F1 for the help page and the desktop's usual

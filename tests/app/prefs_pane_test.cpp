@@ -382,6 +382,26 @@ TEST_F(PrefsPaneTest, OkAppliesEveryChoiceAndRepaintsInTheNewScheme) {
   }
 }
 
+// Nothing chosen in a row (only the program can clear one) or in the skin
+// list: OK leaves that setting as it was and applies the rest.
+TEST_F(PrefsPaneTest, ARowOrListWithNothingChosenKeepsItsSetting) {
+  Start();
+  CalcSetDigits(6);
+  CalcSetAngleMode(kAngleRadians);
+  const uint16_t scheme = currentColourSchemeId();
+  WhileOpen([](HostWindow pane) {
+    for (uint16_t id = kPrefsFirstDigits; id <= kPrefsDigitsAll; ++id)
+      HostSendMessage(Control(pane, id), kMsgSetState, 0, 0);
+    ComboSetSel(pane, kPrefsSchemeList, -1);
+    Tap(pane, kPrefsFirstAngle + 2);
+    Tap(pane, kPrefsOk);
+  });
+  EXPECT_EQ(CalcGetDigits(), 6);
+  EXPECT_EQ(currentColourSchemeId(), scheme);
+  EXPECT_NE(currentColourScheme(), nullptr);
+  EXPECT_EQ(CalcGetAngleMode(), kAngleGrads);
+}
+
 TEST_F(PrefsPaneTest, TabMovesBetweenTheControlsAndShiftTabBack) {
   Start();
   // A window whose user message records where the focus is, queued between

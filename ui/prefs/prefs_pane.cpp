@@ -34,6 +34,7 @@ PrefsPaneHooks g_hooks;
 struct PrefPane : NativeWidget {
   uint16_t result;  // 0 while open, then kPrefsOk or kPrefsCancel
   bool loaded;      // the controls were filled
+  bool toWordSize;  // the word size was refused: it takes the focus back when the pane is active again
 };
 
 PrefPane* AsPane(Widget* w) { return w && w->tag == FourCC("PREF") ? static_cast<PrefPane*>(w) : nullptr; }
@@ -120,6 +121,13 @@ void Initialise(PrefPane* p) {
   CtlSetCheck(w, kPrefsFourLevelStack, flags & kPrefFourLevelStack);
 }
 
+void FocusWordSize(PrefPane* p) {
+  if (HostWindow edit = HostChildById(p->window, kPrefsWordSize)) {
+    HostSetFocus(edit);
+    HostEditSetSelection(edit, 0, -1);
+  }
+}
+
 // OK: the word size is checked before anything changes.
 bool Apply(PrefPane* p) {
   const HostWindow w = p->window;
@@ -128,11 +136,10 @@ bool Apply(PrefPane* p) {
   const uint64_t bits = PrefsWordSizeFromText(text);
   if (bits < static_cast<uint64_t>(kMinWordSize) || bits > static_cast<uint64_t>(kMaxWordSize)) {
     AlertShow(w, kAlertWordSizeRange);
-    // Back to the entry, ready to be typed over.
-    if (HostWindow edit = HostChildById(w, kPrefsWordSize)) {
-      HostSetFocus(edit);
-      HostEditSetSelection(edit, 0, -1);
-    }
+    // Back to the entry, ready to be typed over; again when the desktop
+    // gives the window back its focus, which it restores to the button.
+    FocusWordSize(p);
+    p->toWordSize = true;
     return false;
   }
   const int32_t row = ComboGetSel(w, kPrefsSchemeList);
@@ -251,7 +258,13 @@ void PaneActivate(Widget* w, const WidgetEvent& event) {
   auto* p = static_cast<PrefPane*>(w);
   if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
   if (g_hooks.setMenuBar) g_hooks.setMenuBar(kMenuModal);
-  if (p->result == 0 && !Inside(HostFocus(), p->window)) FocusStop(p, 1);
+  if (p->result != 0) return;
+  if (p->toWordSize) {
+    p->toWordSize = false;
+    FocusWordSize(p);
+  } else if (!Inside(HostFocus(), p->window)) {
+    FocusStop(p, 1);
+  }
 }
 
 uint32_t PaneHandleEvent(Widget* w, const WidgetEvent& received, uintptr_t* result) {
@@ -338,6 +351,7 @@ Widget* MakePrefPane(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, 
   }
   p->result = 0;
   p->loaded = false;
+  p->toWordSize = false;
   const uint32_t childStyle = (style & ~(kStylePopup | kStyleVisible)) | (parent ? kStyleChild : 0);
   *status = initNativeWidget(p, PaneOps(), parent, FourCC("PREF"), id, bounds, childStyle, extra, caption);
   return p;
