@@ -30,7 +30,8 @@ Widget* FormRoot(Widget* parent, uint32_t tag, uint16_t id, const Rect* bounds, 
 }
 
 // What the preferences pane does when it loads: every control gets font 6,
-// the skin list is filled and the current settings are shown.
+// the skin list is filled, the current settings are shown and OK is the
+// default button.
 void FillPreferences(HostWindow form) {
   HostForEachChild(
       form,
@@ -51,6 +52,8 @@ void FillPreferences(HostWindow form) {
   HostComboSelect(skins, 4);
   HostSetText(HostChildById(form, 1032), u"16");
   HostButtonSetCheck(HostChildById(form, 1043), true);
+  HostButtonSetDefault(HostChildById(form, 1034), true);
+  HostButtonSetDefault(HostChildById(form, 1035), false);
 }
 
 }  // namespace
