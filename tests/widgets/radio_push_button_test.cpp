@@ -160,6 +160,14 @@ TEST_F(RadioPushButtonTest, TheSharedDrawingObjectsGoWithTheLastButton) {
   const std::vector<HostWindow> b = Row(second, 1022, 2, 0);
   const uint32_t before = RadioPushButtonCount();
   EXPECT_TRUE(RadioPushButtonObjectsHeld());
+  // Something drawn meanwhile leaves a brush in the drawing service's cache.
+  HostSurface* bitmap = HostCreateBitmap(4, 4);
+  HostSurface* previous = setTarget(bitmap);
+  setForeColour(MakeColour(10, 20, 30));
+  fillRect(FromDeviceRect(HostRect{0, 0, 4, 4}));
+  setTarget(previous);
+  HostDestroyBitmap(bitmap);
+  ASSERT_GT(drawCachedBrushes(), 0u);
   HostDestroyWindow(a[0]);
   EXPECT_EQ(RadioPushButtonCount(), before - 1);
   EXPECT_TRUE(RadioPushButtonObjectsHeld());
@@ -167,6 +175,7 @@ TEST_F(RadioPushButtonTest, TheSharedDrawingObjectsGoWithTheLastButton) {
   EXPECT_EQ(Pixel(b[1], 10, 13), HostGetSystemColour(HostSystemColour::kHighlight));
   HostDestroyWindow(a[1]);
   EXPECT_TRUE(RadioPushButtonObjectsHeld());
+  EXPECT_GT(drawCachedBrushes(), 0u);
   HostSendMessage(b[0], kMsgSetState, 1, 0);
   EXPECT_EQ(Pixel(b[0], 10, 13), HostGetSystemColour(HostSystemColour::kHighlight));
   HostDestroyWindow(b[0]);
