@@ -26,6 +26,7 @@
 #include "ui/draw/fonts.h"
 #include "ui/keypad/desktop_sound.h"
 #include "ui/panes/calc_pane.h"
+#include "ui/prefs/prefs_pane.h"
 #include "ui/shell/menu_bar_builder.h"
 #include "ui/skin/colour_scheme.h"
 #include "ui/stack_view/stack_view.h"
@@ -40,7 +41,6 @@ constexpr uint16_t kAlertTroubleInitializing = 5010;
 constexpr uint16_t kAlertSkinMissing = 1000;
 constexpr uint16_t kAlertOutOfMemory = 5000;
 constexpr uint16_t kMenuMain = 125;
-constexpr uint16_t kMenuModal = 129;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
 // The application's table, F1 for the help page and the desktop's usual
@@ -50,7 +50,7 @@ constexpr HostAccelerator kAccelerators[] = {
 
 struct Shell {
   NativeWidget* mainPane = nullptr;
-  bool preferencesOpen = false;
+  HostWindow preferences = nullptr;  // the preferences pane while it runs
   bool storeUp = false;
   bool fontsUp = false;
   bool memUp = false;
@@ -136,34 +136,23 @@ void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
 // ---- Commands ----
 
 void RunPreferences() {
-  // The preferences run modally over the current form until dismissed; their
-  // key while they show does not open them again.
-  if (g.preferencesOpen) return;
+  // The preferences run modally over the current form until confirmed or
+  // cancelled; their key while they show does not open them again.
+  if (g.preferences && HostIsWindow(g.preferences)) return;
   Status status = ERR_NONE;
-  NativeWidget* form = createPlaceholderForm(g.mainPane, kFormPreferences, ClientBounds(), &status);
-  if (!form) return;
-  if (status != ERR_NONE) {
-    DiscardForm(form);
-    ErrorAlert(kAlertOutOfMemory, status);
+  Widget* form = buildForm(g.mainPane, kFormPreferences, &status);
+  if (!form || status != ERR_NONE || (form->flags & kWidgetFailed)) {
+    if (form) DiscardForm(form);
+    ErrorAlert(kAlertOutOfMemory, status ? status : ERR_NO_MEMORY);
     return;
   }
-  HostWindow window = form->window;
-  g.preferencesOpen = true;
+  const HostWindow window = form->ops->nativeWindow(form);
+  g.preferences = window;
   const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
-  SetMenuBar(kMenuModal);
-  HostBringToFront(window);
-  HostSetFocus(window);
-  if (g_modalStart) g_modalStart(window);
-  HostMessage m;
-  while (HostIsWindow(window) && !placeholderDismissed(form)) {
-    if (!HostGetMessage(&m)) {
-      HostPostQuit(static_cast<int32_t>(m.word));
-      break;
-    }
-    HostProcessMessage(m);
-  }
+  runPreferences(form);
+  // Gone already when the application is quitting.
   if (HostIsWindow(window)) DiscardForm(form);
-  g.preferencesOpen = false;
+  g.preferences = nullptr;
   if (previousBar) SetMenuBar(previousBar);
   if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
@@ -200,7 +189,8 @@ int Router(void*, int, uint32_t command) {
       RunAbout();
       return 1;
     case kCmdHelp:
-      HostPostMessage(AppMainWindow(), kMsgHelp, 0, 0);
+      // The preferences open the guide at their own section.
+      HostPostMessage(g.preferences ? g.preferences : AppMainWindow(), kMsgHelp, 0, 0);
       return 1;
     default:
       return 0;
@@ -327,6 +317,14 @@ void AppInstallHooks() {
   stackView.setDoneButton = SetDoneButton;
   StackViewSetHooks(stackView);
   StackViewInstall();
+  PrefsPaneHooks prefs;
+  prefs.setMenuBar = SetMenuBar;
+  prefs.setDoneButton = SetDoneButton;
+  prefs.shown = [](HostWindow window) {
+    if (g_modalStart) g_modalStart(window);
+  };
+  PrefsPaneSetHooks(prefs);
+  PrefsPaneInstall();
   // RCL RCL shows the registers; a tap on the function set's name chooses a
   // set, on the program list where sets are managed (a stand-in still).
   EntrySetRegisterViewHook([] {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kFormPreferences = 101;
 // Platform fonts of the text: the bold heading and the body.
 constexpr uint8_t kHeadingFont = 7;
 constexpr uint8_t kBodyFont = 6;
@@ -57,7 +56,7 @@ void PlaceholderPaint(Widget* w, const Rect&) {
 void Dismiss(Placeholder* p) {
   if (p->dismissed) return;
   p->dismissed = true;
-  if (p->id != kFormPreferences && g_dismiss) g_dismiss(p->id);
+  if (g_dismiss) g_dismiss(p->id);
 }
 
 uint32_t PlaceholderHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
@@ -108,11 +107,8 @@ const char16_t* placeholderTitle(uint16_t formId) {
     case 5101: return u"Program List";
     case 5201: return u"Program debugger";
     case 5301: return u"Program editor";
-    case kFormPreferences: return u"Preferences";
     default: return u"Numbrel Pro";
   }
 }
-
-bool placeholderDismissed(Widget* form) { return static_cast<Placeholder*>(form)->dismissed; }
 
 void PlaceholderSetDismissAction(void (*action)(uint16_t)) { g_dismiss = action; }

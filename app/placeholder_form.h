@@ -1,6 +1,6 @@
 // A stand-in for a screen that this version does not have yet (program
-// list, debugger, editor, preferences): it says which screen was asked for
-// and goes back to the calculator on a tap or key.
+// list, debugger, editor): it says which screen was asked for and goes back
+// to the calculator on a tap or key.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,5 @@
 NativeWidget* createPlaceholderForm(Widget* parent, uint16_t formId, const Rect& bounds, Status* status);
 // The screen's name as the menus give it ("Stack", "Program List", ...).
 const char16_t* placeholderTitle(uint16_t formId);
-// True once the user dismissed it (the preferences run modally until then).
-bool placeholderDismissed(Widget* form);
 // What dismissing does for a full-screen form: back to the calculator.
 void PlaceholderSetDismissAction(void (*action)(uint16_t formId));

@@ -92,6 +92,8 @@ struct HostListDisplayInfo {
 // Buttons: check boxes and radio buttons.
 void HostButtonSetCheck(HostWindow button, bool checked);
 bool HostButtonChecked(HostWindow button);
+// Marks a push button as the one Enter presses (drawn so), or not.
+void HostButtonSetDefault(HostWindow button, bool isDefault);
 
 // The colour a control draws its text in (0xRRGGBB), instead of the style's.
 void HostControlSetTextColour(HostWindow control, uint32_t colour);
@@ -103,6 +105,9 @@ void HostStaticSetImage(HostWindow control, const HostSurface* image);
 void HostEditSetSelection(HostWindow edit, int32_t start, int32_t end);
 void HostEditSetLimit(HostWindow edit, int32_t limit);
 int32_t HostEditLimit(HostWindow edit);
+// An edit that takes only the digits 0-9, typed or pasted; text set by the
+// program is not checked.
+void HostEditSetDigitsOnly(HostWindow edit, bool digitsOnly);
 
 // Combo boxes. Returns the new entry's index, or -1.
 int32_t HostComboAdd(HostWindow combo, const char16_t* text, uint32_t data);
@@ -120,8 +125,10 @@ struct HostScrollInfo {
 void HostScrollSetInfo(HostWindow bar, const HostScrollInfo& info);
 bool HostScrollGetInfo(HostWindow bar, HostScrollInfo* info);
 
-// The desktop theme's colours for owner-drawn lists (0xRRGGBB).
-enum class HostSystemColour { kWindow, kWindowText, kHighlight, kHighlightText, kWindowFrame };
+// The desktop theme's colours for owner-drawn controls (0xRRGGBB).
+enum class HostSystemColour {
+  kWindow, kWindowText, kHighlight, kHighlightText, kWindowFrame, kButtonFace, kButtonText, kDarkShadow
+};
 HostColour HostGetSystemColour(HostSystemColour which);
 // A vertical scroll bar's width in device pixels: the handheld's, so a list
 // keeps its proportions at any zoom.

@@ -17,7 +17,8 @@ constexpr FormRecord kEndOfForm = {};
 
 }  // namespace
 
-// Preferences (240-unit coordinates).
+// Preferences (240-unit coordinates). OK and Cancel sit inside the form's
+// 240 units, so both show whole and take taps at every zoom.
 const FormRecord kForm101[] = {
     F("PREF",  101,   0,   0,   0, 240, 240, 0x80000000, 0x0, u"Preferences"),
     F("RLab", 1041, 101,   5,  15,  50,  12, 0x10000000, 0x0, u"Skin:"),
@@ -56,8 +57,8 @@ const FormRecord kForm101[] = {
     F("Chec", 1042, 101,  40, 160, 180,  15, 0x10000000, 0x0, u"Quiet Buttons"),
     F("Chec", 1043, 101,  40, 178, 180,  15, 0x10000000, 0x0, u"Emulate 4 element stack"),
     F("Chec", 1044, 101,  40, 196, 180,  15, 0x10000000, 0x0, u"Show more stack values"),
-    F("PBtn", 1034, 101,  25, 226,  60,  27, 0x10010000, 0x0, u"OK"),
-    F("DBtn", 1035, 101,  99, 226,  63,  27, 0x10010000, 0x0, u"Cancel"),
+    F("PBtn", 1034, 101,  25, 213,  60,  27, 0x10010000, 0x0, u"OK"),
+    F("DBtn", 1035, 101,  99, 213,  63,  27, 0x10010000, 0x0, u"Cancel"),
     kEndOfForm};
 
 // About: the form itself only; its controls come from the dialog template.

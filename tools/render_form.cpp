@@ -4,13 +4,12 @@
 //   numbrel-render-form [FORM-ID [OUT.png]]     (default: 101 form-101.png)
 //
 // It runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Classes that other modules will provide are stood in for here: the form
-// root is a plain native widget, and the radio push buttons draw a framed
-// label with the drawing service, the first of each group selected.
+// The preferences form's root is a plain native widget here (the real pane
+// fills itself from the calculator); its radio push buttons are the real
+// ones, the first of each group selected.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "host/controls.h"
 #include "host/draw_surface.h"
@@ -19,10 +18,9 @@
 #include "platform/resources.h"
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
-#include "ui/draw/text.h"
 #include "ui/widgets/class_registry.h"
+#include "ui/widgets/radio_push_button.h"
 #include "ui/widgets/widget_factory.h"
-#include "ui/widgets/window_handlers.h"
 
 namespace {
 
@@ -31,73 +29,20 @@ Widget* FormRoot(Widget* parent, uint32_t tag, uint16_t id, const Rect* bounds, 
   return newNativeWidget(parent, tag, id, bounds, style | kStyleVisible, extra, caption, status);
 }
 
-void SelectInGroup(HostWindow window) {
-  // The group runs from the nearest earlier sibling with the group bit.
-  HostWindow parent = HostParent(window);
-  struct Walk {
-    HostWindow target;
-    std::vector<HostWindow> group;
-    bool found;
-  } walk{window, {}, false};
-  HostForEachChild(
-      parent,
-      [](HostWindow child, void* context) {
-        auto* w = static_cast<Walk*>(context);
-        if (w->found) return;
-        char16_t name[32];
-        HostClassName(child, name, 32);
-        if (std::u16string(name) != u"RadioPushBtn") return;
-        if (HostStyle(child) & kStyleGroup) w->group.clear();
-        w->group.push_back(child);
-        if (child == w->target) w->found = true;
-      },
-      &walk);
-  for (HostWindow w : walk.group) {
-    HostSetExtra(w, 0, w == window ? 1 : 0);
-    HostInvalidate(w, nullptr, false);
-  }
-}
-
-uintptr_t RadioPushButton(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
-  switch (type) {
-    case kMsgCreate:
-      HostSetExtra(window, 0, (reinterpret_cast<HostCreateRecord*>(lparam)->style & kStyleGroup) ? 1 : 0);
-      break;
-    case kMsgPaint: {
-      beginPaint(window);
-      HostRect client;
-      HostClientRect(window, &client);
-      const Rect all = FromDeviceRect(client);
-      const int32_t p = OnePixel();
-      const bool on = HostGetExtra(window, 0) != 0;
-      const ColourValue black = MakeColour(0, 0, 0), white = MakeColour(255, 255, 255);
-      setForeColour(black);
-      setBackColour(on ? black : white);
-      setTextColour(on ? white : black);
-      eraseRect(all);
-      frameRect(Rect{all.left, all.top, all.right - p, all.bottom - p});
-      char16_t text[16];
-      HostGetText(window, text, 16);
-      drawLabel(6, 1, text, Rect{all.left + p, all.top + p, all.right - p, all.bottom - p});
-      endPaint(window);
-      return 0;
-    }
-    case kMsgPenUp:
-      SelectInGroup(window);
-      return 0;
-    default:
-      break;
-  }
-  return genericWindowHandler(window, type, word, lparam);
-}
-
 // What the preferences pane does when it loads: every control gets font 6,
-// the skin list is filled and the current settings are shown.
+// the skin list is filled, the current settings are shown and OK is the
+// default button.
 void FillPreferences(HostWindow form) {
   HostForEachChild(
       form,
       [](HostWindow child, void*) {
         HostSendMessage(child, kMsgSetFont, 0, reinterpret_cast<uintptr_t>(fontPlatformHandle(6)));
+      },
+      nullptr);
+  HostForEachChild(
+      form,
+      [](HostWindow child, void*) {
+        if (IsRadioPushButton(child) && (HostStyle(child) & kStyleGroup)) RadioSelectInGroup(child);
       },
       nullptr);
   HostWindow skins = HostChildById(form, 1007);
@@ -107,6 +52,8 @@ void FillPreferences(HostWindow form) {
   HostComboSelect(skins, 4);
   HostSetText(HostChildById(form, 1032), u"16");
   HostButtonSetCheck(HostChildById(form, 1043), true);
+  HostButtonSetDefault(HostChildById(form, 1034), true);
+  HostButtonSetDefault(HostChildById(form, 1035), false);
 }
 
 }  // namespace
@@ -120,7 +67,7 @@ int main(int argc, char** argv) {
   ScreenSetScaleClass(1);
   loadFonts();
   WidgetSetFactory(FourCC("PREF"), FormRoot);
-  ClassSetHandler(FourCC("Tab "), RadioPushButton);
+  RadioPushButtonInstall();
 
   Status status = ERR_NONE;
   NativeWidget* main = newNativeWidget(nullptr, FourCC("NatV"), 1000, nullptr, kStyleVisible, 0, u"Numbrel Pro",

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
@@ -482,6 +483,10 @@ bool HostButtonChecked(HostWindow button) {
   return b && b->isChecked();
 }
 
+void HostButtonSetDefault(HostWindow button, bool isDefault) {
+  if (auto* b = As<QPushButton>(button)) b->setDefault(isDefault);
+}
+
 void HostControlSetTextColour(HostWindow control, uint32_t colour) {
   WindowRecord* r = Find(control);
   if (!r || !r->widget || r->cls->control == ControlKind::kNone) return;
@@ -512,6 +517,16 @@ void HostEditSetSelection(HostWindow edit, int32_t start, int32_t end) {
 }
 void HostEditSetLimit(HostWindow edit, int32_t limit) {
   if (auto* e = As<QLineEdit>(edit)) e->setMaxLength(limit > 0 ? limit : 32767);
+}
+void HostEditSetDigitsOnly(HostWindow edit, bool digitsOnly) {
+  auto* e = As<QLineEdit>(edit);
+  if (!e) return;
+  if (!digitsOnly) {
+    e->setValidator(nullptr);
+    return;
+  }
+  static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
+  e->setValidator(new QRegularExpressionValidator(kDigits, e));
 }
 int32_t HostEditLimit(HostWindow edit) {
   auto* e = As<QLineEdit>(edit);
@@ -584,6 +599,9 @@ HostColour HostGetSystemColour(HostSystemColour which) {
     case HostSystemColour::kHighlight: c = palette.color(QPalette::Active, QPalette::Highlight); break;
     case HostSystemColour::kHighlightText: c = palette.color(QPalette::Active, QPalette::HighlightedText); break;
     case HostSystemColour::kWindowFrame: c = palette.color(QPalette::Active, QPalette::WindowText); break;
+    case HostSystemColour::kButtonFace: c = palette.color(QPalette::Active, QPalette::Button); break;
+    case HostSystemColour::kButtonText: c = palette.color(QPalette::Active, QPalette::ButtonText); break;
+    case HostSystemColour::kDarkShadow: c = palette.color(QPalette::Active, QPalette::Shadow); break;
   }
   return static_cast<HostColour>(c.rgb() & 0xFFFFFF);
 }

@@ -12,6 +12,7 @@
 
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
+#include "ui/prefs/prefs_pane.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
 
@@ -25,12 +26,13 @@ class GoldenTest : public AppTest {
   }
   // The current form's window (the calculator fills the main window's client
   // area) against the golden file, or written to it.
-  void Check(const std::string& name) {
+  void Check(const std::string& name) { CheckWindow(CurrentFormWindow(), name); }
+  void CheckWindow(HostWindow window, const std::string& name) {
     HostSetZoom(1);
     HostPumpMessages();
     const std::string path = std::string(NUMBREL_APP_GOLDEN_DIR) + "/" + name + ".png";
     const std::string shot = std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + ".png";
-    ASSERT_TRUE(HostSaveWindowPng(CurrentFormWindow(), shot.c_str())) << shot;
+    ASSERT_TRUE(HostSaveWindowPng(window, shot.c_str())) << shot;
     // The whole window with its command bar, for the eye only: the bar is
     // drawn by the desktop's style and fonts.
     HostSaveWindowPng(AppMainWindow(), (std::string(NUMBREL_APP_SHOT_DIR) + "/" + name + "-window.png").c_str());
@@ -160,6 +162,33 @@ TEST_F(GoldenTest, StackViewBothPages) {
   HostPumpMessages();
   ASSERT_EQ(stackViewPage(), 1);
   Check("stack-view-registers");
+}
+
+// The preferences pane over the calculator, every kind of control showing a
+// choice: SCI, 4 digits, GRD, HEX, BEGIN, 16 bits, Quiet Buttons.
+TEST_F(GoldenTest, PreferencesPane) {
+  setLayoutPreference(1300);
+  Start();
+  CalcSetDisplayFormat(kFormatScientific);
+  CalcSetDigits(4);
+  CalcSetAngleMode(kAngleGrads);
+  CalcSetBase(kBaseHex);
+  CalcSetPayment(kPaymentBegin);
+  CalcSetWordSize(16);
+  CalcSetPrefFlags(kPrefQuietButtons, true);
+  static std::function<void(HostWindow)> whenOpen;
+  whenOpen = [this](HostWindow pane) {
+    CheckWindow(pane, "preferences");
+    HostPostMessage(pane, kMsgKeyDown, kKeyEscape, 0);
+  };
+  AppSetModalStartHook([](HostWindow pane) { whenOpen(pane); });
+  // Controls take their fonts' sizes for the zoom they are made at.
+  HostSetZoom(1);
+  NotifyDispatch(8, kCmdPreferencesForm);
+  HostPumpMessages();
+  AppSetModalStartHook(nullptr);
+  whenOpen = nullptr;
+  EXPECT_EQ(CurrentForm()->id, kCalcPaneId);
 }
 
 }  // namespace

@@ -136,14 +136,14 @@ TEST_F(ShellTest, PreferencesRunModallyOverTheCalculatorUntilDismissed) {
   AppSetModalStartHook([](HostWindow window) {
     shownOver = CurrentForm() ? CurrentForm()->id : 0;
     barDuring = MenuBarCurrent(AppMainWindow());
-    HostPostMessage(window, kMsgKeyDown, 'A', 0);  // the user dismisses it
+    HostPostMessage(window, kMsgKeyDown, kKeyEscape, 0);  // the user cancels
   });
   Command(kCmdPreferencesForm);
   AppSetModalStartHook(nullptr);
   EXPECT_EQ(shownOver, kCalcPaneId);  // the calculator stayed open under it
   EXPECT_EQ(barDuring, 129);
   EXPECT_EQ(FormId(), kCalcPaneId);
-  EXPECT_EQ(AppMainPane()->childCount, 1u);  // and the stand-in is gone
+  EXPECT_EQ(AppMainPane()->childCount, 1u);  // and the pane is gone
   EXPECT_EQ(MenuBarCurrent(AppMainWindow()), 125);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ShellTest, ThePreferencesKeyWhileThePreferencesShowDoesNotOpenThemAgain) 
   AppSetModalStartHook([](HostWindow window) {
     ++opened;
     NotifyDispatch(8, kCmdPreferencesForm);  // Ctrl+, once more
-    HostPostMessage(window, kMsgKeyDown, 'A', 0);
+    HostPostMessage(window, kMsgKeyDown, kKeyEscape, 0);
   });
   Command(kCmdPreferencesForm);
   AppSetModalStartHook(nullptr);

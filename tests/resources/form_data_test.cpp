@@ -57,8 +57,8 @@ Form 101:
 | `Chec` | 1042 | 101 | 40, 160, 180, 15 | 0x10000000 | 0x0 | "Quiet Buttons" |
 | `Chec` | 1043 | 101 | 40, 178, 180, 15 | 0x10000000 | 0x0 | "Emulate 4 element stack" |
 | `Chec` | 1044 | 101 | 40, 196, 180, 15 | 0x10000000 | 0x0 | "Show more stack values" |
-| `PBtn` | 1034 | 101 | 25, 226, 60, 27 | 0x10010000 | 0x0 | "OK" |
-| `DBtn` | 1035 | 101 | 99, 226, 63, 27 | 0x10010000 | 0x0 | "Cancel" |
+| `PBtn` | 1034 | 101 | 25, 213, 60, 27 | 0x10010000 | 0x0 | "OK" |
+| `DBtn` | 1035 | 101 | 99, 213, 63, 27 | 0x10010000 | 0x0 | "Cancel" |
 Form 1500:
 | `Abou` | 1500 | 0 | 0, 0, 160, 160 | 0x00000000 | 0x0 | "About" |
 Form 5001:
@@ -250,6 +250,24 @@ TEST(FormData, ListColumnsCarryNumberAndWidthInTheirId) {
   for (const FormRecord* r : Records(5101))
     if (r->tag == FourCC("Lvcl")) columns.push_back({r->id & 0xFF, r->id >> 8});
   EXPECT_EQ(columns, (std::vector<std::pair<int, int>>{{0, 117}, {1, 40}, {2, 70}}));
+}
+
+// The preferences form is shown at its own size whatever the window: a
+// control reaching past its 240 units would be cut off or untappable.
+TEST(FormData, EveryPreferencesControlLiesInsideTheForm) {
+  const std::vector<const FormRecord*> records = Records(101);
+  ASSERT_FALSE(records.empty());
+  const FormRecord& form = *records[0];
+  for (size_t i = 1; i < records.size(); ++i) {
+    const FormRecord& r = *records[i];
+    EXPECT_GE(r.left, 0) << r.id;
+    EXPECT_GE(r.top, 0) << r.id;
+    EXPECT_LE(r.left + r.width, form.width) << r.id;
+    // The drop-down list's height is its open list's, which may overlap.
+    if (r.tag != FourCC("cBox")) {
+      EXPECT_LE(r.top + r.height, form.height) << r.id;
+    }
+  }
 }
 
 }  // namespace
