@@ -2,6 +2,10 @@
 
 #include "app/placeholder_form.h"
 #include "host/menu_bar.h"
+#include "programs/function_set_catalog.h"
+#include "programs/program.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
@@ -87,6 +91,8 @@ void PlatformStop() {
 Status StartFailed(Status status) {
   if (g.fontsUp) releaseFonts();
   g.fontsUp = false;
+  // Store ids last only while the store is up.
+  CatalogDrop();
   if (g.storeUp) StoreShutdown();
   g.storeUp = false;
   if (g.notifierUp) NotifyReset();
@@ -132,6 +138,18 @@ void CloseForms() {
 }
 
 void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
+
+// The editor is still a stand-in: it opens when the set it is asked for
+// opens, and a new program is made only by the editor itself.
+Status OpenEditorStandIn(const std::u16string& name, uint16_t) {
+  if (!name.empty()) {
+    Program* program = nullptr;
+    if (Status status = ProgramOpenByName(name, kDbModeReadOnly, &program)) return status;
+    ProgramClose(program);
+  }
+  OpenForm(kFormEditor);
+  return ERR_NONE;
+}
 
 // ---- Commands ----
 
@@ -325,13 +343,25 @@ void AppInstallHooks() {
   };
   PrefsPaneSetHooks(prefs);
   PrefsPaneInstall();
-  // RCL RCL shows the registers; a tap on the function set's name chooses a
-  // set, on the program list where sets are managed (a stand-in still).
+  // RCL RCL shows the registers.
   EntrySetRegisterViewHook([] {
     setStackViewPage(1);
     OpenForm(kFormStack);
   });
-  DisplaySetChooser([](Display*, const Rect&) { OpenForm(kFormProgramList); });
+  ProgramListHooks list;
+  list.openForm = OpenForm;
+  list.setMenuBar = SetMenuBar;
+  list.setDoneButton = SetDoneButton;
+  list.openEditor = OpenEditorStandIn;
+  list.openDebugger = [](uint16_t) -> Status {
+    OpenForm(kFormDebugger);
+    return ERR_NONE;
+  };
+  ProgramListSetHooks(list);
+  ProgramListInstall();
+  FunctionSetKeysHooks keys;
+  keys.openEditor = [](const std::u16string& name) { return OpenEditorStandIn(name, kFormCalculator) == ERR_NONE; };
+  FunctionSetKeysSetHooks(keys);
   InstallProgramHooks();
 }
 
@@ -389,6 +419,7 @@ void AppStop() {
   CalcSaveState();
   NotifyReset();
   g.notifierUp = false;
+  CatalogDrop();
   if (g.storeUp) StoreShutdown();
   g.storeUp = false;
   PlatformStop();
@@ -402,6 +433,7 @@ void SwitchForm(uint16_t formId) {
   if (!g.mainPane) return;
   g.formId = 0;
   CloseForms();
+  g.doneWanted = false;  // the new form asks for it
   Status status = ERR_NONE;
   Widget* form = nullptr;
   switch (formId) {
@@ -413,13 +445,15 @@ void SwitchForm(uint16_t formId) {
     }
     case kFormStack:
       form = buildForm(g.mainPane, kFormStack, &status);
-      if (form && status == ERR_NONE) SetMenuBar(126);
+      if (form && status == ERR_NONE) SetMenuBar(129);  // Tools: About
       break;
     case kFormProgramList:
+      form = buildForm(g.mainPane, kFormProgramList, &status);
+      break;
     case kFormDebugger:
     case kFormEditor:
       form = createPlaceholderForm(g.mainPane, formId, ClientBounds(), &status);
-      if (form && status == ERR_NONE) SetMenuBar(formId == kFormDebugger ? 152 : formId == kFormEditor ? 131 : 126);
+      if (form && status == ERR_NONE) SetMenuBar(formId == kFormDebugger ? 152 : 131);
       break;
     default:
       ErrorAlert(kAlertOutOfMemory, ERR_NO_MEMORY);

@@ -8,11 +8,11 @@
 #include "host/window.h"
 #include "platform/status.h"
 #include "ui/widgets/widget.h"
+#include "ui/program_list/program_list.h"  // kFormProgramList
 
 constexpr uint16_t kMainPaneId = 1000;
 constexpr uint16_t kFormCalculator = 2000;
 constexpr uint16_t kFormStack = 5001;
-constexpr uint16_t kFormProgramList = 5101;
 constexpr uint16_t kFormDebugger = 5201;
 constexpr uint16_t kFormEditor = 5301;
 constexpr uint16_t kFormPreferences = 101;

@@ -1,6 +1,6 @@
-// A stand-in for a screen that this version does not have yet (program
-// list, debugger, editor): it says which screen was asked for and goes back
-// to the calculator on a tap or key.
+// A stand-in for a screen that this version does not have yet (debugger,
+// editor): it says which screen was asked for and goes back to the
+// calculator on a tap or key.
 #pragma once
 
 #include <cstdint>

@@ -78,6 +78,13 @@ constexpr uint16_t kHostCommandDone = 1;
 bool HostMenuBarShowDone(HostWindow window, bool show);
 bool HostMenuBarDoneShown(HostWindow window);
 
+// A context menu of items at a client position of window (device pixels),
+// run modally: the chosen item's command, or 0 when it was dismissed.
+uint16_t HostPopupMenu(HostWindow window, int32_t x, int32_t y, const HostMenuItem* items, size_t count);
+// Tests: answers every context menu without showing it (null restores it).
+using HostPopupMenuAnswer = uint16_t (*)(const HostMenuItem* items, size_t count);
+void HostPopupMenuSetAnswerForTesting(HostPopupMenuAnswer answer);
+
 // Tests: acts as a click on the button, or a choice of the menu item, with
 // that command. False when there is none or it is disabled.
 bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command);

@@ -19,7 +19,9 @@ constexpr MenuPopup kPopups125[] = {
     {u"Display", std::size(kDisplay125), kDisplay125},
 };
 
-constexpr MenuItem kTools126[] = {{120, u"New Program"}, {146, u"Refresh list"}, {10003, u"About"}};
+constexpr MenuItem kTools126[] = {{120, u"New Program"},       {146, u"Refresh list"},
+                                  {160, u"Import Program\u2026"}, {161, u"Export Program\u2026"},
+                                  {10003, u"About"}};
 constexpr MenuPopup kPopups126[] = {{u"Tools", std::size(kTools126), kTools126}};
 
 constexpr MenuItem kTools129[] = {{10003, u"About"}};

@@ -405,3 +405,25 @@ bool HostMenuBarActivateForTesting(HostWindow window, uint16_t command) {
   }
   return false;
 }
+
+namespace {
+HostPopupMenuAnswer g_popupAnswer = nullptr;
+}
+
+uint16_t HostPopupMenu(HostWindow window, int32_t x, int32_t y, const HostMenuItem* items, size_t count) {
+  if (!items || count == 0) return 0;
+  if (g_popupAnswer) return g_popupAnswer(items, count);
+  WindowRecord* r = Find(window);
+  if (!r || !r->widget) return 0;
+  QMenu menu(r->widget);
+  for (size_t i = 0; i < count; ++i) {
+    const QString key = KeyName(items[i].key);
+    QAction* action = menu.addAction(key.isEmpty() ? Text(items[i].text) : Text(items[i].text) + u'\t' + key);
+    action->setData(items[i].command);
+  }
+  const int zoom = Zoom();
+  QAction* chosen = menu.exec(r->widget->mapToGlobal(QPoint(x * zoom, y * zoom)));
+  return chosen ? static_cast<uint16_t>(chosen->data().toUInt()) : 0;
+}
+
+void HostPopupMenuSetAnswerForTesting(HostPopupMenuAnswer answer) { g_popupAnswer = answer; }

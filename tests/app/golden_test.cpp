@@ -6,13 +6,17 @@
 // and look at every file before committing it.
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "host/controls.h"
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/prefs/prefs_pane.h"
+#include "ui/program_list/program_files.h"
+#include "ui/program_list/program_list.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
 
@@ -189,6 +193,39 @@ TEST_F(GoldenTest, PreferencesPane) {
   AppSetModalStartHook(nullptr);
   whenOpen = nullptr;
   EXPECT_EQ(CurrentForm()->id, kCalcPaneId);
+}
+
+// The program list with a few programs, and the keypad with a set's labels.
+TEST_F(GoldenTest, ProgramListAndUserKeys) {
+  setLayoutPreference(1300);
+  Start();
+  const std::string path = std::string(NUMBREL_APP_SHOT_DIR) + "/golden-import.nbr";
+  for (const char* text : {"program Prog 10\nstack 16\nlabel  A\nsq\nsq\nreturn\n",
+                           "program Loan payments\nstack 16\nlabel  PMT  [key f 1]\nlabel  RATE  [key g 2]\n"
+                           "label  LONGNAME  [key 9]\nreturn\n",
+                           "program Prog 9\nstack 4\nlabel  B\nreturn\n"}) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    int32_t row = -1;
+    std::string message;
+    ASSERT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+  }
+  // Controls take their fonts' sizes for the zoom they are made at.
+  HostSetZoom(1);
+  NotifyDispatch(8, kCmdProgramList);
+  HostPumpMessages();
+  ASSERT_EQ(CurrentForm()->id, kFormProgramList);
+  Check("program-list");
+  auto* view = static_cast<NativeWidget*>(findChild(CurrentForm(), FourCC("LVue"), kProgramListView));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(ProgramListCellText(0, 0), u"Loan payments");  // before the built-in set
+  ASSERT_TRUE(HostListSelect(view->window, 0));
+  NotifyDispatch(8, 1);
+  HostPumpMessages();
+  ASSERT_NE(CalcPane(), nullptr);
+  Check("user-keys");
 }
 
 }  // namespace

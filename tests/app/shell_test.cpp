@@ -66,21 +66,21 @@ TEST_F(ShellTest, TheStoredLayoutIsUsedAndTheHandheldOnlyOneIsReplaced) {
   }
 }
 
-TEST_F(ShellTest, MenuCommandsOpenTheirFormsAndATapComesBack) {
+TEST_F(ShellTest, MenuCommandsOpenTheirFormsAndComeBack) {
   Start();
   const struct {
     uint32_t command;
     uint16_t form;
     uint16_t bar;
-  } cases[] = {{130, 5101, 126}, {140, 5001, 126}, {120, 5301, 131}, {121, 5301, 131}, {143, 5201, 152}};
+    bool hasOk;  // a real screen with the title-bar OK; a stand-in goes back on a tap
+  } cases[] = {{130, 5101, 126, true}, {140, 5001, 129, true}, {120, 5301, 131, false}};
   for (const auto& c : cases) {
     Command(c.command);
     EXPECT_EQ(FormId(), c.form) << c.command;
     EXPECT_EQ(MenuBarCurrent(AppMainWindow()), c.bar) << c.command;
     EXPECT_EQ(AppMainPane()->childCount, 1u);  // the calculator was closed first
-    // The stack view's table takes taps; its way back is the title-bar OK.
-    if (c.form == kFormStack)
-      NotifyDispatch(8, 1);
+    if (c.hasOk)
+      EXPECT_TRUE(HostMenuBarActivateForTesting(AppMainWindow(), kHostCommandDone)) << c.command;
     else
       HostPostMessage(CurrentFormWindow(), kMsgPenDown, 0, HostPackPoint(100, 100));
     HostPumpMessages();
@@ -98,23 +98,11 @@ TEST_F(ShellTest, ATapOnTheStackLinesOpensTheStackView) {
   EXPECT_EQ(FormId(), 5001);
 }
 
-TEST_F(ShellTest, RclRclAndATapOnTheSetNameOpenTheirScreens) {
+TEST_F(ShellTest, RclRclOpensTheRegisterView) {
   Start();
   Press(34);
   Press(34);
   EXPECT_EQ(FormId(), kFormStack);
-  OpenForm(kFormCalculator);
-  HostPumpMessages();
-  Display* d = TheDisplay();
-  const DisplayElement* name = nullptr;
-  for (uint16_t i = 0; i < d->elementCount; ++i)
-    if (d->elements[i].id == kElementName) name = &d->elements[i];
-  ASSERT_NE(name, nullptr);
-  const Rect r = ResourceRect(name->x, name->y, name->width, name->height, d->scaleClass);
-  HostPostMessage(d->window, kMsgPenDown, 0,
-                  HostPackPoint(LogicalToDevice(r.right) - 3, LogicalToDevice((r.top + r.bottom) / 2)));
-  HostPumpMessages();
-  EXPECT_EQ(FormId(), kFormProgramList);
 }
 
 TEST_F(ShellTest, AFormThatIsNotKnownReportsOutOfMemory) {

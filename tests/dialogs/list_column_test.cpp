@@ -6,6 +6,7 @@
 #include "host/controls.h"
 #include "platform/prefs.h"  // FourCC
 #include "tests/dialogs/dialog_fixture.h"
+#include "ui/widgets/widget_factory.h"
 #include "ui/tables/image_map.h"
 
 namespace {
@@ -37,6 +38,11 @@ class ListColumnTest : public DialogTest {
     HeldLog().clear();
     ASSERT_EQ(ClassRegisterAll(), ERR_NONE);
     ListColumnInstall();
+    // The form's root as a plain pane: the columns are what is tested here.
+    WidgetSetFactory(FourCC("PLst"), [](Widget* parent, uint32_t tag, uint16_t id, const Rect* bounds, uint32_t style,
+                                        uint32_t extra, const char16_t* caption, Status* status) -> Widget* {
+      return newPane(parent, tag, id, bounds, style | kStyleVisible, extra, caption, status);
+    });
     Status status = ERR_NONE;
     form_ = buildForm(nullptr, 5101, &status);
     ASSERT_EQ(status, ERR_NONE);

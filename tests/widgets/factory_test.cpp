@@ -141,6 +141,7 @@ TEST_F(FactoryTest, FormsWithIdsEndingInZeroUseSixUnitsPerCoordinate) {
 }
 
 TEST_F(FactoryTest, ListViewColumnsAreMadeByTheirCreationProcedure) {
+  WidgetSetFactory(FourCC("PLst"), PaneMaker);
   Status status = ERR_NONE;
   Widget* failed = Root(buildForm(nullptr, 5101, &status));
   EXPECT_EQ(status, kHostErrorNoClass);  // no procedure installed yet

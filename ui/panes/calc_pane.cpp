@@ -21,6 +21,8 @@
 #include "ui/keypad/keypad.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/program_list/program_list.h"
 #include "ui/skin/colour_scheme.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/widget_factory.h"
@@ -31,8 +33,6 @@ constexpr int kChannelCommands = 8;
 constexpr uint16_t kMenuCalculator = 125;
 constexpr uint16_t kFormCalculator = 2000;
 constexpr uint16_t kFormDebugger = 5201;
-constexpr uint16_t kFormEditor = 5301;
-constexpr uint16_t kFormProgramList = 5101;
 constexpr uint16_t kUserKeyHigh = 0x27;
 
 CalcPaneHooks g_hooks;
@@ -68,9 +68,9 @@ void InvalidateWindows(Widget* w) {
 void RefreshKeyLabels(Pane* pane) {
   Keypad* keypad = KeypadOf(pane);
   if (!keypad) return;
-  // The built-in function set: the keypad's own keys. A function set's
-  // labels are put on by the button assignment once it exists.
-  resetKeys(keypad, keypad->id);
+  // The open function set's labels on their keys (the built-in set: the
+  // keypad's own keys).
+  ApplyFunctionSet(keypad);
   redraw(pane, nullptr);
   HostInvalidate(keypad->window, nullptr, false);
 }
@@ -92,11 +92,8 @@ int OnCommand(void*, int, uint32_t command) {
   switch (command) {
     case kCmdNewProgram:
     case kCmdEditProgram:
-      OpenForm(kFormEditor);
-      return 1;
     case kCmdDebugProgram:
-      OpenForm(kFormDebugger);
-      return 1;
+      return CalculatorProgramCommand(command);
     default:
       return 0;
   }

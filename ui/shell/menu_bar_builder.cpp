@@ -84,3 +84,17 @@ bool MenuBarEnable(HostWindow window, uint16_t command, bool enable) {
 }
 
 bool MenuBarCheck(HostWindow window, uint16_t command, bool check) { return HostMenuBarCheck(window, command, check); }
+
+uint16_t MenuPopupRun(HostWindow window, uint16_t menuId, uint16_t popup, int32_t x, int32_t y) {
+  const auto* menu = ResourceGet<MenuRecord>(menuId);
+  if (!menu) return 0;
+  std::vector<HostMenuItem> items;
+  if (popup < menu->popupCount)
+    for (uint32_t k = 0; k < menu->popups[popup].itemCount; ++k) {
+      const MenuItem& item = menu->popups[popup].items[k];
+      items.push_back({item.command, item.text, KeyOf(item.command)});
+    }
+  const uint16_t command = HostPopupMenu(window, x, y, items.data(), items.size());
+  ResourceRelease(menu);
+  return command;
+}

@@ -29,3 +29,8 @@ uint16_t MenuBarCurrent(HostWindow window);
 // command; false when it has none.
 bool MenuBarEnable(HostWindow window, uint16_t command, bool enable);
 bool MenuBarCheck(HostWindow window, uint16_t command, bool check);
+
+// Shows pop-up `popup` of menu resource menuId as a context menu at a client
+// position of window (device pixels) and returns the chosen command, or 0
+// when it was dismissed or the menu is missing.
+uint16_t MenuPopupRun(HostWindow window, uint16_t menuId, uint16_t popup, int32_t x, int32_t y);

@@ -1,0 +1,309 @@
+// The program list, the function-set chooser and programs on the keys,
+// through the whole application: sets made by importing program texts, the
+// list driven by its commands, context menus and the title-bar OK.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/controls.h"
+#include "host/file_dialog.h"
+#include "host/menu_bar.h"
+#include "platform/db_store.h"
+#include "programs/function_set_catalog.h"
+#include "programs/runner.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/message_box_answer.h"
+#include "ui/shell/menu_bar_builder.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/program_list/program_files.h"
+#include "ui/program_list/program_list.h"
+#include "ui/tables/scroll_table.h"
+
+namespace {
+
+// A program that squares X, on g 7.
+constexpr char kSquare[] =
+    "program Prog 1\n"
+    "stack 16\n"
+    "label  SQ  [key g 7]\n"
+    "sq\n"
+    "return\n";
+
+std::string ProgramText(const std::string& name, const std::string& label = "MAIN") {
+  return "program " + name + "\nstack 16\nlabel  " + label + "\nsq\nreturn\n";
+}
+
+uint16_t g_popupChoice = 0;
+std::vector<std::u16string> g_popupItems;
+uint16_t AnswerPopup(const HostMenuItem* items, size_t count) {
+  g_popupItems.clear();
+  for (size_t i = 0; i < count; ++i) g_popupItems.push_back(items[i].text);
+  return g_popupChoice;
+}
+
+int32_t g_chooserPick = -1;
+int32_t g_chooserSelected = -2;
+void PickInChooser(ScrollTable* t) {
+  g_chooserSelected = selection(t, nullptr);
+  if (g_chooserPick < 0) {
+    HostPostMessage(t->window, kMsgPenDown, 0, HostPackPoint(-20, -20));
+    return;
+  }
+  const Rect row = rowRect(t, g_chooserPick);
+  const int32_t x = LogicalToDevice((row.left + row.right) / 2), y = LogicalToDevice((row.top + row.bottom) / 2);
+  HostPostMessage(t->window, kMsgPenDown, 0, HostPackPoint(x, y));
+  HostPostMessage(t->window, kMsgPenUp, 0, HostPackPoint(x, y));
+}
+
+class ProgramListTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    HostPopupMenuSetAnswerForTesting(AnswerPopup);
+    ScrollTableSetModalHookForTesting(PickInChooser);
+    g_popupChoice = 0;
+    g_chooserPick = -1;
+  }
+  void TearDown() override {
+    HostPopupMenuSetAnswerForTesting(nullptr);
+    ScrollTableSetModalHookForTesting(nullptr);
+    HostFileDialogSetAnswerForTesting(nullptr);
+    AppTest::TearDown();
+  }
+  // Writes a text and imports it as the desktop's Import does.
+  int32_t Import(const std::string& text) {
+    const std::string path = home_.path() + "/in.nbr";
+    std::ofstream(path) << text;
+    int32_t row = -1;
+    std::string message;
+    EXPECT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+    return row;
+  }
+  void Command(uint32_t command) {
+    NotifyDispatch(8, command);
+    HostPumpMessages();
+  }
+  Pane* List() {
+    Widget* form = CurrentForm();
+    return form && form->id == kFormProgramList ? static_cast<Pane*>(form) : nullptr;
+  }
+  HostWindow ListView() {
+    auto* v = static_cast<NativeWidget*>(findChild(List(), FourCC("LVue"), kProgramListView));
+    return v ? v->window : nullptr;
+  }
+  void OpenList() {
+    Command(kCmdProgramList);
+    ASSERT_NE(List(), nullptr);
+  }
+  std::vector<std::u16string> Rows() {
+    std::vector<std::u16string> rows;
+    for (int32_t i = 0; i < HostListCount(ListView()); ++i)
+      rows.push_back(ProgramListCellText(i, 0) + u" | " + ProgramListCellText(i, 1) + u" | " +
+                     ProgramListCellText(i, 2));
+    return rows;
+  }
+  int32_t RowOf(const std::u16string& display) {
+    for (int32_t i = 0; i < HostListCount(ListView()); ++i)
+      if (ProgramListCellText(i, 0) == display) return i;
+    return -1;
+  }
+  // The pen held on a row: the right button's hold, at the row's middle.
+  void Hold(int32_t row) {
+    HostWindow v = ListView();
+    HostRect r{};
+    HostClientRect(v, &r);
+    for (int32_t y = 0; y < r.bottom; ++y)
+      if (HostListItemAt(v, 20, y) == row) {
+        HostPostMessage(v, kMsgPenHold, 0, HostPackPoint(20, y + 2));
+        HostPumpMessages();
+        return;
+      }
+    ADD_FAILURE() << "row " << row << " is not shown";
+  }
+  void Ok() {
+    ASSERT_TRUE(HostMenuBarActivateForTesting(AppMainWindow(), kHostCommandDone));
+    HostPumpMessages();
+  }
+  Key* KeyWithIdentity(uint8_t identity) {
+    for (uint32_t i = 0; i < keypadKeyCount(TheKeypad()); ++i)
+      if (keypadKey(TheKeypad(), i)->identity == identity) return keypadKey(TheKeypad(), i);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramListTest, RowsShowTheBuiltInSetThenProgramsInNaturalOrder) {
+  Start();
+  OpenList();
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"Numbrel Pro | v2.5 | built-in"});
+  EXPECT_EQ(HostListSelection(ListView()), 0) << "the open set's row";
+  EXPECT_EQ(MenuBarCurrent(AppMainWindow()), kProgramListMenuBar);
+  EXPECT_TRUE(HostMenuBarDoneShown(AppMainWindow()));
+  Ok();
+  for (const char* name : {"Prog 10", "Prog 9", "Prog 1"}) Import(ProgramText(name));
+  OpenList();
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Numbrel Pro | v2.5 | built-in", u"Prog 1 | v2.5 | 3 steps",
+                                                 u"Prog 9 | v2.5 | 3 steps", u"Prog 10 | v2.5 | 3 steps"}));
+}
+
+TEST_F(ProgramListTest, ContextMenusDuplicateAndDeleteWithTheirQuestions) {
+  Start();
+  Import(ProgramText("Prog 1"));
+  OpenList();
+  // The built-in row's context menu is the Tools menu.
+  Hold(0);
+  EXPECT_EQ(g_popupItems.front(), u"New Program");
+  g_popupChoice = kCmdListDuplicate;
+  Hold(RowOf(u"Prog 1"));
+  EXPECT_EQ(g_popupItems, (std::vector<std::u16string>{u"Edit", u"Duplicate", u"Delete", u"Debug"}));
+  Hold(RowOf(u"Prog 1"));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Numbrel Pro | v2.5 | built-in", u"Prog 1 | v2.5 | 3 steps",
+                                                 u"Prog 1 cpy | v2.5 | 3 steps", u"Prog 1 cpy1 | v2.5 | 3 steps"}));
+  EXPECT_EQ(DbFind(0, u"nbrQProg 1 cpy1") != 0, true);
+
+  // Delete asks with the display name; Cancel keeps the row, OK removes it.
+  g_popupChoice = kCmdListDelete;
+  Recorded().answer = kAlertCancel;
+  Hold(RowOf(u"Prog 1 cpy"));
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  EXPECT_EQ(Recorded().alerts[0], u"Delete Program: Do you wish to permanently remove Prog 1 cpy?");
+  EXPECT_NE(RowOf(u"Prog 1 cpy"), -1);
+  Recorded().answer = kAlertOk;
+  Hold(RowOf(u"Prog 1 cpy"));
+  EXPECT_EQ(RowOf(u"Prog 1 cpy"), -1);
+  EXPECT_EQ(DbFind(0, u"nbrQProg 1 cpy"), 0u);
+}
+
+TEST_F(ProgramListTest, TheBuiltInRowRefusesEditDuplicateDeleteAndDebug) {
+  Start();
+  OpenList();
+  ASSERT_TRUE(HostListSelect(ListView(), 0));
+  const struct {
+    uint32_t command;
+    const char16_t* alert;
+  } cases[] = {{kCmdListEdit, u"Program built-in: Function set built-in and cannot be edited."},
+               {kCmdListDuplicate, u"Program built-in: Function set built-in and cannot be duplicated."},
+               {kCmdListDelete, u"Program built-in: Function set built-in and cannot be deleted."},
+               {kCmdListDebug, u"Program built-in: Function set built-in and cannot be debugged."}};
+  for (const auto& c : cases) {
+    Recorded().alerts.clear();
+    Command(c.command);
+    ASSERT_EQ(Recorded().alerts.size(), 1u) << c.command;
+    EXPECT_EQ(Recorded().alerts[0], c.alert);
+    EXPECT_NE(List(), nullptr) << "the list stays";
+  }
+  EXPECT_EQ(HostListCount(ListView()), 1);
+  // The calculator's own Edit and Debug on the built-in set say the same.
+  Ok();
+  Recorded().alerts.clear();
+  Command(kCmdListEdit);
+  Command(kCmdListDebug);
+  EXPECT_EQ(Recorded().alerts, (std::vector<std::u16string>{cases[0].alert, cases[3].alert}));
+  EXPECT_NE(CalcPane(), nullptr);
+}
+
+TEST_F(ProgramListTest, AProgramOnTheKeysRunsFromThemUntilItsFileGoes) {
+  Start();
+  Import(kSquare);
+  OpenList();
+  ASSERT_TRUE(HostListSelect(ListView(), RowOf(u"Prog 1")));
+  Ok();  // closing with a row selected opens that set
+  ASSERT_NE(CalcPane(), nullptr);
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+  Key* seven = KeyWithIdentity(7);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(std::u16string(seven->labels[2]), u"SQ");
+  EXPECT_EQ(seven->ops[2], kUserKeyBase + 0);
+  Press(9);
+  Press(kUserKeyBase + 0);  // g, then 7
+  EXPECT_EQ(XText(), u"81");
+
+  // The file taken away behind the application's back: reported, and the
+  // built-in keys return.
+  const std::string file = StoreFolderPath(0) + "/nbrQProg 1.pdb";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  OpenList();  // the list unloads the program
+  std::filesystem::remove(file);
+  Ok();
+  EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{u"Program not found: Function set not found."});
+  EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName()));
+  EXPECT_NE(std::u16string(KeyWithIdentity(7)->labels[2]), u"SQ");
+}
+
+TEST_F(ProgramListTest, TheChooserListsEverySetAndMakesThePickedOneOpen) {
+  Start();
+  Import(ProgramText("Prog 1"));
+  Import(ProgramText("Prog 2"));
+  Display* d = TheDisplay();
+  const DisplayElement* name = nullptr;
+  for (uint16_t i = 0; i < d->elementCount; ++i)
+    if (d->elements[i].id == kElementName) name = &d->elements[i];
+  ASSERT_NE(name, nullptr);
+  const Rect r = ResourceRect(name->x, name->y, name->width, name->height, d->scaleClass);
+  auto tapName = [&] {
+    HostPostMessage(TheDisplay()->window, kMsgPenDown, 0,
+                    HostPackPoint(LogicalToDevice(r.right) - 3, LogicalToDevice((r.top + r.bottom) / 2)));
+    HostPumpMessages();
+  };
+  g_chooserPick = -1;
+  tapName();
+  EXPECT_EQ(g_chooserSelected, 0) << "the built-in set is open";
+  EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName())) << "a tap outside changes nothing";
+  g_chooserPick = 2;
+  tapName();
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 2");
+  EXPECT_NE(CalcPane(), nullptr);
+  g_chooserPick = -1;
+  tapName();
+  EXPECT_EQ(g_chooserSelected, 2);
+}
+
+TEST_F(ProgramListTest, ImportRefusesBadTextsAndAsksBeforeReplacing) {
+  Start();
+  const std::string path = home_.path() + "/bad.nbr";
+  std::ofstream(path) << "program Bad\nstack 16\nlabel  A\nfrobnicate\nreturn\n";
+  int32_t row = -1;
+  std::string message;
+  EXPECT_FALSE(ImportProgramText(path, nullptr, &row, &message));
+  EXPECT_NE(message.find("line 4"), std::string::npos) << message;
+  EXPECT_EQ(CatalogCount(), 1) << "nothing written";
+  EXPECT_EQ(DbFind(0, u"nbrQBad"), 0u);
+
+  Import(ProgramText("Prog 1", "OLD"));
+  std::ofstream(path) << ProgramText("Prog 1", "NEW");
+  static bool agree = false;
+  auto answer = [](const std::u16string& name) { return agree && name == u"Prog 1"; };
+  EXPECT_FALSE(ImportProgramText(path, answer, &row, &message));
+  // Export shows which program is there: still OLD.
+  const std::string out = home_.path() + "/out.nbr";
+  uint16_t folder = 0;
+  ASSERT_TRUE(ExportProgramText(CatalogFind(u"nbrQProg 1", &folder), out, &message)) << message;
+  std::ifstream first(out);
+  std::string text((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("label  OLD"), std::string::npos) << text;
+  agree = true;
+  EXPECT_TRUE(ImportProgramText(path, answer, &row, &message)) << message;
+  ASSERT_TRUE(ExportProgramText(CatalogFind(u"nbrQProg 1", &folder), out, &message)) << message;
+  std::ifstream again(out);
+  text.assign(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("label  NEW"), std::string::npos) << text;
+  EXPECT_EQ(CatalogCount(), 2);
+}
+
+TEST_F(ProgramListTest, ImportAndExportFromTheListGoThroughTheFileDialogs) {
+  Start();
+  static std::string dir;
+  dir = home_.path();
+  std::ofstream(dir + "/g.nbr") << ProgramText("Prog 5");
+  HostFileDialogSetAnswerForTesting([](bool save, const std::string& suggested, std::string* path) {
+    *path = save ? dir + "/" + suggested : dir + "/g.nbr";
+    return true;
+  });
+  OpenList();
+  Command(kCmdListImport);
+  ASSERT_NE(RowOf(u"Prog 5"), -1);
+  EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Prog 5"));
+  Command(kCmdListExport);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/Prog 5.nbr"));
+}

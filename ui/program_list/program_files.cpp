@@ -1,0 +1,164 @@
+#include "ui/program_list/program_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/calc_state.h"
+#include "host/file_dialog.h"
+#include "host/sys/atomic_file.h"
+#include "host/sys/utf8.h"
+#include "platform/db_store.h"
+#include "programs/function_set_catalog.h"
+#include "programs/program.h"
+#include "programs/program_edit.h"
+#include "programs/program_text.h"
+#include "ui/dialogs/message_box.h"
+
+namespace {
+
+constexpr char16_t kFilter[] = u"Program texts (*.nbr);;All files (*)";
+constexpr uint32_t kStyleStop = 0x10;
+constexpr uint32_t kStyleQuestionOkCancel = 0x21;
+// As numbrel-cli: at most one line of 128 bytes per possible step.
+constexpr size_t kTextMaxBytes = (size_t{kProgramMaxCode} + 1) * 128;
+
+// Constants travel in texts with "." and ","; the calculator may show others.
+class StoredSeparators {
+ public:
+  StoredSeparators() : decimal_(CalcGetDecimalSeparator()), thousands_(CalcGetThousandsSeparator()) {
+    if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(u'.', u',');
+  }
+  ~StoredSeparators() {
+    if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(decimal_, thousands_);
+  }
+
+ private:
+  char16_t decimal_, thousands_;
+};
+
+std::string Problem(int error) { return std::strerror(error); }
+
+HostWindow g_owner = nullptr;
+bool AskReplace(const std::u16string& displayName) {
+  return MessageBoxShow(g_owner, u"Import Program",
+                        u"A program named \u201C" + displayName + u"\u201D exists. Replace it?",
+                        kStyleQuestionOkCancel) == 1;
+}
+
+}  // namespace
+
+bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16string&), int32_t* row,
+                       std::string* message) {
+  *row = -1;
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(path, &bytes, kTextMaxBytes)) {
+    *message = errno == EFBIG ? path + ": too big for a program text" : path + ": " + Problem(errno);
+    return false;
+  }
+  StoredSeparators separators;
+  ProgramSource source;
+  std::vector<ProgramTextError> errors;
+  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors)) {
+    message->clear();
+    for (const ProgramTextError& e : errors) *message += "line " + std::to_string(e.line) + ": " + e.message + "\n";
+    return false;
+  }
+  const std::u16string name = u"nbrQ" + source.name;
+  if (IsBuiltInSetName(name)) {
+    *message = "The built-in set cannot be replaced; give the program another name.";
+    return false;
+  }
+  uint16_t folder = 0;
+  const int32_t existing = CatalogFind(name, &folder);
+  if (existing >= 0 && !(replace && replace(source.name))) return false;
+
+  // Made under a new program's name and renamed only when complete, so a
+  // failure leaves the store as it was.
+  Program* program = nullptr;
+  Status status = ProgramCreate(&program);
+  if (status != ERR_NONE) {
+    *message = "Couldn't create new program.";
+    return false;
+  }
+  const ProgramInfoResult made = ProgramInfo(program);
+  ProgramTextError problem;
+  const bool built = ProgramTextBuild(program, source, &problem);
+  status = ProgramClose(program);
+  if (!built || status != ERR_NONE) {
+    DbDelete(made.folder, made.id);
+    *message = built ? "The program could not be written (" + std::to_string(status) + ")."
+                     : "line " + std::to_string(problem.line) + ": " + problem.message;
+    return false;
+  }
+  if (existing >= 0) {
+    const CatalogEntry* old = CatalogEntryAt(existing);
+    if (!old || CatalogDelete(existing) != ERR_NONE) {
+      DbDelete(made.folder, made.id);
+      *message = "The existing program could not be replaced.";
+      return false;
+    }
+  }
+  uint32_t id = made.id;
+  if ((status = DbRename(&id, name)) != ERR_NONE) {
+    DbDelete(made.folder, made.id);
+    *message = "The program could not be named (" + std::to_string(status) + ").";
+    return false;
+  }
+  if (CatalogAdd(CatalogCount(), made.folder, id, name, row) != ERR_NONE) {
+    // On the store all the same: a refresh of the list finds it.
+    *row = -1;
+  }
+  return true;
+}
+
+bool ExportProgramText(int32_t row, const std::string& path, std::string* message) {
+  const CatalogEntry* e = CatalogEntryAt(row);
+  if (!e || e->id == 0) {
+    *message = "The built-in set has no program to export.";
+    return false;
+  }
+  StoredSeparators separators;
+  Program* program = nullptr;
+  Status status = ProgramOpenByName(e->name, kDbModeReadOnly, &program);
+  if (status != ERR_NONE) {
+    *message = "The program could not be opened (" + std::to_string(status) + ").";
+    return false;
+  }
+  const std::string text = ProgramToText(program, ProgramDisplayName(e->name));
+  ProgramClose(program);
+  if (!host::AtomicWriteFile(path, text.data(), text.size())) {
+    *message = path + ": " + Problem(errno);
+    return false;
+  }
+  return true;
+}
+
+int32_t ImportProgramFromFile(HostWindow owner) {
+  std::string path;
+  if (!HostChooseFileToOpen(owner, u"Import Program", kFilter, &path)) return -1;
+  g_owner = owner;
+  int32_t row = -1;
+  std::string message;
+  if (!ImportProgramText(path, AskReplace, &row, &message) && !message.empty())
+    MessageBoxShow(owner, u"Import Program", Utf8ToUtf16(message), kStyleStop);
+  return row;
+}
+
+bool ExportProgramToFile(HostWindow owner, int32_t row) {
+  const CatalogEntry* e = CatalogEntryAt(row);
+  if (!e) return false;
+  std::string message;
+  if (e->id == 0) {
+    ExportProgramText(row, {}, &message);
+    MessageBoxShow(owner, u"Export Program", Utf8ToUtf16(message), kStyleStop);
+    return false;
+  }
+  std::string path;
+  const std::string suggested = Utf16ToUtf8(ProgramDisplayName(e->name)) + ".nbr";
+  if (!HostChooseFileToSave(owner, u"Export Program", kFilter, suggested, &path)) return false;
+  if (ExportProgramText(row, path, &message)) return true;
+  MessageBoxShow(owner, u"Export Program", Utf8ToUtf16(message), kStyleStop);
+  return false;
+}
