@@ -1,4 +1,5 @@
 // File dialogs over QFileDialog.
+#include <QDir>
 #include <QFileDialog>
 #include <QString>
 
@@ -20,7 +21,7 @@ QString Q(const char16_t* text) { return text ? QString::fromUtf16(text) : QStri
 
 bool HostChooseFileToOpen(HostWindow owner, const char16_t* title, const char16_t* filter, std::string* path) {
   if (g_answer) return g_answer(false, {}, path);
-  const QString chosen = QFileDialog::getOpenFileName(OwnerWidget(owner), Q(title), QString(), Q(filter));
+  const QString chosen = QFileDialog::getOpenFileName(OwnerWidget(owner), Q(title), QDir::homePath(), Q(filter));
   if (chosen.isEmpty()) return false;
   *path = chosen.toStdString();
   return true;
@@ -29,8 +30,10 @@ bool HostChooseFileToOpen(HostWindow owner, const char16_t* title, const char16_
 bool HostChooseFileToSave(HostWindow owner, const char16_t* title, const char16_t* filter,
                           const std::string& suggested, std::string* path) {
   if (g_answer) return g_answer(true, suggested, path);
-  const QString chosen =
-      QFileDialog::getSaveFileName(OwnerWidget(owner), Q(title), QString::fromStdString(suggested), Q(filter));
+  // A bare name is offered in the home folder, not wherever the program
+  // happened to start.
+  const QString offered = QDir::home().filePath(QString::fromStdString(suggested));
+  const QString chosen = QFileDialog::getSaveFileName(OwnerWidget(owner), Q(title), offered, Q(filter));
   if (chosen.isEmpty()) return false;
   *path = chosen.toStdString();
   return true;

@@ -187,6 +187,9 @@ WindowRecord* FindByWidget(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
     auto it = W().byWidget.find(w);
     if (it != W().byWidget.end()) return Find(it->second);
+    // A pop-up menu or dialog that Qt parents to a window is a window of
+    // its own: its input is Qt's, not its parent's.
+    if (w->isWindow()) break;
   }
   return nullptr;
 }

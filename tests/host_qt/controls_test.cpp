@@ -232,6 +232,28 @@ TEST_F(ControlsTest, TheRightButtonIsAHeldPenAndSelectsTheRowUnderIt) {
   EXPECT_EQ(HostListSelection(list), 1);
 }
 
+// A pop-up Qt parents to a host window (a context menu, a message box) is a
+// window of its own: its clicks are Qt's, never queued for the host window.
+TEST_F(ControlsTest, APopUpOwnedByAHostWindowKeepsItsOwnInput) {
+  struct Popup : QWidget {
+    explicit Popup(QWidget* owner) : QWidget(owner, Qt::Popup) {}
+    int presses = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+  };
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Form")) form = w;
+  ASSERT_NE(form, nullptr);
+  Popup popup(form);
+  popup.setGeometry(10, 10, 50, 50);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), popup.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&popup, &press);
+  EXPECT_EQ(popup.presses, 1);
+  HostMessage m;
+  EXPECT_FALSE(HostPeekMessage(&m, false)) << "nothing queued for the form";
+}
+
 TEST_F(ControlsTest, DesktopInputWaitsInTheQueueAndIsDividedByTheZoom) {
   HostWindow ok = Make(u"BUTTON", kButtonPush, 1, 20, 20, 40, 20, u"OK");
   // A real press and release at screen pixel (50, 50) of the form: device (25, 25),

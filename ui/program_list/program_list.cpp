@@ -226,7 +226,10 @@ uint32_t ProgramListHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* 
         }
         return 1;
       }
-      if (notice->code == kListItemChanged) g_selected = SelectedRow(pane);
+      // The row becoming current is the one selected (rows are selected
+      // whole, one at a time); the selection itself may follow a moment later.
+      if (notice->code == kListItemChanged)
+        g_selected = reinterpret_cast<const HostListChange*>(event.lparam)->item;
       return 0;
     }
     case kEvListHold:
