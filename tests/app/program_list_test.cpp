@@ -307,3 +307,40 @@ TEST_F(ProgramListTest, ImportAndExportFromTheListGoThroughTheFileDialogs) {
   Command(kCmdListExport);
   EXPECT_TRUE(std::filesystem::exists(dir + "/Prog 5.nbr"));
 }
+
+TEST(PositionTextTest, NamesTheKeyAndItsShiftLevel) {
+  const struct {
+    uint8_t position;
+    const char16_t* text;
+  } cases[] = {{0x92, u"g 7"},           {0x71, u"<\u2013"},   {0x40 | 3 << 3 | 4, u"2"}, {0x00 | 2 << 3 | 6, u"f B"},
+               {0x40 | 6 << 3 | 5, u"not set"}, {0, u"no button"}, {0x80 | 3, u"no button"}, {0x40 | 7 << 3 | 1, u"no button"}};
+  for (const auto& c : cases) EXPECT_EQ(PositionText(c.position), c.text) << int(c.position);
+}
+
+// A set that cannot be loaded is reported and the built-in keys come back;
+// an unchecked program offers the editor instead.
+TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
+  Start();
+  Import(kSquare);
+  Program* program = nullptr;
+  ASSERT_EQ(ProgramOpenByName(u"nbrQProg 1", kDbModeReadWrite, &program), ERR_NONE);
+  ProgramSetFlags(program, ProgramFlags(program) | kProgUnvalidated);
+  ASSERT_EQ(ProgramClose(program), ERR_NONE);
+  const std::u16string question =
+      u"Error: The program 'nbrQProg 1' was not closed properly. Click OK to open in editor.";
+
+  Recorded().answer = kAlertCancel;
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{question});
+  EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName()));
+  EXPECT_FALSE(RunnerIsLoaded());
+
+  Recorded().alerts.clear();
+  Recorded().answer = kAlertOk;
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{question});
+  EXPECT_EQ(CurrentForm()->id, kFormEditor) << "the editor opens on it";
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+}
