@@ -58,6 +58,16 @@ constexpr DialogItem kDetailsItems[] = {
     Item(u"BUTTON", u"Cancel", 2, 71, 40, 37, 14, kTabbed | kButtonDefault),
 };
 
+// Assign Button: the miniature keypad and the three buttons of form 5500. The
+// form lists the controls; on the desktop the miniature is drawn larger than
+// the handheld's, wide enough for every key's label.
+constexpr DialogItem kAssignItems[] = {
+    Item(u"AssignKeys", u"", 5503, 5, 4, 140, 124, kTabbed),
+    Item(u"BUTTON", u"OK", 5504, 17, 132, 30, 12, kTabbed | kButtonPush),
+    Item(u"BUTTON", u"Cancel", 5505, 53, 132, 30, 12, kTabbed | kButtonDefault),
+    Item(u"BUTTON", u"No Button", 5506, 89, 132, 44, 12, kTabbed | kButtonPush),
+};
+
 template <size_t N>
 constexpr DialogTemplate Dialog(const char16_t* caption, int16_t x, int16_t y, int16_t width, int16_t height,
                                 const DialogItem (&items)[N]) {
@@ -69,6 +79,7 @@ constexpr DialogTemplate Dialog(const char16_t* caption, int16_t x, int16_t y, i
 const DialogTemplate kDialog1500 = Dialog(u"About", kDialogCentred, kDialogCentred, 155, 147, kAboutItems);
 const DialogTemplate kDialog3501 = Dialog(u"Input", 0, 15, 134, 76, kInputItems);
 const DialogTemplate kDialog5401 = Dialog(u"Editor Entry", kDialogCentred, kDialogCentred, 240, 60, kEditorEntryItems);
+const DialogTemplate kDialog5500 = Dialog(u"Assign Button", kDialogCentred, kDialogCentred, 150, 148, kAssignItems);
 const DialogTemplate kDialog5600 = Dialog(u"Program Details", 0, 20, 134, 60, kDetailsItems);
 
 }  // namespace res

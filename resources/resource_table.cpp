@@ -86,6 +86,7 @@ const ResourceEntry kTable[] = {
     {kResDialog, 1500, &kDialog1500},
     {kResDialog, 3501, &kDialog3501},
     {kResDialog, 5401, &kDialog5401},
+    {kResDialog, 5500, &kDialog5500},
     {kResDialog, 5600, &kDialog5600},
     // Bitmap fonts.
     {kResFont, 32263, &kFont32263},

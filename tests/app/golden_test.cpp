@@ -15,6 +15,8 @@
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/prefs/prefs_pane.h"
+#include "ui/dialogs/dialog.h"
+#include "ui/program_list/assign_button.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"
 #include "ui/stack_view/stack_view.h"
@@ -226,6 +228,25 @@ TEST_F(GoldenTest, ProgramListAndUserKeys) {
   HostPumpMessages();
   ASSERT_NE(CalcPane(), nullptr);
   Check("user-keys");
+}
+
+
+// The Assign Button dialog showing "g 7".
+TEST_F(GoldenTest, AssignButtonDialog) {
+  setLayoutPreference(1300);
+  Start();
+  HostSetZoom(1);
+  static decltype(this) self;
+  self = this;
+  DialogSetOpenHookForTesting(
+      [](HostWindow dialog, void*) {
+        self->CheckWindow(DialogFrame(dialog), "assign-button");
+        HostPostMessage(dialog, kMsgKeyDown, kKeyEscape, 0);
+      },
+      nullptr);
+  uint8_t chosen = 0;
+  EXPECT_FALSE(AssignButton(AppMainWindow(), 0x92, &chosen));
+  DialogSetOpenHookForTesting(nullptr, nullptr);
 }
 
 }  // namespace

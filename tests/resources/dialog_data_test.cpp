@@ -98,6 +98,13 @@ TEST(DialogData, TheTemplatesHoldTheControlsOfTheDialogTable) {
                             "1 default button \"OK\"",
                             "2 button \"Cancel\"",
                         }));
+  EXPECT_EQ(Rows(5500), (std::vector<std::string>{
+                            "Assign Button centred 150 x 148",
+                            "5503 AssignKeys \"\"",
+                            "5504 button \"OK\"",
+                            "5505 default button \"Cancel\"",
+                            "5506 button \"No Button\"",
+                        }));
   EXPECT_EQ(Rows(5600), (std::vector<std::string>{
                             "Program Details 0, 20 134 x 60",
                             "5602 label \"Name:\"",

@@ -12,3 +12,7 @@
 // Button (0); false, *chosen untouched, for Cancel or when the dialog could
 // not be made.
 bool AssignButton(HostWindow owner, uint8_t current, uint8_t* chosen);
+
+// Tests: the centre (device pixels, in the miniature's control 5503) of the
+// miniature key whose unshifted operation is op, while the dialog runs.
+bool AssignButtonKeyCentreForTesting(uint8_t op, HostPoint* at);
