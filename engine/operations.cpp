@@ -193,7 +193,7 @@ int CalcExecute(const uint8_t* step) {
           CalcSetError();
           break;
         }
-        CalcSetXSaveLastX(RadiansToUnit(row.unary(x), CalcGetAngleMode()));
+        CalcSetXSaveLastX(TrigInverseToUnit(code, x, row.unary(x), CalcGetAngleMode()));
       }
       break;
     case kClassTrig:

@@ -41,7 +41,31 @@ void Reduce(double x, uint32_t unit, int* quadrant, double* u) {
     *quadrant = 0;
     *u = r - full;
   }
-  *u = *u * (kPi * (1.0 / (grads ? 200.0 : 180.0)));
+}
+
+// Correctly rounded values at the angles users check by hand.
+constexpr double kHalfSqrt3 = 0.8660254037844386;  // sin 60, cos 30
+constexpr double kHalfSqrt2 = 0.7071067811865476;  // sin 45, cos 45
+constexpr double kInvSqrt3 = 0.5773502691896257;   // tan 30
+constexpr double kSqrt3 = 1.7320508075688772;      // tan 60
+
+// sin, cos and tan of an offset within a quadrant, in degrees or grads:
+// exact (correctly rounded) at 0, 30 and 45 degrees and at 50 grads, so that
+// sin 30 is 0.5 and tan 45 is 1; std's results elsewhere.
+struct Offset {
+  double sin, cos, tan, cot;
+};
+Offset OffsetValues(double u, bool grads) {
+  const double a = std::fabs(u);
+  const double sign = u < 0 ? -1 : 1;
+  const bool at45 = grads ? a == 50 : a == 45;
+  const bool at30 = !grads && a == 30;
+  if (a == 0) return {u, 1, u, u == 0 && std::signbit(u) ? -INFINITY : INFINITY};
+  if (at45) return {sign * kHalfSqrt2, kHalfSqrt2, sign, sign};
+  if (at30) return {sign * 0.5, kHalfSqrt3, sign * kInvSqrt3, sign * kSqrt3};
+  const double r = u * (kPi * (1.0 / (grads ? 200.0 : 180.0)));
+  const double t = std::tan(r);
+  return {std::sin(r), std::cos(r), t, 1.0 / t};
 }
 
 double Evaluate(Fn fn, double x, uint32_t unit) {
@@ -52,19 +76,42 @@ double Evaluate(Fn fn, double x, uint32_t unit) {
   int q;
   double u;
   Reduce(x, unit, &q, &u);
+  const Offset o = OffsetValues(u, unit == kAngleGrads);
   switch (fn) {
     case Fn::kSin: {
-      const double v[] = {std::sin(u), std::cos(u), -std::sin(u), -std::cos(u)};
+      const double v[] = {o.sin, o.cos, -o.sin, -o.cos};
       return v[q];
     }
     case Fn::kCos: {
-      const double v[] = {std::cos(u), -std::sin(u), -std::cos(u), std::sin(u)};
+      const double v[] = {o.cos, -o.sin, -o.cos, o.sin};
       return v[q];
     }
     case Fn::kTan:
-      return (q == 0 || q == 2) ? std::tan(u) : -1.0 / std::tan(u);
+      return (q == 0 || q == 2) ? o.tan : -o.cot;
   }
   return NAN;
+}
+
+// The exact angle (in degrees or grads) of an inverse function at the values
+// the exact angles give; false elsewhere.
+bool ExactInverse(int code, double x, uint32_t unit, double* angle) {
+  if (unit == kAngleRadians) return false;
+  const double a = std::fabs(x), sign = x < 0 ? -1 : 1;
+  double degrees = -1;
+  if (code == 128) {  // arc sine
+    if (a == 0.5) degrees = 30;
+    if (a == kHalfSqrt2) degrees = 45;
+    if (a == kHalfSqrt3) degrees = 60;
+    if (a == 1) degrees = 90;
+  } else if (code == 130) {  // arc tangent
+    if (a == kInvSqrt3) degrees = 30;
+    if (a == 1) degrees = 45;
+    if (a == kSqrt3) degrees = 60;
+  }
+  if (degrees < 0) return false;
+  if (unit == kAngleGrads) degrees = degrees == 30 ? 100.0 / 3 : degrees == 60 ? 200.0 / 3 : degrees / 9 * 10;
+  *angle = sign * degrees;
+  return true;
 }
 
 double Asin(double x) { return std::asin(x); }
@@ -88,7 +135,13 @@ double TrigTan(double x, uint32_t unit) { return Evaluate(Fn::kTan, x, unit); }
 double TrigAcos(double x, uint32_t unit) {
   if (unit == kAngleRadians) return std::acos(x);
   // 90 degrees (100 grads) less the arc sine keeps acos 0 exactly a right angle.
-  return (unit == kAngleGrads ? 100 : 90) - RadiansToUnit(std::asin(x), unit);
+  return (unit == kAngleGrads ? 100 : 90) - TrigInverseToUnit(128, x, std::asin(x), unit);
+}
+
+double TrigInverseToUnit(int code, double x, double radians, uint32_t unit) {
+  double angle = 0;
+  if (ExactInverse(code, x, unit, &angle)) return angle;
+  return RadiansToUnit(radians, unit);
 }
 
 double RadiansToUnit(double r, uint32_t unit) {

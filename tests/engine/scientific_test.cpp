@@ -187,6 +187,42 @@ TEST_F(ScientificTest, TrigQuadrantsAreExactInEveryUnit) {
   EXPECT_TRUE(std::isnan(Unary(kInf, 125)));
 }
 
+// The angles users check by hand come out exact, so a program comparing the
+// result with x=y behaves; the inverse functions give the angle back.
+TEST_F(ScientificTest, MultiplesOfThirtyAndFortyFiveDegreesAreExact) {
+  const double halfSqrt2 = 0.7071067811865476, halfSqrt3 = 0.8660254037844386;
+  struct Case {
+    uint32_t unit;
+    uint8_t code;  // 125 sin, 126 cos, 127 tan, 128 asin, 129 acos, 130 atan
+    double x, expected;
+  };
+  const Case cases[] = {
+      {kAngleDegrees, 125, 30, 0.5},     {kAngleDegrees, 125, 150, 0.5},        {kAngleDegrees, 125, -30, -0.5},
+      {kAngleDegrees, 125, 210, -0.5},   {kAngleDegrees, 125, 390, 0.5},        {kAngleDegrees, 126, 60, 0.5},
+      {kAngleDegrees, 126, 120, -0.5},   {kAngleDegrees, 126, 300, 0.5},        {kAngleDegrees, 127, 45, 1},
+      {kAngleDegrees, 127, 135, -1},     {kAngleDegrees, 127, 225, 1},          {kAngleDegrees, 127, -45, -1},
+      {kAngleDegrees, 125, 45, halfSqrt2}, {kAngleDegrees, 126, 45, halfSqrt2}, {kAngleDegrees, 125, 60, halfSqrt3},
+      {kAngleDegrees, 127, 60, 1.7320508075688772},                             {kAngleDegrees, 127, 30, 0.5773502691896257},
+      {kAngleGrads, 127, 50, 1},         {kAngleGrads, 125, 50, halfSqrt2},     {kAngleGrads, 127, 150, -1},
+      {kAngleDegrees, 128, 0.5, 30},     {kAngleDegrees, 128, -0.5, -30},       {kAngleDegrees, 128, halfSqrt2, 45},
+      {kAngleDegrees, 128, halfSqrt3, 60}, {kAngleDegrees, 129, 0.5, 60},       {kAngleDegrees, 129, -0.5, 120},
+      {kAngleDegrees, 130, 1, 45},       {kAngleDegrees, 130, -1, -45},         {kAngleDegrees, 130, 1.7320508075688772, 60},
+      {kAngleGrads, 130, 1, 50},         {kAngleGrads, 128, halfSqrt2, 50},     {kAngleGrads, 128, 0.5, 100.0 / 3},
+  };
+  for (const Case& c : cases) {
+    CalcReset();
+    CalcSetAngleMode(c.unit);
+    EXPECT_EQ(Unary(c.x, c.code), c.expected) << "unit " << c.unit << " code " << int(c.code) << " x " << c.x;
+  }
+  // Other angles keep the library's accuracy.
+  CalcReset();
+  CalcSetAngleMode(kAngleDegrees);
+  EXPECT_NEAR(Unary(20, 125), 0.3420201433256687, 1e-16);
+  CalcReset();
+  CalcSetAngleMode(kAngleDegrees);
+  EXPECT_NEAR(Unary(0.3, 128), 17.457603123722095, 1e-13);
+}
+
 TEST_F(ScientificTest, InverseTrigAndAtan2FollowTheUnit) {
   CalcSetAngleMode(kAngleDegrees);
   EXPECT_EQ(Unary(0, 129), 90);  // acos 0
