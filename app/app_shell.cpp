@@ -2,6 +2,7 @@
 
 #include "app/placeholder_form.h"
 #include "app/program_hooks.h"
+#include "app/view_settings.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
 #include "engine/notifier.h"
@@ -10,6 +11,7 @@
 #include "host/single_instance.h"
 #include "host/termination.h"
 #include "host/sys/locale_separators.h"
+#include "host/sys/settings_store.h"
 #include "platform/alerts.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -42,10 +44,16 @@ constexpr uint16_t kMenuMain = 125;
 constexpr uint16_t kMenuModal = 129;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
-// The application's table, F1 for the help page and the desktop's usual
-// Ctrl+, for the preferences. The command bars name these keys in their tips.
-constexpr HostAccelerator kAccelerators[] = {
-    kAppAccelerators[0], {0, kKeyF1, kCmdHelp}, {kModControl, kKeyComma, kCmdPreferencesForm}};
+// The application's table, F1 for the help page, the desktop's usual Ctrl+,
+// for the preferences and the zoom keys. The command bars name these keys in
+// their tips.
+constexpr HostAccelerator kAccelerators[] = {kAppAccelerators[0],
+                                             {0, kKeyF1, kCmdHelp},
+                                             {kModControl, kKeyComma, kCmdPreferencesForm},
+                                             kViewAccelerators[0],
+                                             kViewAccelerators[1],
+                                             kViewAccelerators[2],
+                                             kViewAccelerators[3]};
 
 struct Shell {
   NativeWidget* mainPane = nullptr;
@@ -57,6 +65,7 @@ struct Shell {
 };
 Shell g;
 void (*g_modalStart)(HostWindow) = nullptr;
+bool g_zoomFromPreference = false;
 
 // ---- Pieces shared by start and stop ----
 
@@ -193,7 +202,7 @@ int Router(void*, int, uint32_t command) {
       HostPostMessage(AppMainWindow(), kMsgHelp, 0, 0);
       return 1;
     default:
-      return 0;
+      return ViewCommand(command) ? 1 : 0;
   }
 }
 
@@ -265,6 +274,7 @@ Status CreateMainPane() {
                                    kCaption);
   g.mainPane = pane;
   if (status == ERR_NONE) status = MenuBarShow(pane->window, kMenuMain);
+  if (status == ERR_NONE) ViewMenuRefresh(pane->window);
   if (status != ERR_NONE) {
     HostWindow window = pane->window;
     g.mainPane = nullptr;
@@ -295,6 +305,7 @@ void AppInstallHooks() {
   AlertSetOwnerQuery([]() -> void* { return CurrentFormWindow(); });
   DialogSetShellHooks({SetMenuBar, SetDoneButton});
   MenuBarSetCommandKeys(kAccelerators, std::size(kAccelerators));
+  ViewMenuInstall();
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;
@@ -329,10 +340,13 @@ void AppInstallHooks() {
 
 NativeWidget* AppMainPane() { return g.mainPane; }
 void AppSetModalStartHook(void (*hook)(HostWindow)) { g_modalStart = hook; }
+void AppUseZoomPreference(bool use) { g_zoomFromPreference = use; }
 HostWindow AppMainWindow() { return g.mainPane ? g.mainPane->window : nullptr; }
 
 Status AppStart() {
   g = Shell{};
+  // Records an earlier version left in the old folder move before any is read.
+  host::SettingsMigrateLegacyFolder();
   Status status = MemStart();
   if (status != ERR_NONE) return StartFailed(status);
   g.memUp = true;
@@ -348,6 +362,7 @@ Status AppStart() {
   g.storeUp = true;
   loadFonts();
   g.fontsUp = true;
+  if (g_zoomFromPreference) ViewApplyZoomPreference(CalcPaneLayout());
   status = CreateMainPane();
   if (status != ERR_NONE) {
     AlertShow(nullptr, kAlertTroubleInitializing);
@@ -434,7 +449,8 @@ Widget* CurrentForm() { return g.mainPane && g.mainPane->childCount > 0 ? g.main
 
 void SetMenuBar(uint16_t menuId) {
   HostWindow window = AppMainWindow();
-  if (window && MenuBarCurrent(window) != menuId) MenuBarShow(window, menuId);
+  if (window && MenuBarCurrent(window) != menuId && MenuBarShow(window, menuId) == ERR_NONE)
+    ViewMenuRefresh(window);
 }
 
 void SetDoneButton(bool) {
@@ -445,6 +461,7 @@ int AppMain() {
   if (HostSingleInstanceActivateExisting(kMainClass, kCaption)) return 0;
   HostStart();
   AppInstallHooks();
+  AppUseZoomPreference(true);
   if (AppStart() != ERR_NONE) return 0;
   HostSingleInstanceListen(kMainClass, kCaption);
   HostCloseOnTerminationSignal(AppMainWindow());
