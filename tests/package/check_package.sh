@@ -37,6 +37,6 @@ desktop-file-validate "$unpacked/usr/share/applications/numbrel-pro.desktop" || 
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/pro.numbrel.NumbrelPro.metainfo.xml" || failures=$((failures + 1))
 
 # lintian also formats the manual pages and reports what groff complains of.
-lintian --fail-on error --no-tag-display-limit "$deb" || failures=$((failures + 1))
+lintian --fail-on error --tag-display-limit 0 "$deb" || failures=$((failures + 1))
 [ "$failures" -eq 0 ] || { echo "the package has $failures problem(s)"; exit 1; }
 echo "package ok: $deb"
