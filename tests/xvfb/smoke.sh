@@ -33,6 +33,7 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 fail() {
   echo "FAIL: $*"
@@ -66,6 +67,9 @@ start_display() {
     export DISPLAY=":$(head -n1 "$fd_file")"
   fi
   wait_for 10 xprop -root || { echo "no X server on $DISPLAY"; cat "$home/xvfb.log"; exit 1; }
+  # Another server answering on that display would be measured instead.
+  sleep 0.2
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb could not start on $DISPLAY"; cat "$home/xvfb.log"; exit 1; }
   openbox --sm-disable >"$home/openbox.log" 2>&1 &
   wm_pid=$!
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || {
@@ -78,6 +82,8 @@ stop_display() {
   kill "$wm_pid" "$xvfb_pid" 2>/dev/null
   wait "$wm_pid" "$xvfb_pid" 2>/dev/null
   wm_pid="" xvfb_pid=""
+  # The display's lock goes with the server; the next one may take it.
+  wait_for 10 sh -c "! xprop -root"
 }
 
 start_app() {
@@ -245,6 +251,14 @@ client_area 271
 shot zoom2
 crop zoom2-enter "$cx" "$cy" "$cw" 160
 check_about
+
+# g twice opens the XEQ list over the keypad, drawn at the zoom; Escape
+# closes it.
+xdotool key Right Right
+crop zoom2-xeq-list "$cx" "$cy" "$cw" "$ch"
+shot zoom2-xeq-list
+xdotool key Escape
+crop zoom2-enter "$cx" "$cy" "$cw" 160
 
 # Ctrl+Q saves and quits.
 xdotool key ctrl+q
