@@ -4,7 +4,7 @@
 # library dependencies are computed from the binaries (dpkg-shlibdeps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh >&2  # only the package's path goes to standard output
 dir="${1:-build}"
 scripts/build.sh "$dir" >/dev/null
 rm -f "$dir"/numbrel-pro_*.deb
