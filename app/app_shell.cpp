@@ -7,6 +7,7 @@
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
+#include "app/view_settings.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
 #include "engine/notifier.h"
@@ -15,6 +16,7 @@
 #include "host/single_instance.h"
 #include "host/termination.h"
 #include "host/sys/locale_separators.h"
+#include "host/sys/settings_store.h"
 #include "platform/alerts.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -47,10 +49,16 @@ constexpr uint16_t kAlertOutOfMemory = 5000;
 constexpr uint16_t kMenuMain = 125;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
-// The application's table, F1 for the help page and the desktop's usual
-// Ctrl+, for the preferences. The command bars name these keys in their tips.
-constexpr HostAccelerator kAccelerators[] = {
-    kAppAccelerators[0], {0, kKeyF1, kCmdHelp}, {kModControl, kKeyComma, kCmdPreferencesForm}};
+// The application's table, F1 for the help page, the desktop's usual Ctrl+,
+// for the preferences and the zoom keys. The command bars name these keys in
+// their tips.
+constexpr HostAccelerator kAccelerators[] = {kAppAccelerators[0],
+                                             {0, kKeyF1, kCmdHelp},
+                                             {kModControl, kKeyComma, kCmdPreferencesForm},
+                                             kViewAccelerators[0],
+                                             kViewAccelerators[1],
+                                             kViewAccelerators[2],
+                                             kViewAccelerators[3]};
 
 struct Shell {
   NativeWidget* mainPane = nullptr;
@@ -64,6 +72,7 @@ struct Shell {
 };
 Shell g;
 void (*g_modalStart)(HostWindow) = nullptr;
+bool g_zoomFromPreference = false;
 
 // The title-bar OK shows on the command bar. The calculator never has one,
 // whatever a dialog shown over it asked for.
@@ -211,7 +220,7 @@ int Router(void*, int, uint32_t command) {
       HostPostMessage(g.preferences ? g.preferences : AppMainWindow(), kMsgHelp, 0, 0);
       return 1;
     default:
-      return 0;
+      return ViewCommand(command) ? 1 : 0;
   }
 }
 
@@ -283,6 +292,7 @@ Status CreateMainPane() {
                                    kCaption);
   g.mainPane = pane;
   if (status == ERR_NONE) status = MenuBarShow(pane->window, kMenuMain);
+  if (status == ERR_NONE) ViewMenuRefresh(pane->window);
   if (status != ERR_NONE) {
     HostWindow window = pane->window;
     g.mainPane = nullptr;
@@ -313,6 +323,7 @@ void AppInstallHooks() {
   AlertSetOwnerQuery([]() -> void* { return CurrentFormWindow(); });
   DialogSetShellHooks({SetMenuBar, SetDoneButton});
   MenuBarSetCommandKeys(kAccelerators, std::size(kAccelerators));
+  ViewMenuInstall();
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;
@@ -367,10 +378,13 @@ void AppInstallHooks() {
 
 NativeWidget* AppMainPane() { return g.mainPane; }
 void AppSetModalStartHook(void (*hook)(HostWindow)) { g_modalStart = hook; }
+void AppUseZoomPreference(bool use) { g_zoomFromPreference = use; }
 HostWindow AppMainWindow() { return g.mainPane ? g.mainPane->window : nullptr; }
 
 Status AppStart() {
   g = Shell{};
+  // Records an earlier version left in the old folder move before any is read.
+  host::SettingsMigrateLegacyFolder();
   Status status = MemStart();
   if (status != ERR_NONE) return StartFailed(status);
   g.memUp = true;
@@ -386,6 +400,7 @@ Status AppStart() {
   g.storeUp = true;
   loadFonts();
   g.fontsUp = true;
+  if (g_zoomFromPreference) ViewApplyZoomPreference(CalcPaneLayout());
   status = CreateMainPane();
   if (status != ERR_NONE) {
     AlertShow(nullptr, kAlertTroubleInitializing);
@@ -479,7 +494,8 @@ Widget* CurrentForm() { return g.mainPane && g.mainPane->childCount > 0 ? g.main
 
 void SetMenuBar(uint16_t menuId) {
   HostWindow window = AppMainWindow();
-  if (window && MenuBarCurrent(window) != menuId) MenuBarShow(window, menuId);
+  if (window && MenuBarCurrent(window) != menuId && MenuBarShow(window, menuId) == ERR_NONE)
+    ViewMenuRefresh(window);
 }
 
 void SetDoneButton(bool show) {
@@ -491,6 +507,7 @@ int AppMain() {
   if (HostSingleInstanceActivateExisting(kMainClass, kCaption)) return 0;
   HostStart();
   AppInstallHooks();
+  AppUseZoomPreference(true);
   if (AppStart() != ERR_NONE) return 0;
   HostSingleInstanceListen(kMainClass, kCaption);
   HostCloseOnTerminationSignal(AppMainWindow());

@@ -48,6 +48,9 @@ void SetMenuBar(uint16_t menuId);
 void SetDoneButton(bool show);
 
 NativeWidget* AppMainPane();
+// The zoom from the preference, or on the first start the one that suits the
+// screen (AppMain asks for it; tests keep the host's zoom unless they do).
+void AppUseZoomPreference(bool use);
 // Called with the window of a modal form once it shows (tests answer it).
 void AppSetModalStartHook(void (*hook)(HostWindow window));
 HostWindow AppMainWindow();

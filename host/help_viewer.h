@@ -1,5 +1,6 @@
 // The help: HTML pages bundled with the program, opened in the desktop's
-// browser. The build copies them into the folder "help" beside the executable.
+// browser. The build copies them into the folder "help" beside the executable;
+// an installed program finds them in share/doc/numbrel-pro of its prefix.
 #pragma once
 
 #include <string>
@@ -18,6 +19,11 @@ bool HostStartHelp(const char16_t* commandLine);
 // whether the page was opened; a command line HostStartHelp refuses shows
 // nothing.
 bool HostShowHelp(const char16_t* commandLine);
+
+// The folder the pages are looked for in, for an executable in that folder:
+// "help" beside it when there is one (a build tree), else
+// ../share/doc/numbrel-pro from it (an installed program, bin/ of its prefix).
+std::string HostHelpFolderBeside(const std::string& executableFolder);
 
 // Tests: the folder pages are looked for in ("" for "help" beside the
 // executable), and what opens the page's URL (null for the desktop's browser);

@@ -24,7 +24,7 @@ struct HostCommandKey {
 
 struct HostMenuItem {
   uint16_t command;
-  const char16_t* text;
+  const char16_t* text;  // null: a separator line
   HostCommandKey key = {};
 };
 

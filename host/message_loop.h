@@ -54,6 +54,10 @@ constexpr uint32_t kKeyInsert = 45;
 constexpr uint32_t kKeyDelete = 46;
 constexpr uint32_t kKeyF1 = 112;  // F2 to F12 follow: kKeyF1 + 1 to kKeyF1 + 11
 constexpr uint32_t kKeyComma = 188;
+// The plus key (also = on keyboards where + is its shifted character, and the
+// numeric keypad's +) and the minus key (also the numeric keypad's -).
+constexpr uint32_t kKeyPlus = 187;
+constexpr uint32_t kKeyMinus = 189;
 
 // Waits for the next message and removes it. Returns false for the quit
 // message (its exit code in message->word).
@@ -103,6 +107,14 @@ bool HostSetTimer(HostWindow window, uint32_t id, uint32_t intervalMs);
 bool HostKillTimer(HostWindow window, uint32_t id);
 
 // The desktop magnification: every device pixel is shown as zoom x zoom
-// screen pixels (default 2), and pen positions are divided by it.
+// screen pixels (default 2), and pen positions are divided by it. A change
+// while windows exist places them all again at the new size, top-level windows
+// keeping their place on the screen, control fonts and pictures growing with
+// them.
 void HostSetZoom(int32_t zoom);
 int32_t HostZoom();
+// The largest zoom from 1 to maxZoom at which a top-level window with a
+// command bar and a client area deviceHeight pixels tall takes at most
+// percent % of the height of the screen's available area (without panels);
+// 1 when none does or the screen is unknown.
+int32_t HostLargestZoomFitting(int32_t deviceHeight, int32_t percent, int32_t maxZoom);

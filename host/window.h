@@ -156,10 +156,14 @@ uint32_t HostStyle(HostWindow window);
 
 bool HostShowWindow(HostWindow window, bool show);
 bool HostIsVisible(HostWindow window);  // shown itself (ancestors not considered)
+// A top-level window's position is its client area's on the screen, as
+// HostWindowRect reports it (below the command bar of a window that has one).
 bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 void HostBringToFront(HostWindow window);
-// The window's rectangle in screen pixels. A top-level window the user moved
-// on the desktop reports where it now is.
+// The window's rectangle in screen pixels (device pixels: the screen divided
+// by the zoom); for a window with a command bar, its client area below the
+// bar. A top-level window the user moved on the desktop reports where it now
+// is.
 bool HostWindowRect(HostWindow window, HostRect* rect);
 // The client area: (0, 0, width, height).
 bool HostClientRect(HostWindow window, HostRect* rect);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/sys/settings_store.h"
+
 // Four-character code, first character in the most significant byte.
 constexpr uint32_t FourCC(const char (&s)[5]) {
   return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
@@ -14,8 +16,9 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
-// The application's key in the settings store.
-inline constexpr const char* kPrefAppKey = "Software\\Orvanta\\Numbrel Pro";
+// The application's key in the settings store (kept in its own folder there,
+// $XDG_CONFIG_HOME/numbrel-pro).
+inline constexpr const char* kPrefAppKey = host::kSettingsAppKey;
 constexpr uint32_t kPrefMaxDataSize = 65535;
 
 // Key path of one record: the application key, the creator's four characters,

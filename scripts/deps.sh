@@ -14,6 +14,12 @@ packages=(
   # the desktop's own text (command bar, menus).
   qt6-base-dev libgl-dev fonts-liberation2 fonts-wine fonts-dejavu-core
   qt6-multimedia-dev  # the click played from memory and the desktop's system sounds
+  # The installed files and the Debian package: their checkers and the
+  # package's computed dependencies (dpkg-shlibdeps comes with dpkg-dev).
+  desktop-file-utils appstream lintian dpkg-dev file
+  # The smoke test on a real X display: a virtual server, a small window
+  # manager, input and screenshots.
+  xvfb openbox xdotool imagemagick x11-utils
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, a
-# short run of the fuzz target for the database file reader, then the code that
-# needs no display again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the normal build (the
+# window tests offscreen, the smoke test on Xvfb), the Debian package and its
+# checks, short runs of the fuzz targets, then the code that needs no display
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,6 +10,9 @@ scripts/deps.sh
 echo "== Build and test =="
 scripts/build.sh build -DNUMBREL_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== Debian package =="
+tests/package/check_package.sh "$(scripts/package.sh build)"
 
 for target in pdb_load program program_text program_export key_token; do
   echo "== Fuzzing $target for 30 seconds =="

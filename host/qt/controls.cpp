@@ -501,7 +501,28 @@ void HostStaticSetImage(HostWindow control, const HostSurface* image) {
   auto* l = As<QLabel>(control);
   if (!l || !image) return;
   const int zoom = Zoom();
+  // The picture at one device pixel a pixel, for a later zoom change.
+  l->setProperty("hostImage", image->image);
   l->setPixmap(QPixmap::fromImage(image->image.scaled(image->image.width() * zoom, image->image.height() * zoom)));
+}
+
+void hostqt::RezoomControl(WindowRecord* r, int32_t from, int32_t to) {
+  QWidget* w = r->widget;
+  if (!w || from <= 0 || to <= 0) return;
+  QFont f = w->font();
+  if (f.pixelSize() > 0) {
+    f.setPixelSize(std::max(1, f.pixelSize() * to / from));
+    w->setFont(f);
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    const QImage image = l->property("hostImage").value<QImage>();
+    if (!image.isNull()) l->setPixmap(QPixmap::fromImage(image.scaled(image.width() * to, image.height() * to)));
+  }
+  if (r->cls->control == ControlKind::kList) {
+    QHeaderView* header = static_cast<ListView*>(w)->header();
+    for (int i = 0; i < header->count(); ++i) header->resizeSection(i, header->sectionSize(i) * to / from);
+  }
+  w->updateGeometry();
 }
 
 void HostEditSetSelection(HostWindow edit, int32_t start, int32_t end) {

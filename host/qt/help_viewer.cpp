@@ -19,7 +19,7 @@ HostHelpLauncher g_launcher = nullptr;
 
 QString HelpFolder() {
   if (!g_folder.empty()) return QString::fromStdString(g_folder);
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+  return QString::fromStdString(HostHelpFolderBeside(QCoreApplication::applicationDirPath().toStdString()));
 }
 
 // A page name that can only mean a file directly inside the help folder.
@@ -73,6 +73,13 @@ void Explain(const QString& what, const QString& path) {
 }
 
 }  // namespace
+
+std::string HostHelpFolderBeside(const std::string& executableFolder) {
+  const QDir beside(QString::fromStdString(executableFolder));
+  const QString build = beside.filePath(QStringLiteral("help"));
+  if (QFileInfo(build).isDir()) return build.toStdString();
+  return QDir::cleanPath(beside.filePath(QStringLiteral("../share/doc/numbrel-pro"))).toStdString();
+}
 
 bool HostStartHelp(const char16_t* commandLine) {
   HostStart();

@@ -76,6 +76,10 @@ struct WindowRecord {
   bool painting = false;
   // A part of the client area given up to the windows below (empty: none).
   QRect excluded;
+  // A top-level window made without a position: the window manager places
+  // it (and keeps it on the screen, title bar included) until the program
+  // moves it; until then only its size is given to Qt.
+  bool desktopPlaces = false;
 };
 
 // The record of a live window, or null.
@@ -114,6 +118,9 @@ QWidget* CreateControl(WindowRecord* record, QWidget* parent);
 void ApplyControlText(WindowRecord* record);
 std::u16string ControlText(WindowRecord* record);
 uintptr_t ControlDefault(WindowRecord* record, uint32_t type, uint32_t word, uintptr_t lparam);
+// A control after a zoom change: its font, picture and columns grow or shrink
+// with the zoom.
+void RezoomControl(WindowRecord* record, int32_t from, int32_t to);
 bool ReplayInput(uint32_t input);
 // The message being dispatched (default handling looks for its input), or null.
 const HostMessage* CurrentMessage();
@@ -133,6 +140,12 @@ QFont ControlFont(const HostFont* font);
 QWidget* OuterWidget(const WindowRecord* record);
 bool PlaceFramed(WindowRecord* record);
 void DropMenuBar(HostWindow window);
+// The device rows a framed window's bar takes above its client area (0 for a
+// window without a bar), and the bar's height on the screen at a zoom: whole
+// device rows, so the client area starts on a device pixel of the screen and
+// windows placed over it in device pixels land where they should.
+int32_t FramedClientTop(const WindowRecord* record);
+int BarPixelHeight(int32_t zoom);
 
 // Installs the filter that turns desktop input into queued messages.
 void InstallInput();

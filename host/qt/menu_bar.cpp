@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -35,6 +36,17 @@ class BarFrame : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     HostPostMessage(window_, kMsgClose, 0, 0);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    // Where the desktop put the frame (a window manager places and moves it)
+    // is where the window is: dialogs and pop-ups are placed from it.
+    if (WindowRecord* r = Find(window_)) {
+      const int zoom = Zoom();
+      const QPoint at = geometry().topLeft();
+      r->x = at.x() >= 0 ? at.x() / zoom : -((-at.x() + zoom - 1) / zoom);
+      r->y = at.y() >= 0 ? at.y() / zoom : -((-at.y() + zoom - 1) / zoom);
+    }
+    QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::ActivationChange) HostPostMessage(window_, kMsgActivate, isActiveWindow() ? 1 : 0, 0);
@@ -206,7 +218,7 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
   toolbar->setIconSize(QSize(16, 16));
-  toolbar->setFixedHeight(BarHeight());
+  toolbar->setFixedHeight(BarPixelHeight(Zoom()));
   toolbar->setFocusPolicy(Qt::NoFocus);
   QActionGroup* group = nullptr;  // the check group being filled
   for (size_t i = 0; i < count; ++i) {
@@ -223,6 +235,10 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
       auto* menu = new QMenu(toolbar);
       menu->setToolTipsVisible(true);
       for (size_t k = 0; k < (b.items ? b.itemCount : 0); ++k) {
+        if (!b.items[k].text) {
+          menu->addSeparator();
+          continue;
+        }
         // A key shows in the menu's shortcut column (the text after a tab)
         // and in the tip; it is only named here, never bound: the keys reach
         // the program as input, like every other key.
@@ -284,11 +300,28 @@ bool PlaceFramed(WindowRecord* r) {
   const int zoom = Zoom();
   const int width = std::max(0, r->width) * zoom;
   const int height = std::max(0, r->height) * zoom;
-  const int barHeight = bar->toolbar ? BarHeight() : 0;
-  bar->frame->setGeometry(r->x * zoom, r->y * zoom, width, barHeight + height);
-  if (bar->toolbar) bar->toolbar->setGeometry(0, 0, width, barHeight);
+  const int barHeight = bar->toolbar ? BarPixelHeight(zoom) : 0;
+  if (r->desktopPlaces)
+    bar->frame->resize(width, barHeight + height);
+  else
+    bar->frame->setGeometry(r->x * zoom, r->y * zoom, width, barHeight + height);
+  if (bar->toolbar) {
+    bar->toolbar->setFixedHeight(barHeight);
+    bar->toolbar->setGeometry(0, 0, width, barHeight);
+  }
   r->widget->setGeometry(0, barHeight, width, height);
   return true;
+}
+
+int BarPixelHeight(int32_t zoom) {
+  zoom = std::max(1, zoom);
+  return (BarHeight() + zoom - 1) / zoom * zoom;
+}
+
+int32_t FramedClientTop(const WindowRecord* r) {
+  const Bar* bar = r ? FindBar(r->handle) : nullptr;
+  if (!bar || !bar->frame || !bar->toolbar) return 0;
+  return BarPixelHeight(Zoom()) / Zoom();
 }
 
 void DropMenuBar(HostWindow window) {

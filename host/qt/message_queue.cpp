@@ -283,6 +283,9 @@ uint32_t KeyFromQt(int key) {
     case Qt::Key_Insert: return kKeyInsert;
     case Qt::Key_Delete: return kKeyDelete;
     case Qt::Key_Comma: return kKeyComma;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return kKeyPlus;
+    case Qt::Key_Minus: return kKeyMinus;
     default: return 0;
   }
 }
@@ -310,6 +313,8 @@ int QtKeyFromKey(uint32_t key) {
     case kKeyInsert: return Qt::Key_Insert;
     case kKeyDelete: return Qt::Key_Delete;
     case kKeyComma: return Qt::Key_Comma;
+    case kKeyPlus: return Qt::Key_Plus;
+    case kKeyMinus: return Qt::Key_Minus;
     default: return Qt::Key_unknown;
   }
 }

@@ -4,6 +4,7 @@
 // Qt multiplied by the zoom.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -156,7 +157,10 @@ void PlaceWidget(WindowRecord* r) {
   // A combo box's height includes its drop-down list; closed, it is as tall
   // as its text needs.
   if (r->cls->control == ControlKind::kCombo) height = std::min(height, r->widget->sizeHint().height());
-  r->widget->setGeometry(r->x * zoom, r->y * zoom, std::max(0, r->width) * zoom, height);
+  if (r->desktopPlaces)
+    r->widget->resize(std::max(0, r->width) * zoom, height);
+  else
+    r->widget->setGeometry(r->x * zoom, r->y * zoom, std::max(0, r->width) * zoom, height);
   if (!r->excluded.isEmpty()) {
     const QRect& e = r->excluded;
     r->widget->setMask(QRegion(r->widget->rect()) -
@@ -166,14 +170,15 @@ void PlaceWidget(WindowRecord* r) {
 
 namespace {
 
-// Screen position of a window's client origin.
+// Screen position of a window's client origin. A top-level window with a
+// command bar has its client area below the bar, not at the frame's corner.
 QPoint ScreenOrigin(const WindowRecord* r) {
   QPoint p(r->x, r->y);
   for (const WindowRecord* up = Find(r->parent); up && (r->style & kStyleChild); up = Find(up->parent)) {
     p += QPoint(up->x, up->y);
     r = up;
   }
-  return p;
+  return p + QPoint(0, FramedClientTop(r));
 }
 
 }  // namespace
@@ -292,6 +297,9 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   r->text = caption ? caption : u"";
   r->x = x == kHostDefault ? 0 : x;
   r->y = y == kHostDefault ? 0 : y;
+  // The offscreen platform (tests, tools) has no window manager: windows
+  // stay where the program puts them.
+  r->desktopPlaces = !child && x == kHostDefault && QGuiApplication::platformName() != QStringLiteral("offscreen");
   r->width = width == kHostDefault ? (child ? up->width : kScreenWidth) : width;
   r->height = height == kHostDefault ? (child ? up->height : kScreenHeight) : height;
 
@@ -463,8 +471,12 @@ bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int3
   WindowRecord* r = Live(window);
   if (!r) return false;
   bool resized = width != r->width || height != r->height;
+  // A top-level window's position is its client area's, as HostWindowRect
+  // gives it: below its command bar.
+  const int32_t top = (r->style & kStyleChild) && r->parent ? y : y - FramedClientTop(r);
+  if (x != r->x || top != r->y) r->desktopPlaces = false;
   r->x = x;
-  r->y = y;
+  r->y = top;
   r->width = width;
   r->height = height;
   PlaceWidget(r);
@@ -629,7 +641,31 @@ bool HostExcludeRect(HostWindow window, const HostRect& rect) {
 }
 
 void HostSetZoom(int32_t zoom) {
+  const int32_t was = g_zoom;
   g_zoom = std::clamp(zoom, 1, 8);
-  for (WindowRecord* r : AllWindows()) PlaceWidget(r);
+  if (g_zoom == was) return;
+  for (WindowRecord* r : AllWindows()) {
+    const bool topLevel = !((r->style & kStyleChild) && r->parent);
+    // A top-level window stays where it is on the screen.
+    if (topLevel) {
+      r->x = r->x * was / g_zoom;
+      r->y = r->y * was / g_zoom;
+    }
+    if (r->cls->control != ControlKind::kNone) RezoomControl(r, was, g_zoom);
+  }
+  for (WindowRecord* r : AllWindows()) {
+    PlaceWidget(r);
+    if (r->widget) r->widget->update();
+  }
 }
 int32_t HostZoom() { return g_zoom; }
+
+int32_t HostLargestZoomFitting(int32_t deviceHeight, int32_t percent, int32_t maxZoom) {
+  HostStart();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || deviceHeight <= 0) return 1;
+  const int64_t room = static_cast<int64_t>(screen->availableGeometry().height()) * percent / 100;
+  for (int32_t zoom = std::clamp(maxZoom, 1, 8); zoom > 1; --zoom)
+    if (static_cast<int64_t>(deviceHeight) * zoom + BarPixelHeight(zoom) <= room) return zoom;
+  return 1;
+}

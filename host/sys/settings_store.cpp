@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "host/sys/atomic_file.h"
@@ -93,6 +97,65 @@ std::string EscapeComponent(const std::string& component) {
   return out;
 }
 
+// Appends the escaped components of a key path, each as a folder or, for the
+// last one, as the file <component>.key when asked.
+void AppendComponents(std::string* path, const std::string& keyPath, bool lastIsFile) {
+  size_t start = 0;
+  for (;;) {
+    size_t end = keyPath.find('\\', start);
+    std::string component = keyPath.substr(start, end == std::string::npos ? end : end - start);
+    *path += '/';
+    *path += EscapeComponent(component);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (lastIsFile) *path += ".key";
+}
+
+int CountFiles(const std::string& folder) {
+  std::error_code error;
+  int count = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file(error)) ++count;
+  return count;
+}
+
+// Moves every file of one folder tree into another, never over a file that
+// is already there; folders emptied on the way are removed. False when
+// anything could not be moved (a name taken in the new tree is left, not an
+// error).
+bool MoveFiles(const std::string& from, const std::string& to, int* moved) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(from, error); !error && it != fs::directory_iterator(); it.increment(error))
+    entries.push_back(*it);
+  if (error) return false;
+  bool ok = true;
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    const std::string target = to + "/" + name;
+    if (entry.is_directory(error) && !entry.is_symlink(error)) {
+      if (!MakeFolders(target) || !MoveFiles(entry.path().string(), target, moved)) ok = false;
+      continue;
+    }
+    if (::renameat2(AT_FDCWD, entry.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      ++*moved;
+    else if (errno != EEXIST)
+      ok = false;
+  }
+  ::rmdir(from.c_str());
+  return ok;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string SettingsRoot() {
@@ -107,16 +170,48 @@ void SettingsSetRootForTesting(const std::string& root) { g_testRoot = root; }
 
 std::string SettingsKeyFile(const std::string& keyPath) {
   std::string path = SettingsRoot();
-  size_t start = 0;
-  for (;;) {
-    size_t end = keyPath.find('\\', start);
-    std::string component = keyPath.substr(start, end == std::string::npos ? end : end - start);
+  const size_t appKey = std::strlen(kSettingsAppKey);
+  if (keyPath.compare(0, appKey, kSettingsAppKey) == 0 && keyPath.size() > appKey + 1 &&
+      keyPath[appKey] == '\\') {
     path += '/';
-    path += EscapeComponent(component);
-    if (end == std::string::npos) break;
-    start = end + 1;
+    path += kSettingsAppFolder;
+    AppendComponents(&path, keyPath.substr(appKey + 1), true);
+    return path;
   }
-  return path + ".key";
+  AppendComponents(&path, keyPath, true);
+  return path;
+}
+
+std::string SettingsLegacyAppFolder() {
+  std::string path = SettingsRoot();
+  AppendComponents(&path, kSettingsAppKey, false);
+  return path;
+}
+
+int SettingsMigrateLegacyFolder() {
+  const std::string root = SettingsRoot();
+  const std::string legacy = SettingsLegacyAppFolder();
+  const std::string current = root + "/" + kSettingsAppFolder;
+  struct stat st;
+  if (::lstat(legacy.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  int moved = CountFiles(legacy);
+  bool ok = true;
+  if (::renameat2(AT_FDCWD, legacy.c_str(), AT_FDCWD, current.c_str(), RENAME_NOREPLACE) == 0) {
+    SyncFolder(root);
+  } else if (errno == EEXIST || errno == ENOTEMPTY) {
+    moved = 0;
+    ok = MoveFiles(legacy, current, &moved);
+    SyncFolder(current);
+  } else {
+    return -1;
+  }
+  // The folders above the old one go too when nothing else is in them.
+  std::string up = legacy;
+  for (int level = 0; level < 2; ++level) {
+    up.erase(up.rfind('/'));
+    if (up.size() <= root.size() || ::rmdir(up.c_str()) != 0) break;
+  }
+  return ok ? moved : -1;
 }
 
 bool SettingsReadKey(const std::string& keyPath, SettingsValues* values) {

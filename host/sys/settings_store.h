@@ -22,6 +22,12 @@ struct SettingsValue {
 
 using SettingsValues = std::map<std::string, SettingsValue>;
 
+// The application's key. Its keys are kept in one folder named the way
+// desktop programs name theirs, $XDG_CONFIG_HOME/numbrel-pro; every other key
+// gets a folder per component of its path.
+inline constexpr char kSettingsAppKey[] = "Software\\Orvanta\\Numbrel Pro";
+inline constexpr char kSettingsAppFolder[] = "numbrel-pro";
+
 // The folder that holds the store: $XDG_CONFIG_HOME, else ~/.config.
 std::string SettingsRoot();
 // Tests point the store at a folder of their own; an empty root restores the
@@ -43,6 +49,19 @@ bool SettingsReadKey(const std::string& keyPath, SettingsValues* values);
 // written; the previous values are then intact. A value holds at most 16 MiB
 // and a key file at most 32 MiB (EFBIG).
 bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values);
+
+// Earlier versions kept the application's keys a folder per component
+// ($XDG_CONFIG_HOME/Software/Orvanta/Numbrel Pro). Moves what is found there
+// into the application's folder: in one rename when that folder does not exist
+// yet, so a crash leaves either the old tree or the new one; otherwise key
+// file by key file, each with a rename that never replaces a key already in
+// the new folder (the newer program wrote that one). Emptied old folders are
+// removed, so a second call finds nothing to do. Returns the number of key
+// files moved (the whole tree counts its files), -1 when something could not
+// be moved (what was not moved stays where it was).
+int SettingsMigrateLegacyFolder();
+// The folder the application's keys were kept in before.
+std::string SettingsLegacyAppFolder();
 
 SettingsValue SettingsNumber(uint32_t number);
 SettingsValue SettingsBinary(const void* data, size_t size);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/sys/atomic_file.h"
@@ -57,7 +58,12 @@ TEST_F(SettingsStoreTest, ValuesRoundTripAndMissingKeyReadsAsMissing) {
   EXPECT_FALSE(SettingsGetBinary(values, "Version", &bytes));
   EXPECT_FALSE(SettingsGetNumber(values, "Data", &version));
 
-  EXPECT_EQ(SettingsKeyFile(key_), folder_.path() + "/Software/Orvanta/Numbrel Pro/nbrQ/0.key");
+  // The application's keys sit in its own folder; other keys keep a folder
+  // per component, also one whose first components merely start alike.
+  EXPECT_EQ(SettingsKeyFile(key_), folder_.path() + "/numbrel-pro/nbrQ/0.key");
+  EXPECT_EQ(SettingsKeyFile("Software\\Orvanta\\Numbrel Pro2\\x"),
+            folder_.path() + "/Software/Orvanta/Numbrel Pro2/x.key");
+  EXPECT_EQ(SettingsLegacyAppFolder(), folder_.path() + "/Software/Orvanta/Numbrel Pro");
 }
 
 TEST_F(SettingsStoreTest, FailedWriteLeavesPreviousRecordIntact) {
@@ -131,6 +137,59 @@ TEST_F(SettingsStoreTest, KeyPathsCannotLeaveTheStore) {
     EXPECT_TRUE(SettingsWriteKey(key, Record(1, {9}))) << key;
     EXPECT_EQ(ReadData(key), std::vector<uint8_t>{9}) << key;
   }
+}
+
+// Records written where earlier versions kept them: the key files moved to
+// the legacy folder as those versions laid them out.
+class SettingsMigrationTest : public SettingsStoreTest {
+ protected:
+  void WriteLegacy(const std::string& id, std::vector<uint8_t> data) {
+    const std::string key = "Software\\Orvanta\\Numbrel Pro\\nbrD\\" + id;
+    ASSERT_TRUE(SettingsWriteKey(key, Record(8192, std::move(data))));
+    const std::string legacy = SettingsLegacyAppFolder() + "/nbrD/" + id + ".key";
+    fs::create_directories(fs::path(legacy).parent_path());
+    fs::rename(SettingsKeyFile(key), legacy);
+  }
+  std::string App() const { return folder_.path() + "/numbrel-pro"; }
+};
+
+TEST_F(SettingsMigrationTest, OldFolderMovesInOneRenameAndOnlyOnce) {
+  WriteLegacy("256", {3, 0});
+  WriteLegacy("288", {0x78, 0x05});
+  fs::remove_all(App());
+  struct stat before {};
+  ASSERT_EQ(::stat(SettingsLegacyAppFolder().c_str(), &before), 0);
+
+  EXPECT_EQ(SettingsMigrateLegacyFolder(), 2);
+  // The same folder, renamed: never a half-copied tree.
+  struct stat after {};
+  ASSERT_EQ(::stat(App().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadData("Software\\Orvanta\\Numbrel Pro\\nbrD\\256"), (std::vector<uint8_t>{3, 0}));
+  EXPECT_EQ(ReadData("Software\\Orvanta\\Numbrel Pro\\nbrD\\288"), (std::vector<uint8_t>{0x78, 0x05}));
+  // Nothing is left behind to move again, not even the empty parents.
+  EXPECT_FALSE(fs::exists(folder_.path() + "/Software"));
+  EXPECT_EQ(SettingsMigrateLegacyFolder(), 0);
+  EXPECT_EQ(ReadData("Software\\Orvanta\\Numbrel Pro\\nbrD\\256"), (std::vector<uint8_t>{3, 0}));
+}
+
+TEST_F(SettingsMigrationTest, IntoAnExistingFolderTheNewerRecordsWin) {
+  WriteLegacy("256", {1, 0});
+  WriteLegacy("288", {0x78, 0x05});
+  // The newer program has written the scheme already; the old one must not
+  // overwrite it.
+  ASSERT_TRUE(SettingsWriteKey("Software\\Orvanta\\Numbrel Pro\\nbrD\\256", Record(8192, {7, 0})));
+  // Another program's folder beside ours stays.
+  fs::create_directories(folder_.path() + "/Software/Other");
+
+  EXPECT_EQ(SettingsMigrateLegacyFolder(), 1);
+  EXPECT_EQ(ReadData("Software\\Orvanta\\Numbrel Pro\\nbrD\\256"), (std::vector<uint8_t>{7, 0}));
+  EXPECT_EQ(ReadData("Software\\Orvanta\\Numbrel Pro\\nbrD\\288"), (std::vector<uint8_t>{0x78, 0x05}));
+  // The superseded old record is kept, not deleted; the moved one is gone.
+  EXPECT_TRUE(fs::exists(SettingsLegacyAppFolder() + "/nbrD/256.key"));
+  EXPECT_FALSE(fs::exists(SettingsLegacyAppFolder() + "/nbrD/288.key"));
+  EXPECT_TRUE(fs::exists(folder_.path() + "/Software/Other"));
+  EXPECT_EQ(SettingsMigrateLegacyFolder(), 0);
 }
 
 TEST(SettingsRootTest, FollowsXdgConfigHome) {

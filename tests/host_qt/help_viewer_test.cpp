@@ -140,3 +140,27 @@ TEST_F(HelpViewerTest, WhenTheBrowserOpensThePageNoBoxShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A build tree has the pages in "help" beside the executable; an installed
+// program (bin/ under a prefix) has them in share/doc/numbrel-pro.
+TEST(HelpFolderTest, BesideTheExecutableInABuildElseUnderTheInstallPrefix) {
+  TempFolder root;
+  std::filesystem::create_directories(root.path() + "/build/app/help");
+  std::filesystem::create_directories(root.path() + "/usr/bin");
+  std::filesystem::create_directories(root.path() + "/usr/share/doc/numbrel-pro");
+  // A file named "help" is not the help folder.
+  std::filesystem::create_directories(root.path() + "/opt/bin");
+  Touch(root.path() + "/opt/bin/help");
+  const struct {
+    std::string executableFolder, folder;
+  } cases[] = {
+      {root.path() + "/build/app", root.path() + "/build/app/help"},
+      {root.path() + "/usr/bin", root.path() + "/usr/share/doc/numbrel-pro"},
+      {root.path() + "/opt/bin", root.path() + "/opt/share/doc/numbrel-pro"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HostHelpFolderBeside(c.executableFolder), c.folder) << c.executableFolder;
+}
+
+}  // namespace

@@ -137,9 +137,14 @@ TEST_F(MenuBarTest, TheBarSitsAboveAClientAreaThatKeepsItsSizeAndPenPositions) {
   EXPECT_EQ(HostUnpackPoint(Log().front().lparam).x, 15);
   EXPECT_EQ(HostUnpackPoint(Log().front().lparam).y, 20);
 
-  // The zoom scales the image, not the bar.
+  // The zoom scales the image, not the bar, which only rounds up to whole
+  // device rows so the image below starts on one.
   HostSetZoom(3);
-  EXPECT_EQ(TopLevel()->size(), QSize(720, 960 + bar));
+  EXPECT_EQ(TopLevel()->width(), 720);
+  const int bar3 = TopLevel()->height() - 960;
+  EXPECT_EQ(bar3 % 3, 0) << bar3;
+  EXPECT_GE(bar3, bar - 2);
+  EXPECT_LE(bar3, bar + 2);
   HostSetZoom(2);
 
   HostMenuBarRemove(window_);

@@ -1,5 +1,7 @@
 #include "ui/shell/menu_bar_builder.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "host/menu_bar.h"
@@ -22,6 +24,11 @@ HostBarButtonKind HostKind(MenuButtonKind kind) {
 std::vector<HostAccelerator>& CommandKeys() {
   static std::vector<HostAccelerator> keys;
   return keys;
+}
+
+std::map<std::pair<uint16_t, uint16_t>, std::vector<HostMenuItem>>& ExtraItems() {
+  static std::map<std::pair<uint16_t, uint16_t>, std::vector<HostMenuItem>> extras;
+  return extras;
 }
 
 HostCommandKey KeyOf(uint16_t command) {
@@ -61,6 +68,12 @@ Status MenuBarShow(HostWindow window, uint16_t barId) {
       const MenuPopup& popup = menu->popups[b.popup];
       for (uint32_t k = 0; k < popup.itemCount; ++k)
         items[i].push_back({popup.items[k].command, popup.items[k].text, KeyOf(popup.items[k].command)});
+      auto extra = ExtraItems().find({barId, static_cast<uint16_t>(i)});
+      if (extra != ExtraItems().end()) {
+        items[i].push_back({0, nullptr});
+        for (const HostMenuItem& item : extra->second)
+          items[i].push_back({item.command, item.text, item.text ? KeyOf(item.command) : HostCommandKey{}});
+      }
       h.items = items[i].data();
       h.itemCount = items[i].size();
     }
@@ -73,6 +86,13 @@ Status MenuBarShow(HostWindow window, uint16_t barId) {
 
 void MenuBarSetCommandKeys(const HostAccelerator* keys, size_t count) {
   CommandKeys().assign(keys, keys + (keys ? count : 0));
+}
+
+void MenuBarSetExtraItems(uint16_t barId, uint16_t buttonIndex, const HostMenuItem* items, size_t count) {
+  if (!items || count == 0)
+    ExtraItems().erase({barId, buttonIndex});
+  else
+    ExtraItems()[{barId, buttonIndex}].assign(items, items + count);
 }
 
 void MenuBarHide(HostWindow window) { HostMenuBarRemove(window); }

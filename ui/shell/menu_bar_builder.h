@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "host/window.h"
 #include "platform/status.h"
@@ -20,6 +21,11 @@ Status MenuBarShow(HostWindow window, uint16_t barId);
 // on name the key of each button and item whose command has one, in its tip
 // and beside the item. The table is copied; null or 0 for none.
 void MenuBarSetCommandKeys(const HostAccelerator* keys, size_t count);
+
+// Desktop entries added below the items of one drop-down (buttonIndex) of a
+// bar, after a separator, wherever that bar is built from now on; items with a
+// null text are separators. The table is copied; count 0 removes them.
+void MenuBarSetExtraItems(uint16_t barId, uint16_t buttonIndex, const HostMenuItem* items, size_t count);
 
 // Takes the window's bar away.
 void MenuBarHide(HostWindow window);
