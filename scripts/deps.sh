@@ -22,6 +22,9 @@ packages=(
   xvfb openbox xdotool imagemagick x11-utils
 )
 
+# Scripts that need more (the benchmarks' Lua) name it as arguments.
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

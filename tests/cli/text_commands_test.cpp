@@ -55,12 +55,14 @@ std::vector<std::string> StepLines(const std::string& text) {
   return lines;
 }
 
-// The stack levels of a --json report.
-std::vector<double> Stack(const std::string& json) {
+// The stack levels (or another array, such as "registers") of a --json report.
+std::vector<double> Stack(const std::string& json, const std::string& key = "stack") {
   std::vector<double> values;
-  const size_t at = json.find("\"stack\":[");
+  const std::string opening = "\"" + key + "\":[";
+  const size_t at = json.find(opening);
   if (at == std::string::npos) return values;
-  std::istringstream in(json.substr(at + 9, json.find(']', at) - at - 9));
+  const size_t from = at + opening.size();
+  std::istringstream in(json.substr(from, json.find(']', at) - from));
   for (std::string number; std::getline(in, number, ',');) values.push_back(std::stod(number));
   return values;
 }
@@ -333,6 +335,21 @@ TEST_F(ExamplesTest, EveryExampleIsTested) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"base-convert", "gcd-lcm", "loan", "newton", "prime-factors",
                                              "quadratic", "stats", "units"}));
+}
+
+// The benchmark's program: the eight-queens search ends having tried 876
+// positions, with the first solution on the board (registers 1 to 8).
+TEST_F(ExamplesTest, TheQueensBenchmarkFindsTheFirstSolution) {
+  const std::string source = std::string(NUMBREL_SOURCE_DIR) + "/bench/queens.nbr";
+  const std::string made = out_ + "/queens.pdb";
+  Result r = Cli({"import", source, "-o", made});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run(made, "QUEENS", {});
+  ASSERT_EQ(RunState(r.out), "ready") << r.err;
+  EXPECT_EQ(Stack(r.out)[0], 876);
+  const std::vector<double> board = Stack(r.out, "registers");
+  ASSERT_GE(board.size(), 9u);
+  EXPECT_EQ(std::vector<double>(board.begin() + 1, board.begin() + 9), (std::vector<double>{8, 4, 1, 3, 6, 2, 7, 5}));
 }
 
 TEST_F(ExamplesTest, Quadratic) {
