@@ -4,6 +4,7 @@
 #include "host/menu_bar.h"
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
+#include "ui/program_list/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
@@ -147,18 +148,6 @@ void CloseForms() {
 }
 
 void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
-
-// The editor is still a stand-in: it opens when the set it is asked for
-// opens, and a new program is made only by the editor itself.
-Status OpenEditorStandIn(const std::u16string& name, uint16_t) {
-  if (!name.empty()) {
-    Program* program = nullptr;
-    if (Status status = ProgramOpenByName(name, kDbModeReadOnly, &program)) return status;
-    ProgramClose(program);
-  }
-  OpenForm(kFormEditor);
-  return ERR_NONE;
-}
 
 // ---- Commands ----
 
@@ -363,7 +352,7 @@ void AppInstallHooks() {
   list.openForm = OpenForm;
   list.setMenuBar = SetMenuBar;
   list.setDoneButton = SetDoneButton;
-  list.openEditor = OpenEditorStandIn;
+  list.openEditor = EditorOpen;
   list.openDebugger = [](uint16_t) -> Status {
     OpenForm(kFormDebugger);
     return ERR_NONE;
@@ -371,8 +360,14 @@ void AppInstallHooks() {
   ProgramListSetHooks(list);
   ProgramListInstall();
   FunctionSetKeysHooks keys;
-  keys.openEditor = [](const std::u16string& name) { return OpenEditorStandIn(name, kFormCalculator) == ERR_NONE; };
+  keys.openEditor = [](const std::u16string& name) { return EditorOpen(name, kFormCalculator) == ERR_NONE; };
   FunctionSetKeysSetHooks(keys);
+  EditorHooks editor;
+  editor.openForm = OpenForm;
+  editor.setMenuBar = SetMenuBar;
+  editor.setDoneButton = SetDoneButton;
+  EditorSetHooks(editor);
+  EditorInstall();
   InstallProgramHooks();
 }
 
@@ -424,6 +419,9 @@ Status AppStart() {
 }
 
 void AppStop() {
+  // A program the editor still holds is written back and catalogued while
+  // the store is up, and the open set it becomes is saved with the state.
+  EditorShutdown();
   if (RunnerIsLoaded()) RunnerUnload();
   unloadColourScheme();
   releaseFonts();
@@ -465,10 +463,12 @@ void SwitchForm(uint16_t formId) {
     case kFormProgramList:
       form = buildForm(g.mainPane, kFormProgramList, &status);
       break;
-    case kFormDebugger:
     case kFormEditor:
+      form = buildForm(g.mainPane, kFormEditor, &status);
+      break;
+    case kFormDebugger:
       form = createPlaceholderForm(g.mainPane, formId, ClientBounds(), &status);
-      if (form && status == ERR_NONE) SetMenuBar(formId == kFormDebugger ? 152 : 131);
+      if (form && status == ERR_NONE) SetMenuBar(152);
       break;
     default:
       ErrorAlert(kAlertOutOfMemory, ERR_NO_MEMORY);

@@ -105,7 +105,6 @@ NativeWidget* createPlaceholderForm(Widget* parent, uint16_t formId, const Rect&
 const char16_t* placeholderTitle(uint16_t formId) {
   switch (formId) {
     case 5201: return u"Program debugger";
-    case 5301: return u"Program editor";
     default: return u"Numbrel Pro";
   }
 }

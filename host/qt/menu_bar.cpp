@@ -117,14 +117,33 @@ QIcon DrawnCopyIcon() {
   return QIcon(pixmap);
 }
 
-QIcon Picture(uint16_t picture, const QStyle* style) {
+// A sheet struck through, drawn like the copy picture, for desktops whose
+// icon theme has no delete picture.
+QIcon DrawnDeleteIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.setBrush(Qt::white);
+  p.drawRect(3, 1, 9, 13);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  for (int y = 4; y <= 10; y += 2) p.drawLine(5, y, 10, y);
+  p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));
+  p.drawLine(2, 2, 14, 14);
+  p.drawLine(14, 2, 2, 14);
+  return QIcon(pixmap);
+}
+
+QIcon Picture(uint16_t picture, const QStyle*) {
   switch (picture) {
     case kHostPictureCopy: {
       static const QIcon drawn = DrawnCopyIcon();
       return QIcon::fromTheme(QStringLiteral("edit-copy"), drawn);
     }
-    case kHostPictureDelete:
-      return QIcon::fromTheme(QStringLiteral("edit-delete"), style->standardIcon(QStyle::SP_TrashIcon));
+    case kHostPictureDelete: {
+      static const QIcon drawn = DrawnDeleteIcon();
+      return QIcon::fromTheme(QStringLiteral("edit-delete"), drawn);
+    }
     default:
       return QIcon();
   }

@@ -17,10 +17,12 @@
 #include "ui/prefs/prefs_pane.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/program_list/assign_button.h"
+#include "ui/program_list/editor_form.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
+#include "ui/widgets/widget_events.h"
 
 namespace {
 
@@ -247,6 +249,41 @@ TEST_F(GoldenTest, AssignButtonDialog) {
   uint8_t chosen = 0;
   EXPECT_FALSE(AssignButton(AppMainWindow(), 0x92, &chosen));
   DialogSetOpenHookForTesting(nullptr, nullptr);
+}
+
+// The editor on a program with a step of every kind: numbers, registers,
+// texts, labels (one on a key), jumps, blocks, counters and flags; the
+// selected step's controls under the lists.
+TEST_F(GoldenTest, ProgramEditor) {
+  Start();
+  const std::string path = std::string(NUMBREL_APP_SHOT_DIR) + "/golden-editor.nbr";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(
+      "program Every step\nstack 16\n"
+      "label  MAIN  [key g 7]\n=2.5\nsto + 5\nrcl (A)\nshow Result\nprompt Rate?\n"
+      "if x>0\n  sqrt\nelseif x=0\n  beep\nelse\n  chs\nendif\n"
+      "loop\n  decr 3 exit\n  setf user1\nend loop\n"
+      "gosub SUB\non error goto <not set>\nreturn\nlabel  SUB\nclrf user1\nreturn\n",
+      f);
+  std::fclose(f);
+  int32_t row = -1;
+  std::string message;
+  ASSERT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+  HostSetZoom(1);
+  ASSERT_EQ(EditorOpen(u"nbrQEvery step", kFormCalculator), ERR_NONE);
+  HostPumpMessages();
+  ASSERT_NE(EditorForm(), nullptr);
+  // The STO step: operation, register and Indirect.
+  select(EditorStepTable(), 2);
+  postToParent(EditorStepTable(), kEvRowChosen, kEditorSteps, 2);
+  HostPumpMessages();
+  Check("program-editor");
+  // A label on a key: its name and the Button selector.
+  select(EditorStepTable(), 0);
+  postToParent(EditorStepTable(), kEvRowChosen, kEditorSteps, 0);
+  HostPumpMessages();
+  Check("program-editor-label");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(ShellTest, MenuCommandsOpenTheirFormsAndComeBack) {
     uint16_t form;
     uint16_t bar;
     bool hasOk;  // a real screen with the title-bar OK; a stand-in goes back on a tap
-  } cases[] = {{130, 5101, 126, true}, {140, 5001, 129, true}, {120, 5301, 131, false}};
+  } cases[] = {{130, 5101, 126, true}, {140, 5001, 129, true}, {120, 5301, 131, true}};
   for (const auto& c : cases) {
     Command(c.command);
     EXPECT_EQ(FormId(), c.form) << c.command;

@@ -1,0 +1,105 @@
+#include "ui/program_list/editor_details.h"
+
+#include <string>
+
+#include "host/controls.h"
+#include "platform/alerts.h"
+#include "platform/db_store.h"
+#include "platform/sound.h"
+#include "programs/program.h"
+#include "ui/dialogs/control_ops.h"
+#include "ui/dialogs/dialog.h"
+#include "ui/dialogs/dialog_pane.h"
+#include "ui/program_list/editor_entry.h"
+#include "ui/program_list/editor_form.h"
+#include "ui/widgets/widget_events.h"
+
+namespace {
+
+constexpr uint16_t kDetailsDialog = 5600;
+constexpr uint16_t kDetailsName = 5603;
+constexpr uint16_t kDetailsFourLevels = 5604;
+constexpr uint16_t kAlertNameExists = 3152;
+constexpr size_t kNameMax = 31;
+constexpr char16_t kNamePrefix[] = u"nbrQ";
+
+struct DetailsPane : DialogPane {
+  Program* program;
+};
+
+std::u16string FieldName(HostWindow dialog) {
+  char16_t text[kNameMax + 1] = {};
+  const uint32_t n = CtlGetText(dialog, kDetailsName, text, kNameMax + 1);
+  return std::u16string(text, n);
+}
+
+// OK: true when the dialog may close.
+bool Accept(DetailsPane* pane) {
+  HostWindow dialog = pane->window;
+  bool refused = false;
+  const std::u16string name = StepEntryAcceptedText(FieldName(dialog), &refused);
+  if (name.empty() || refused) {
+    // A set needs a name, and database names are 8-bit.
+    SoundPlay(kSoundExclamation);
+    CtlSetFocus(dialog, kDetailsName);
+    return false;
+  }
+  const ProgramInfoResult info = ProgramInfo(pane->program);
+  const std::u16string databaseName = (kNamePrefix + name).substr(0, kNameMax);
+  if (databaseName == info.name) {
+    // Back to the name it has: nothing to rename.
+    EditorSetPendingName(u"");
+  } else if (name != EditorShownName()) {
+    if (DbFind(info.folder, databaseName) != 0) {
+      AlertShow(dialog, kAlertNameExists);
+      CtlSetFocus(dialog, kDetailsName);
+      return false;
+    }
+    EditorSetPendingName(name);
+  }
+  const uint16_t flags = ProgramFlags(pane->program);
+  const bool fourLevels = CtlGetCheck(dialog, kDetailsFourLevels);
+  const uint16_t wanted = fourLevels ? flags & ~kProgFullStack : flags | kProgFullStack;
+  if (wanted != flags) ProgramSetFlags(pane->program, wanted);
+  return true;
+}
+
+uint32_t DetailsHandle(Widget* w, const WidgetEvent& event, uintptr_t* result) {
+  auto* pane = static_cast<DetailsPane*>(w);
+  dialogPaneBinding(w, event, result);
+  switch (event.type) {
+    case kEvDialogInit:
+      HostEditSetLimit(CtlGet(pane->window, kDetailsName), static_cast<int32_t>(kNameMax));
+      CtlSetText(pane->window, kDetailsName, EditorShownName().c_str());
+      CtlSetCheck(pane->window, kDetailsFourLevels, !(ProgramFlags(pane->program) & kProgFullStack));
+      CtlSetFocus(pane->window, kDetailsName);
+      EditSetSelection(pane->window, kDetailsName, 0, -1);
+      return 1;
+    case kEvButtonClicked:
+    case kEvMenuCommand:
+      if (event.word != 1) return 0;
+      if (Accept(pane)) DialogEnd(pane->window, 1);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+const WidgetOps& DetailsOps() {
+  static const WidgetOps ops = [] {
+    WidgetOps o = DialogPaneOps();
+    o.handleEvent = DetailsHandle;
+    return o;
+  }();
+  return ops;
+}
+
+}  // namespace
+
+bool EditorDetails(HostWindow owner, Program* program) {
+  if (!program) return false;
+  DetailsPane pane{};
+  initDialogPane(&pane, &DetailsOps(), kDetailsDialog, nullptr);
+  pane.program = program;
+  return DialogRun(kDetailsDialog, owner, &pane) == 1;
+}

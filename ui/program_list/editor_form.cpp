@@ -1,0 +1,604 @@
+#include "ui/program_list/editor_form.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "engine/operations.h"
+#include "host/controls.h"
+#include "host/message_loop.h"
+#include "platform/alerts.h"
+#include "platform/prefs.h"  // FourCC
+#include "programs/function_set_catalog.h"
+#include "programs/program.h"
+#include "programs/program_edit.h"
+#include "programs/program_listing.h"
+#include "programs/runner.h"
+#include "programs/step_codec.h"
+#include "programs/validator.h"
+#include "ui/dialogs/control_ops.h"
+#include "ui/draw/draw.h"
+#include "ui/draw/fonts.h"
+#include "ui/draw/text.h"
+#include "ui/program_list/editor_details.h"
+#include "ui/program_list/editor_entry.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/tables/scroll_table.h"
+#include "ui/widgets/geometry.h"
+#include "ui/widgets/widget_events.h"
+#include "ui/widgets/widget_factory.h"
+
+namespace {
+
+constexpr int kChannelCommands = 8;
+constexpr uint16_t kFormCalculator = 2000;
+constexpr uint16_t kFormList = 5101;
+constexpr uint16_t kAlertEditorProblem = 3150;
+constexpr uint16_t kListCategories = 1080;
+constexpr int kNoCategory = 10;
+constexpr uint8_t kStepFont = 6;
+constexpr uint8_t kOnKeyFont = 7;
+constexpr int32_t kIndentUnits = 5;
+constexpr char16_t kNamePrefix[] = u"nbrQ";
+constexpr size_t kNameMax = 31;
+
+struct EditorState {
+  Program* program = nullptr;
+  uint16_t returnForm = kFormCalculator;
+  int category = kNoCategory;
+  bool renamePending = false;
+  std::u16string pendingName;
+  std::u16string shownName;
+  uint16_t dragSource = 0;  // the table a drag started in, 0 for none
+  int32_t dragRow = -1;
+  Pane* form = nullptr;
+  int32_t height = 0;  // the form's height in logical units, for the size rule
+};
+EditorState g;
+EditorHooks g_hooks;
+HostWindowProc g_stepsProc = nullptr;
+HostWindowProc g_catalogueProc = nullptr;
+
+HostWindow FormWindow() { return g.form ? g.form->window : nullptr; }
+
+ScrollTable* Table(uint16_t id) {
+  return g.form ? static_cast<ScrollTable*>(findChild(g.form, FourCC("SLst"), id)) : nullptr;
+}
+
+int32_t Selected(ScrollTable* t) { return t ? selection(t, nullptr) : -1; }
+
+// ---- rows ----
+
+void PaintStepRow(uint32_t value, const Rect& row, bool) {
+  eraseRect(row);
+  if (!g.program || static_cast<int>(value) >= ProgramStepCount(g.program)) return;
+  const int index = static_cast<int>(value);
+  const uint8_t previous = setFont(EditorStepOnKey(index) ? kOnKeyFont : kStepFont);
+  const int32_t unit = OnePixel();
+  const std::u16string number = EditorStepNumber(index);
+  int32_t x = row.left + unit;
+  drawChars(number.c_str(), static_cast<uint32_t>(number.size()), x, row.top);
+  x += textWidth(number.c_str(), static_cast<uint32_t>(number.size())) + unit;
+  fillRect(Rect{x, row.top, x + unit, row.bottom});
+  x += 2 * unit + ProgramStepLevel(g.program, index) * kIndentUnits * unit;
+  const std::u16string text = ProgramStepText(g.program, ProgramStepAt(g.program, index));
+  int32_t width = std::max(0, row.right - x);
+  uint32_t count = static_cast<uint32_t>(text.size());
+  fitText(text.c_str(), &width, &count);
+  drawChars(text.c_str(), count, x, row.top);
+  setFont(previous);
+}
+
+void PaintCatalogueRow(uint32_t value, const Rect& row, bool) {
+  eraseRect(row);
+  const int code = CategoryMember(g.category, static_cast<int>(value));
+  if (code == kOperationNone) return;
+  const uint8_t previous = setFont(kStepFont);
+  const std::u16string keyword = OperationKeyword(code);
+  const int32_t x = row.left + OnePixel();
+  int32_t width = std::max(0, row.right - x);
+  uint32_t count = static_cast<uint32_t>(keyword.size());
+  fitText(keyword.c_str(), &width, &count);
+  drawChars(keyword.c_str(), count, x, row.top);
+  setFont(previous);
+}
+
+// ---- selection ----
+
+// Shows the entry controls of the selected step, when that is not the step
+// already shown.
+void FollowSelection(bool focusField) {
+  ScrollTable* steps = Table(kEditorSteps);
+  if (!steps || !g.program) return;
+  const int32_t row = Selected(steps);
+  if (row == StepEntryShownStep()) return;
+  StepEntryShowStep(FormWindow(), g.program, row, focusField);
+}
+
+void SelectStep(int32_t row, bool focusField) {
+  ScrollTable* steps = Table(kEditorSteps);
+  if (!steps) return;
+  select(steps, row);
+  if (row >= 0) ensureVisible(steps, row);
+  StepEntryHide(FormWindow());
+  FollowSelection(focusField);
+}
+
+void SetCategory(int category) {
+  ScrollTable* catalogue = Table(kEditorCatalogue);
+  if (!catalogue || category == g.category || category < 0 || category >= kCategoryCount) return;
+  g.category = category;
+  setRowCount(catalogue, static_cast<uint16_t>(CategoryCount(category)));
+  select(catalogue, 0);
+  scrollTo(catalogue, 0);
+  redraw(catalogue, nullptr);
+}
+
+int CatalogueCode() {
+  const int32_t row = Selected(Table(kEditorCatalogue));
+  return row < 0 ? kOperationNone : CategoryMember(g.category, row);
+}
+
+// ---- loading ----
+
+void ShowName() {
+  CtlSetText(FormWindow(), kEditorName, g.shownName.c_str());
+  CtlSetText(FormWindow(), kEditorNameFrame, g.shownName.c_str());
+}
+
+void Abandon() {
+  AlertShow(AlertCurrentOwner(), kAlertEditorProblem);
+  if (g.program) {
+    NotifyUnregister(kChannelStep, &g);
+    NotifyUnregister(kChannelSteps, &g);
+    ProgramClose(g.program);
+    g.program = nullptr;
+  }
+  if (g_hooks.openForm) g_hooks.openForm(kFormCalculator);
+}
+
+int StepChanged(void*, int, uint32_t) {
+  if (ScrollTable* steps = Table(kEditorSteps)) redraw(steps, nullptr);
+  return 1;
+}
+
+bool ShowStepCount() {
+  ScrollTable* steps = Table(kEditorSteps);
+  const int count = g.program ? ProgramStepCount(g.program) : -1;
+  if (!steps || count < 0 || count > 0xFFFF) return false;
+  setRowCount(steps, static_cast<uint16_t>(count));
+  redraw(steps, nullptr);
+  return true;
+}
+
+int StepsChanged(void*, int, uint32_t) {
+  if (!ShowStepCount()) Abandon();
+  return 1;
+}
+
+// Puts the program into the form: its name, its steps with the first
+// selected, and the channels that keep the rows up to date.
+void LoadProgram() {
+  g.renamePending = false;
+  g.pendingName.clear();
+  g.shownName = ProgramDisplayName(ProgramInfo(g.program).name);
+  ShowName();
+  StepEntryReset();
+  if (!ShowStepCount()) {
+    Abandon();
+    return;
+  }
+  ScrollTable* steps = Table(kEditorSteps);
+  scrollTo(steps, 0);
+  SelectStep(ProgramStepCount(g.program) > 0 ? 0 : -1, false);
+  NotifyRegister(kChannelStep, &g, StepChanged);
+  NotifyRegister(kChannelSteps, &g, StepsChanged);
+}
+
+// ---- commands ----
+
+void Insert() {
+  const int code = CatalogueCode();
+  if (code == kOperationNone || !g.program) return;
+  const int32_t selected = Selected(Table(kEditorSteps));
+  const int at = selected >= 0 ? selected + 1 : 1;
+  if (ProgramInsertStep(g.program, at, static_cast<uint8_t>(code)) == ERR_NONE) SelectStep(at, true);
+}
+
+void Duplicate() {
+  const int32_t selected = Selected(Table(kEditorSteps));
+  if (selected < 0 || !g.program) return;
+  if (ProgramDuplicateStep(g.program, selected) == ERR_NONE) SelectStep(selected + 1, true);
+}
+
+void Delete() {
+  ScrollTable* steps = Table(kEditorSteps);
+  const int32_t selected = Selected(steps);
+  if (selected < 0 || !g.program) return;
+  StepEntryHide(FormWindow());
+  const int before = ProgramStepCount(g.program);
+  ProgramDeleteStep(g.program, selected);
+  // A text another step still names stays, but the step itself went.
+  const int after = ProgramStepCount(g.program);
+  if (after < before)
+    SelectStep(selected < after ? selected : -1, false);
+  else
+    SelectStep(selected, false);
+}
+
+void NewProgram() {
+  if (!EditorClose(true)) return;
+  Program* program = nullptr;
+  if (ProgramCreate(&program) != ERR_NONE) {
+    Abandon();
+    return;
+  }
+  g.program = program;
+  LoadProgram();
+}
+
+void Leave(uint16_t formId) {
+  if (!EditorClose(true)) return;
+  if (g_hooks.openForm) g_hooks.openForm(formId);
+}
+
+int OnCommand(void*, int, uint32_t command) { return EditorCommand(command); }
+
+// ---- drag and drop ----
+
+void Drop(int32_t row) {
+  ScrollTable* steps = Table(kEditorSteps);
+  const uint16_t source = g.dragSource;
+  const int32_t from = g.dragRow;
+  g.dragSource = 0;
+  g.dragRow = -1;
+  if (!steps || !g.program || row < 0) return;
+  select(steps, -1);
+  StepEntryHide(FormWindow());
+  int32_t at = -1;
+  if (source == kEditorCatalogue) {
+    const int code = CategoryMember(g.category, from);
+    if (code != kOperationNone && ProgramInsertStep(g.program, row, static_cast<uint8_t>(code)) == ERR_NONE) at = row;
+  } else if (source == kEditorSteps && from >= 0) {
+    if (row == from || row == from + 1)
+      at = from;  // dropped where it stands
+    else if (ProgramMoveStep(g.program, from, row) == ERR_NONE)
+      at = from < row ? row - 1 : row;
+  }
+  if (at < 0) return;
+  select(steps, at);
+  ensureVisible(steps, at);
+  FollowSelection(true);
+}
+
+// ---- size ----
+
+// The input panel (or the window) changed the form's height: the lists take
+// up the change, the entry controls move with the bottom.
+void Resized(int32_t height) {
+  if (g.height <= 0 || height <= 0 || height == g.height) {
+    g.height = height;
+    return;
+  }
+  const int32_t change = height - g.height;
+  g.height = height;
+  for (uint16_t id : {kEditorSteps, kEditorCatalogue}) {
+    ScrollTable* t = Table(id);
+    if (!t) continue;
+    Rect b;
+    t->ops->getBounds(t, &b);
+    t->ops->setFrame(t, b.left, b.top, RectWidth(b), std::max<int32_t>(0, RectHeight(b) + change));
+  }
+  for (uint16_t id = kEditorFirstEntry; id <= kEditorLastEntry; ++id) {
+    HostRect r;
+    if (!CtlBounds(FormWindow(), id, &r)) continue;
+    const int32_t dy = LogicalToDevice(change);
+    CtlMove(FormWindow(), id, HostRect{r.left, r.top + dy, r.right, r.bottom + dy});
+  }
+}
+
+// ---- keys ----
+
+// The step list: Insert and Delete as the bar's buttons; moving the
+// selection with the keys shows the new step's controls but keeps the keys
+// in the list.
+uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgKeyDown && g.form) {
+    if (word == kKeyInsert) {
+      EditorCommand(kCmdEditorInsert);
+      return 0;
+    }
+    if (word == kKeyDelete) {
+      EditorCommand(kCmdEditorDelete);
+      return 0;
+    }
+  }
+  const uintptr_t result =
+      g_stepsProc ? g_stepsProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
+  if (type == kMsgKeyDown && g.form) FollowSelection(false);
+  return result;
+}
+
+// The catalogue: Enter inserts its operation.
+uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgKeyDown && word == kKeyReturn && g.form) {
+    EditorCommand(kCmdEditorInsert);
+    return 0;
+  }
+  return g_catalogueProc ? g_catalogueProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
+}
+
+// ---- the form ----
+
+void FormLoaded(Pane* pane) {
+  g.form = pane;
+  ScrollTable* steps = Table(kEditorSteps);
+  ScrollTable* catalogue = Table(kEditorCatalogue);
+  if (!steps || !catalogue || !g.program) {
+    Abandon();
+    return;
+  }
+  Rect b;
+  pane->ops->getBounds(pane, &b);
+  g.height = RectHeight(b);
+  setRowPainter(steps, PaintStepRow);
+  setRowPainter(catalogue, PaintCatalogueRow);
+  g_stepsProc = HostSetWindowProc(steps->window, StepKeys);
+  g_catalogueProc = HostSetWindowProc(catalogue->window, CatalogueKeys);
+  const HostWindow form = FormWindow();
+  // The name reads inside its box: a read-only field in front of the label
+  // that shows the same text, so the desktop draws the box around it.
+  CtlShow(form, kEditorName);
+  CtlShow(form, kEditorNameFrame);
+  HostBringToFront(CtlGet(form, kEditorNameFrame));
+  StepEntryFillList(form, kEditorCategory, kListCategories);
+  ComboSetSel(form, kEditorCategory, 0);
+  g.category = kNoCategory;
+  SetCategory(0);
+  StepEntryFillPopups(form);
+  NotifyRegister(kChannelCommands, &g, OnCommand);
+  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kEditorMenuBar);
+  LoadProgram();
+  if (g.form) HostSetFocus(steps->window);
+}
+
+uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
+  auto* pane = static_cast<Pane*>(w);
+  const bool ours = g.form == pane;
+  switch (event.type) {
+    case kEvFormLoaded:
+      FormLoaded(pane);
+      return 1;
+    case kEvFormOpened:
+      // Opened, or the main window active again after a dialog.
+      if ((event.word & 0xFFFF) && ours) {
+        if (g_hooks.setMenuBar) g_hooks.setMenuBar(kEditorMenuBar);
+        if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+      }
+      return 1;
+    case kEvRowChosen:
+      if (ours && event.word == kEditorSteps) FollowSelection(true);
+      return 1;
+    case kEvDragStarted:
+      g.dragSource = static_cast<uint16_t>(event.word);
+      g.dragRow = static_cast<int32_t>(event.lparam);
+      return 1;
+    case kEvDragEnded:
+      g.dragSource = 0;
+      g.dragRow = -1;
+      return 1;
+    case kEvDroppedBefore:
+      if (ours && event.word == kEditorSteps) Drop(static_cast<int32_t>(event.lparam));
+      return 1;
+    case kEvComboChanged:
+      if (!ours) return 0;
+      if (event.word == kEditorCategory) {
+        SetCategory(ComboGetSel(FormWindow(), kEditorCategory));
+        return 1;
+      }
+      return StepEntryPopupChanged(FormWindow(), g.program, static_cast<uint16_t>(event.word)) ? 1 : 0;
+    case kEvEditChanged:
+      if (!ours) return 0;
+      return StepEntryTextChanged(FormWindow(), g.program, static_cast<uint16_t>(event.word)) ? 1 : 0;
+    case kEvButtonClicked:
+      if (!ours) return 0;
+      return StepEntryButtonClicked(FormWindow(), g.program, static_cast<uint16_t>(event.word)) ? 1 : 0;
+    default:
+      return kPaneOps.handleEvent(w, event, result);
+  }
+}
+
+void EditorDestroy(Widget* w, uint32_t deleteSelf) {
+  auto* pane = static_cast<Pane*>(w);
+  if (g.form == pane) {
+    NotifyUnregister(kChannelCommands, &g);
+    // The application ending with a program open: it is closed whatever
+    // its state, and a failed check stays recorded in its flags.
+    EditorShutdown();
+    g.form = nullptr;
+    g.category = kNoCategory;
+    g.dragSource = 0;
+    g.dragRow = -1;
+    StepEntryReset();
+    g_stepsProc = g_catalogueProc = nullptr;
+  }
+  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
+  kPaneOps.destroy(w, deleteSelf);
+}
+
+void EditorSetBounds(Widget* w, const Rect& bounds) {
+  kPaneOps.setBounds(w, bounds);
+  if (g.form == w) Resized(RectHeight(bounds));
+}
+
+void EditorSetFrame(Widget* w, int32_t x, int32_t y, int32_t width, int32_t height) {
+  kPaneOps.setFrame(w, x, y, width, height);
+  if (g.form == w) Resized(height);
+}
+
+const WidgetOps* EditorOps() {
+  static const WidgetOps ops = [] {
+    WidgetOps o = kPaneOps;
+    o.handleEvent = EditorHandleEvent;
+    o.destroy = EditorDestroy;
+    o.setBounds = EditorSetBounds;
+    o.setFrame = EditorSetFrame;
+    return o;
+  }();
+  return &ops;
+}
+
+Widget* MakeEditor(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
+                   const char16_t* caption, Status* status) {
+  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
+  if (!pane) {
+    *status = ERR_NO_MEMORY;
+    return nullptr;
+  }
+  *status = initPane(pane, EditorOps(), parent, FourCC("EDIT"), id, bounds, style | kStyleChild, extra, caption);
+  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+  return pane;
+}
+
+}  // namespace
+
+void EditorSetHooks(const EditorHooks& hooks) { g_hooks = hooks; }
+void EditorInstall() { WidgetSetFactory(FourCC("EDIT"), MakeEditor); }
+
+Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm) {
+  // The running side holds the file; it gets it back when the editor is left
+  // (or now, when the editor cannot open).
+  std::u16string loaded;
+  if (RunnerIsLoaded()) {
+    if (Program* running = RunnerProgram()) loaded = ProgramInfo(running).name;
+    RunnerUnload();
+  }
+  if (g.program && g.form) {
+    // Asked again while editing: the program shown goes through the usual
+    // leaving first, and stays when it may not leave.
+    if (!EditorClose(true)) return ERR_NONE;
+  } else if (g.program) {
+    // Opened before but its form never came (the application was busy
+    // ending): it is closed as the form's tear-down would.
+    EditorShutdown();
+  }
+  Program* program = nullptr;
+  const Status status = functionSetName.empty() ? ProgramCreate(&program)
+                                                : ProgramOpenByName(functionSetName, kDbModeReadWrite, &program);
+  if (status != ERR_NONE) {
+    if (!loaded.empty()) RunnerLoad(loaded);
+    return status;
+  }
+  g.program = program;
+  g.returnForm = returnForm;
+  if (g_hooks.openForm) g_hooks.openForm(kFormProgramEditor);
+  return ERR_NONE;
+}
+
+bool EditorClose(bool showAlerts) {
+  if (!g.program) return true;
+  const ValidationResult checked = ProgramValidate(g.program, showAlerts);
+  const Status s = checked.status;
+  if (s != ERR_NONE && s != ERR_PROG_ACCEPTED_INVALID) {
+    if (checked.errorStep >= 0 && g.form) SelectStep(checked.errorStep, false);
+    return false;
+  }
+  NotifyUnregister(kChannelStep, &g);
+  NotifyUnregister(kChannelSteps, &g);
+  const ProgramInfoResult info = ProgramInfo(g.program);
+  ProgramClose(g.program);
+  g.program = nullptr;
+  if (g.form) {
+    StepEntryHide(FormWindow());
+    if (ScrollTable* steps = Table(kEditorSteps)) {
+      select(steps, -1);
+      setRowCount(steps, 0);
+    }
+  }
+  uint16_t folder = info.folder;
+  std::u16string name = info.name;
+  const int32_t index = CatalogFind(name, &folder);
+  Status updated = ERR_NONE;
+  if (index < 0 || folder != info.folder) {
+    updated = CatalogAdd(CatalogCount(), info.folder, info.id, name);
+  } else if (g.renamePending) {
+    const std::u16string newName = (kNamePrefix + g.pendingName).substr(0, kNameMax);
+    updated = CatalogRename(index, newName);
+    if (updated == ERR_NONE) name = newName;
+  } else {
+    updated = CatalogRefresh(index);
+  }
+  if (s == ERR_PROG_ACCEPTED_INVALID)
+    CalcSetFunctionSet(0, kBuiltInFunctionSet);
+  else
+    CalcSetFunctionSet(info.folder, name);
+  g.renamePending = false;
+  g.pendingName.clear();
+  return updated == ERR_NONE;
+}
+
+void EditorShutdown() {
+  if (g.program && !EditorClose(false)) {
+    NotifyUnregister(kChannelStep, &g);
+    NotifyUnregister(kChannelSteps, &g);
+    ProgramClose(g.program);
+    g.program = nullptr;
+  }
+  g.renamePending = false;
+  g.pendingName.clear();
+}
+
+int EditorCommand(uint32_t command) {
+  if (!g.form) return 0;
+  switch (command) {
+    case kCmdEditorOk: Leave(g.returnForm); return 1;
+    case kCmdEditorProgramList: Leave(kFormList); return 1;
+    case kCmdEditorNew: NewProgram(); return 1;
+    case kCmdEditorInsert: Insert(); return 1;
+    case kCmdEditorDuplicate: Duplicate(); return 1;
+    case kCmdEditorDelete: Delete(); return 1;
+    case kCmdEditorDetails:
+      if (g.program && EditorDetails(static_cast<HostWindow>(AlertCurrentOwner()), g.program)) ShowName();
+      return 1;
+    default: return 0;
+  }
+}
+
+Program* EditorProgram() { return g.program; }
+Pane* EditorForm() { return g.form; }
+ScrollTable* EditorStepTable() { return Table(kEditorSteps); }
+ScrollTable* EditorCatalogueTable() { return Table(kEditorCatalogue); }
+int EditorCategory() { return g.category; }
+int EditorShownStep() { return StepEntryShownStep(); }
+std::u16string EditorShownName() { return g.shownName; }
+
+bool EditorRenamePending(std::u16string* name) {
+  if (name) *name = g.pendingName;
+  return g.renamePending;
+}
+
+void EditorSetPendingName(const std::u16string& name) {
+  if (!g.program) return;
+  g.renamePending = !name.empty();
+  g.pendingName = name;
+  g.shownName = name.empty() ? ProgramDisplayName(ProgramInfo(g.program).name) : name;
+}
+
+std::u16string EditorStepNumber(int index) {
+  std::string digits = std::to_string(index + 1);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string EditorStepRowText(int index) {
+  if (!g.program || index < 0 || index >= ProgramStepCount(g.program)) return {};
+  const std::u16string indent(static_cast<size_t>(ProgramStepLevel(g.program, index)) * 2, u' ');
+  return indent + ProgramStepText(g.program, ProgramStepAt(g.program, index));
+}
+
+bool EditorStepOnKey(int index) {
+  if (!g.program || index < 0 || index >= ProgramStepCount(g.program)) return false;
+  const uint8_t* s = ProgramRecordBytes(g.program) + ProgramStepAt(g.program, index);
+  return s[0] == step::kLabel && PositionRow(s[2]) != 0 && PositionColumn(s[2]) != 0;
+}
