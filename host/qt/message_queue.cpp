@@ -323,18 +323,34 @@ int QtKeyFromKey(uint32_t key) {
 
 using namespace hostqt;
 
+namespace {
+
+// A modal loop may run inside a replayed event (a dialog opened by a click
+// that its button is still delivering). Desktop input that arrives meanwhile
+// is input like any other: queued for the program, not handed straight to
+// Qt as the replayed event itself is.
+void ProcessEvents(QEventLoop::ProcessEventsFlags flags) {
+  Queue& q = Q();
+  const bool replaying = q.replaying;
+  q.replaying = false;
+  QCoreApplication::processEvents(flags);
+  q.replaying = replaying;
+}
+
+}  // namespace
+
 bool HostGetMessage(HostMessage* message) {
   HostStart();
   for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ProcessEvents(QEventLoop::AllEvents);
     if (Take(message, true)) return message->type != kMsgQuit;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ProcessEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
 bool HostPeekMessage(HostMessage* message, bool remove) {
   HostStart();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  ProcessEvents(QEventLoop::AllEvents);
   return Take(message, remove);
 }
 

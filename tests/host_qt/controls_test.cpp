@@ -1,6 +1,7 @@
 // Native controls report to their parent as the widget layer expects, and
 // take pen and key input from host messages, including desktop input that the
 // queue holds until dispatch.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -27,8 +28,11 @@ std::vector<Report>& Reports() {
   return r;
 }
 
+void (*g_onCommand)(uint32_t word) = nullptr;
+
 uintptr_t Parent(HostWindow w, uint32_t type, uint32_t word, uintptr_t lparam) {
   if (type == kMsgCommand || type == kMsgVScroll) Reports().push_back({type, word, lparam, 0});
+  if (type == kMsgCommand && g_onCommand) g_onCommand(word);
   if (type == kMsgNotify) {
     auto* notice = reinterpret_cast<HostNotice*>(lparam);
     if (notice->code == kListGetDisplayInfo) {
@@ -252,6 +256,49 @@ TEST_F(ControlsTest, APopUpOwnedByAHostWindowKeepsItsOwnInput) {
   EXPECT_EQ(popup.presses, 1);
   HostMessage m;
   EXPECT_FALSE(HostPeekMessage(&m, false)) << "nothing queued for the form";
+}
+
+// A modal loop run from a button's click (a dialog it opens) still gets the
+// user's later input as messages: the click is a replayed event, and what
+// arrives while it is being delivered must not bypass the queue.
+TEST_F(ControlsTest, InputDuringAModalLoopOpenedByAClickIsQueued) {
+  HostWindow ok = Make(u"BUTTON", kButtonPush, 1, 20, 20, 40, 20, u"OK");
+  static HostWindow other;
+  other = Make(u"BUTTON", kButtonPush, 2, 100, 20, 40, 20, u"Other");
+  static bool queued;
+  queued = false;
+  g_onCommand = [](uint32_t word) {
+    if ((word & 0xFFFF) != 1) return;
+    // The user clicks another control while the "dialog" runs.
+    QWidget* target = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == QStringLiteral("Other")) target = b;
+    if (!target) return;
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                        target->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    HostMessage m;
+    while (HostPeekMessage(&m, true))
+      if (m.window == other && m.type == kMsgPenDown) queued = true;
+  };
+  QWidget* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Form")) form = w;
+  ASSERT_NE(form, nullptr);
+  QWidget* target = form->childAt(50, 50);  // device (25, 25): in OK
+  ASSERT_NE(target, nullptr);
+  const QPointF local = target->mapFrom(form, QPointF(50, 50));
+  QMouseEvent press(QEvent::MouseButtonPress, local, form->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, form->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  HostPumpMessages();
+  g_onCommand = nullptr;
+  EXPECT_EQ(Commands(), std::vector<uint32_t>{1u}) << "OK was clicked once; Other never saw a click of Qt's own";
+  EXPECT_TRUE(queued);
+  (void)ok;
 }
 
 TEST_F(ControlsTest, DesktopInputWaitsInTheQueueAndIsDividedByTheZoom) {
