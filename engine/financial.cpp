@@ -84,6 +84,74 @@ bool SolveFv(const Tvm& t, double* fv) {
   return Finite(*fv);
 }
 
+namespace {
+
+// A first rate close to the root, so that Newton needs few rounds: a few
+// fixed-point steps of the money equation solved for the payments' rate.
+// Loans (PV and PMT of opposite signs) start from the perpetuity rate -PMT/PV,
+// which no finite term reaches, and step down; savings from nothing (PV 0)
+// start from the first terms of (1+i)^N and step the growth equation.
+double FirstGuess(const Tvm& t) {
+  const double s = t.begin ? 1.0 : 0.0;
+  if (t.pv != 0 && t.pmt * t.pv < 0) {
+    double i = -t.pmt / t.pv;
+    for (int k = 0; k < 3; ++k) {
+      const double d = std::exp(-t.n * std::log1p(i));  // (1+i)^-N
+      const double den = t.pv + t.fv * d;
+      if (den == 0) break;
+      const double next = -t.pmt * (1 + i * s) * (1 - d) / den;
+      if (!(next > -1) || !Finite(next)) break;
+      i = next;
+    }
+    return i;
+  }
+  if (t.pv == 0 && t.n > 1) {
+    const double f = t.fv / -t.pmt;  // the payments' growth: above N for a positive rate
+    double i = 2 * (f - t.n) / (t.n * (t.n - 1));
+    for (int k = 0; k < 3; ++k) {
+      const double base = 1 + i * f / (1 + i * s);
+      if (!(base > 0)) break;
+      const double next = std::expm1(std::log(base) / t.n);
+      if (!Finite(next)) break;
+      i = next;
+    }
+    return i;
+  }
+  if (t.pv != 0) return -(t.n * t.pmt + t.pv + t.fv) / (t.n * (t.pv - t.fv));
+  return t.fv / (t.n * t.pmt) * (-1) - 1;
+}
+
+// With no sign change between the bracket's ends (cash flows that change
+// sign more than once may have two rates, or none), looks for one across the
+// range in even steps of log(1+i) and keeps the one nearest the guess.
+bool FindBracket(const Tvm& t, double guess, double* lo, double* hi) {
+  constexpr int kSteps = 240;
+  const double from = std::log1p(*lo), to = std::log1p(*hi);
+  const double at = guess > -1 ? std::log1p(guess) : from;
+  double previousX = from, previousF, df, bestDistance = INFINITY;
+  MoneyFunction(t, *lo, &previousF, &df);
+  bool found = false;
+  for (int k = 1; k <= kSteps; ++k) {
+    const double x = from + (to - from) * k / kSteps;
+    double f;
+    MoneyFunction(t, std::expm1(x), &f, &df);
+    if (Finite(f) && Finite(previousF) && previousF * f <= 0) {
+      const double distance = std::fabs((previousX + x) / 2 - at);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        *lo = std::expm1(previousX);
+        *hi = std::expm1(x);
+        found = true;
+      }
+    }
+    previousX = x;
+    previousF = f;
+  }
+  return found;
+}
+
+}  // namespace
+
 bool SolveInterest(const Tvm& t, double* result, int* iterations) {
   if (iterations) *iterations = 0;
   if (!(t.n > 0)) return false;
@@ -94,19 +162,17 @@ bool SolveInterest(const Tvm& t, double* result, int* iterations) {
   }
 
   // The bracket keeps (1+i)^N between e^-33 and e^207.
-  const double lo = std::expm1(-33 / t.n), hi = std::expm1(207 / t.n);
+  double lo = std::expm1(-33 / t.n), hi = std::expm1(207 / t.n);
+  double g = FirstGuess(t);
   double flo, fhi, df;
   MoneyFunction(t, lo, &flo, &df);
   MoneyFunction(t, hi, &fhi, &df);
-  if (!(flo * fhi <= 0)) return false;
+  if (!(flo * fhi <= 0)) {
+    if (!FindBracket(t, g, &lo, &hi)) return false;
+    MoneyFunction(t, lo, &flo, &df);
+  }
   double xl = lo, xh = hi;
   if (flo > 0) std::swap(xl, xh);
-
-  double g;
-  if (t.pv != 0)
-    g = -(t.n * t.pmt + t.pv + t.fv) / (t.n * (t.pv - t.fv));
-  else
-    g = t.fv / (t.n * t.pmt) * (-1) - 1;
   if (!(g >= lo && g <= hi)) g = (lo + hi) / 2;
   double dxOld = (hi - lo) / 2, dx = dxOld;
 

@@ -124,8 +124,12 @@ TEST_F(FinancialTest, InterestSolverConvergesAndFailsWhereItShould) {
       {"one period", false, 1, -110, 100, 0, true, 10},
       {"very long", false, 10000, -0.5, 100, 0, true, 0.5},
       {"very short with large rate", false, 2, -150, 100, 0, true, 118.614066163},
-      // Two rates fit (about -1.971 % and 2.526 %): the bracket ends agree in sign.
-      {"two roots", false, 360, -250, 10000, 12484.384001183, false, 0},
+      // Two rates fit (-2 % and 2.4992 %): the bracket's ends agree in sign, so
+      // the range is searched, and the rate nearest the first guess (from the
+      // payments' rate, 2.5 %) is the answer.
+      {"two roots", false, 360, -250, 10000, 12484.384001183, true, 2.4992231458616582},
+      // 14.4359 % and 53.1722 % fit; the first guess starts from 60 %.
+      {"two roots, the nearer", false, 10, -30, 50, 400, true, 53.172213268384724},
       {"no sign change", false, 10, 10, 100, 100, false, 0},
       {"no periods", false, 0, -10, 100, 0, false, 0},
       {"negative periods", false, -5, -10, 100, 0, false, 0},
