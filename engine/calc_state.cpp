@@ -23,10 +23,19 @@ Engine MakeEngine() {
   return e;
 }
 
-Engine& E() {
-  static Engine engine = MakeEngine();
-  return engine;
+// The one engine: set up on first use (also from another file's static
+// initialisation), then reached without the guard of a function-local static,
+// since every key and program step asks for it many times.
+Engine g_engine;
+bool g_engineReady = false;
+
+[[gnu::noinline]] Engine& StartEngine() {
+  g_engine = MakeEngine();
+  g_engineReady = true;
+  return g_engine;
 }
+
+inline Engine& E() { return g_engineReady ? g_engine : StartEngine(); }
 
 void Post(uint32_t mask) { NotifyPost(kChannelEngine, mask); }
 
