@@ -14,10 +14,15 @@ struct Engine {
   CalcState state;
   RunState run;
   int depth = kStackLevels;
+  // The levels below the depth form a ring: level n lives in
+  // state.stack[(base + n) & (depth - 1)], so a push, pop or roll moves one
+  // index instead of every slot. Whoever reads the state as a whole sees it
+  // put back in order first (Canonical).
+  int base = 0;
 };
 
 Engine MakeEngine() {
-  Engine e{CalcDefaultState(), RunState{}, kStackLevels};
+  Engine e{CalcDefaultState(), RunState{}, kStackLevels, 0};
   e.run.decimalSeparator = u'.';
   e.run.thousandsSeparator = u',';
   return e;
@@ -39,7 +44,34 @@ inline Engine& E() { return g_engineReady ? g_engine : StartEngine(); }
 
 void Post(uint32_t mask) { NotifyPost(kChannelEngine, mask); }
 
-ValueSlot& Slot(int n) { return n == kLastXLevel ? E().state.lastX : E().state.stack[n]; }
+ValueSlot& Slot(int n) {
+  Engine& e = E();
+  if (n == kLastXLevel) return e.state.lastX;
+  if (n < e.depth) return e.state.stack[(e.base + n) & (e.depth - 1)];
+  return e.state.stack[n];
+}
+
+// Puts the ring back in level order, for readers of the whole state and
+// before the depth changes.
+CalcState& Canonical() {
+  Engine& e = E();
+  if (e.base != 0) {
+    std::rotate(e.state.stack, e.state.stack + e.base, e.state.stack + e.depth);
+    e.base = 0;
+  }
+  return e.state;
+}
+
+// Clears then sets status bits with one notice: a push, pop or roll changes
+// two of them at once.
+void UpdateStatus(uint32_t clear, uint32_t set) {
+  RunState& run = E().run;
+  const uint16_t before = run.status;
+  const uint16_t after = static_cast<uint16_t>((before & ~clear) | set);
+  if (after == before) return;
+  run.status = after;
+  Post(((after ^ before) & kStatusError) ? kChangeStatus | kChangeStack : kChangeStatus);
+}
 
 void StoreSlot(int n, double v) {
   ValueSlot& slot = Slot(n);
@@ -101,11 +133,12 @@ void CalcReset() {
   CalcApplyStackPreference();
 }
 
-const CalcState& CalcGetState() { return E().state; }
+const CalcState& CalcGetState() { return Canonical(); }
 const RunState& CalcGetRunState() { return E().run; }
 
 void CalcSetState(const CalcState& state) {
   E().state = state;
+  E().base = 0;
   CalcApplyStackPreference();
   Post(kChangeAll);
 }
@@ -175,7 +208,7 @@ void CalcLoadState() {
 
 void CalcSaveState() {
   uint8_t record[kCalcStateSize];
-  CalcStateToBytes(E().state, record);
+  CalcStateToBytes(Canonical(), record);
   PrefSet(kCalcCreator, kCalcStatePrefId, kCalcStateVersion, record, kCalcStateSize);
 }
 
@@ -184,7 +217,10 @@ void CalcSaveState() {
 
 int CalcStackDepth() { return E().depth; }
 
-void CalcSetStackDepth(int depth) { E().depth = depth <= 4 ? 4 : kStackLevels; }
+void CalcSetStackDepth(int depth) {
+  Canonical();
+  E().depth = depth <= 4 ? 4 : kStackLevels;
+}
 
 void CalcApplyStackPreference() {
   CalcSetStackDepth((E().state.prefFlags & kPrefFourLevelStack) ? 4 : kStackLevels);
@@ -228,70 +264,61 @@ void CalcSetLevel(int n, double v) {
   Post(kChangeStack);
 }
 
-void CalcPush(double v) {
-  CalcFinishEntry();
-  if (!(E().run.status & kStatusOverwrite)) CalcRollUp();
-  StoreSlot(0, v);
-  CalcSetStatus(kStatusOverwrite, false);
-  CalcSetStatus(kStatusFreshX, true);
-  Post(kChangeStack);
-}
-
 namespace {
-// Slots move as whole blocks: every pop, push and roll shifts up to 15 of them.
-void ShiftDown(CalcState& s, int top) {
-  std::memmove(&s.stack[0], &s.stack[1], sizeof(ValueSlot) * static_cast<size_t>(top));
+// The rotations alone; callers update the status and post once.
+void RotateUp() {
+  Engine& e = E();
+  e.base = (e.base - 1) & (e.depth - 1);
 }
 
-void ShiftUp(CalcState& s, int top) {
-  std::memmove(&s.stack[1], &s.stack[0], sizeof(ValueSlot) * static_cast<size_t>(top));
+void RotateDown() {
+  Engine& e = E();
+  e.base = (e.base + 1) & (e.depth - 1);
+}
+
+void StackMoved() {
+  UpdateStatus(kStatusOverwrite, kStatusFreshX);
+  Post(kChangeStack);
 }
 }  // namespace
 
+void CalcPush(double v) {
+  CalcFinishEntry();
+  if (!(E().run.status & kStatusOverwrite)) RotateUp();
+  StoreSlot(0, v);
+  StackMoved();
+}
+
 double CalcPop() {
   double v = CalcGetX();
-  CalcState& s = E().state;
-  ShiftDown(s, E().depth - 1);
-  CalcSetStatus(kStatusOverwrite, false);
-  CalcSetStatus(kStatusFreshX, true);
-  Post(kChangeStack);
+  // Every level drops by one and the top level keeps its value.
+  const int top = E().depth - 1;
+  const ValueSlot kept = Slot(top);
+  RotateDown();
+  Slot(top) = kept;
+  StackMoved();
   return v;
 }
 
 void CalcRollUp() {
-  CalcState& s = E().state;
-  int top = E().depth - 1;
-  ValueSlot t = s.stack[top];
-  ShiftUp(s, top);
-  s.stack[0] = t;
-  CalcSetStatus(kStatusOverwrite, false);
-  CalcSetStatus(kStatusFreshX, true);
-  Post(kChangeStack);
+  RotateUp();
+  StackMoved();
 }
 
 void CalcRollDown() {
-  CalcState& s = E().state;
-  int top = E().depth - 1;
-  ValueSlot x = s.stack[0];
-  ShiftDown(s, top);
-  s.stack[top] = x;
-  CalcSetStatus(kStatusOverwrite, false);
-  CalcSetStatus(kStatusFreshX, true);
-  Post(kChangeStack);
+  RotateDown();
+  StackMoved();
 }
 
 void CalcSwapXY() {
   CalcFinishEntry();
-  CalcState& s = E().state;
-  std::swap(s.stack[0], s.stack[1]);
-  CalcSetStatus(kStatusFreshX, true);
-  CalcSetStatus(kStatusOverwrite, false);
+  std::swap(Slot(0), Slot(1));
+  UpdateStatus(kStatusOverwrite, kStatusFreshX);
   Post(kChangeStack);
 }
 
 void CalcSetXSaveLastX(double v) {
-  CalcState& s = E().state;
-  s.lastX = s.stack[0];
+  E().state.lastX = Slot(0);
   StoreSlot(0, v);
   CalcSetStatus(kStatusFreshX, true);
   Post(kChangeStack);

@@ -17,12 +17,14 @@ struct Registry {
   size_t capacity = 16;
   size_t limit = 0;
   int suspend[kNotifyChannels] = {};
+  int listeners[kNotifyChannels] = {};  // entries per channel
 };
 
-Registry& R() {
-  static Registry registry;
-  return registry;
-}
+// Constant-initialised, so it is ready before any other file's static
+// initialisation posts; a plain global spares every post a guard check.
+Registry g_registry;
+
+inline Registry& R() { return g_registry; }
 
 bool ValidChannel(int channel) { return channel >= 0 && channel < kNotifyChannels; }
 
@@ -67,6 +69,7 @@ void NotifyReset(size_t capacity) {
   r.capacity = capacity ? capacity : 1;
   r.limit = 0;
   for (int& s : r.suspend) s = 0;
+  for (int& n : r.listeners) n = 0;
 }
 
 void NotifySetCapacityLimit(size_t limit) { R().limit = limit; }
@@ -98,6 +101,7 @@ Status NotifyRegister(int channel, void* listener, NotifyCallback callback) {
   while (at < r.entries.size() && r.entries[at].channel < channel) ++at;
   r.entries.insert(r.entries.begin() + static_cast<std::ptrdiff_t>(at),
                    Entry{channel, listener, callback, 0});
+  ++r.listeners[channel];
   return ERR_NONE;
 }
 
@@ -106,13 +110,14 @@ void NotifyUnregister(int channel, void* listener) {
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->channel == channel && it->listener == listener) {
       entries.erase(it);
+      --R().listeners[channel];
       return;
     }
   }
 }
 
-void NotifyPost(int channel, uint32_t mask) {
-  if (!ValidChannel(channel) || R().entries.empty()) return;
+namespace {
+[[gnu::noinline]] void Deliver(int channel, uint32_t mask) {
   bool suspended = R().suspend[channel] >= 256;
   const Snapshot listeners(channel);
   for (size_t i = 0; i < listeners.size(); ++i) {
@@ -134,6 +139,13 @@ void NotifyPost(int channel, uint32_t mask) {
     else
       e->pending |= mask;
   }
+}
+}  // namespace
+
+// Engines post several times per key and per program step, usually to a
+// channel nobody listens on: that case costs one load.
+void NotifyPost(int channel, uint32_t mask) {
+  if (ValidChannel(channel) && R().listeners[channel] != 0) Deliver(channel, mask);
 }
 
 void NotifySuspend(int channel) {

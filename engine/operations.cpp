@@ -37,11 +37,13 @@ void InstallEngineHandlers(Table& table);
 
 // Built on first use: the classes come from the name table, then the engine's
 // modules install their handlers (which come back through T(), hence the flag
-// set before they run).
-Table& T() {
-  static Table table;
-  if (!table.engineInstalled) InstallEngineHandlers(table);
-  return table;
+// set before they run). A plain global rather than a function-local static:
+// every key and program step looks up its row here.
+Table g_table;
+
+inline Table& T() {
+  if (!g_table.engineInstalled) [[unlikely]] InstallEngineHandlers(g_table);
+  return g_table;
 }
 
 // Codes carried out while STO or RCL is pending, ascending.

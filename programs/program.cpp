@@ -28,6 +28,9 @@ struct Program {
   std::vector<uint32_t> stepAt;
 
   bool modified = false;
+  // Moves whenever the step code may have changed, so the interpreter knows
+  // when what it decoded is stale.
+  uint32_t generation = 0;
 
   bool hasBreakpoints = false;
   std::vector<uint16_t> breakpoints;  // step indexes, descending
@@ -153,6 +156,7 @@ bool WalkSteps(const Program* p, uint32_t from, uint32_t to, std::vector<uint32_
 }  // namespace
 
 Status ProgramReparse(Program* p) {
+  ++p->generation;
   if (!ReadHeader(p)) return ERR_DB_CORRUPT;
 
   const uint32_t nameEnd = PastText(p, kProgramHeaderSize);
@@ -174,6 +178,7 @@ Status ProgramReparse(Program* p) {
 }
 
 Status ProgramReparseSplice(Program* p, uint32_t at, uint32_t removed, uint32_t inserted) {
+  ++p->generation;
   const uint32_t oldEnd = p->codeAt + p->codeLength;
   const uint16_t oldLength = p->codeLength;
   // Whole steps replaced inside the code (or the end marker's place), or a
@@ -579,10 +584,16 @@ uint32_t ProgramLabelTarget(const Program* p, int symbol) {
 // ---------------------------------------------------------------------------
 // For the editing operations
 
-uint8_t* ProgramMutableBytes(Program* p) { return p->data; }
+uint8_t* ProgramMutableBytes(Program* p) {
+  ++p->generation;
+  return p->data;
+}
+
+uint32_t ProgramGeneration(const Program* p) { return p->generation; }
 
 Status ProgramResizeRecord(Program* p, uint32_t size) {
   if (ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
+  ++p->generation;
   HandleUnlock(p->record);
   RecordRelease(p->db, 0, true);
   Status status = RecordResize(p->db, 0, size);

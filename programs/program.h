@@ -92,6 +92,9 @@ uint32_t ProgramStepAt(Program* program, int index);  // the end marker past the
 int ProgramStepIndex(Program* program, uint32_t position);
 int ProgramStepCount(Program* program);
 uint32_t ProgramNextStep(const Program* program, uint32_t position);
+// Changes whenever the step code may have changed (an edit, a reparse, the
+// record moved): what was derived from the code before is stale.
+uint32_t ProgramGeneration(const Program* program);
 bool ProgramIsStepStart(const Program* program, uint32_t position);
 // A step start, or the IF embedded in an ELSEIF (where a false IF goes on).
 bool ProgramIsRunPosition(const Program* program, uint32_t position);

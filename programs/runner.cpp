@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "engine/calc_state.h"
 #include "engine/conditions.h"
@@ -35,6 +36,27 @@ struct RunContext {
 RunContext g;
 RunnerHooks g_hooks;
 
+// Jump targets as the loaded program's code gives them, worked out on first
+// use and kept until the code changes: a loop's END LOOP, DECR or IF would
+// otherwise check its offset and target on every pass.
+constexpr uint32_t kNotDecoded = 0xFFFFFFFE;
+struct JumpCache {
+  const Program* program = nullptr;
+  uint32_t generation = 0;
+  uint32_t codeAt = 0;
+  std::vector<uint32_t> target;  // by offset from the code's start
+};
+JumpCache g_jumps;
+
+void RefreshJumps() {
+  const uint32_t generation = ProgramGeneration(g.program);
+  if (g_jumps.program == g.program && g_jumps.generation == generation) return;
+  g_jumps.program = g.program;
+  g_jumps.generation = generation;
+  g_jumps.codeAt = ProgramCodeStart(g.program);
+  g_jumps.target.assign(ProgramEndMarker(g.program) - g_jumps.codeAt + 1, kNotDecoded);
+}
+
 bool Loaded() { return g.program != nullptr; }
 const uint8_t* Code() { return ProgramRecordBytes(g.program); }
 
@@ -61,7 +83,16 @@ int JumpTo(uint32_t target) {
   return static_cast<int>(target);
 }
 
-int JumpByOffset(uint32_t position) { return JumpTo(ProgramJumpTarget(g.program, position)); }
+uint32_t CachedJumpTarget(uint32_t position) {
+  RefreshJumps();
+  const uint32_t slot = position - g_jumps.codeAt;  // wraps to a huge value below the code
+  if (slot >= g_jumps.target.size()) return ProgramJumpTarget(g.program, position);
+  uint32_t& target = g_jumps.target[slot];
+  if (target == kNotDecoded) target = ProgramJumpTarget(g.program, position);
+  return target;
+}
+
+int JumpByOffset(uint32_t position) { return JumpTo(CachedJumpTarget(position)); }
 
 uint32_t LabelOf(uint8_t symbol) { return ProgramLabelTarget(g.program, symbol); }
 
@@ -272,6 +303,33 @@ int Finish() {
   return g.state;
 }
 
+// The program's own steps go straight to their handlers; everything else, and
+// any step while STO or RCL waits for its register, through the operation
+// table as a key would.
+inline void Execute(const uint8_t* step) {
+  if (CalcGetPrefix() != kPrefixNone) {
+    CalcExecute(step);
+    return;
+  }
+  switch (step[0]) {
+    case step::kConstant: PushConstant(step); break;
+    case step::kSto: Store(step); break;
+    case step::kRcl: Recall(step); break;
+    case step::kLabel: Label(step); break;
+    case step::kGosub: Gosub(step); break;
+    case step::kGoto: Goto(step); break;
+    case step::kReturn: Return(step); break;
+    case step::kIf: If(step); break;
+    case step::kElseIf: case step::kElse: case step::kEndLoop: Unconditional(step); break;
+    case step::kExitIf: ExitIf(step); break;
+    case step::kContinueIf: ContinueIf(step); break;
+    case step::kDecr: Decr(step); break;
+    case step::kIncr: Incr(step); break;
+    case step::kSkipIf: SkipIf(step); break;
+    default: CalcExecute(step); break;
+  }
+}
+
 void Loop(uint64_t t0) {
   const uint32_t end = ProgramEndMarker(g.program);
   while (g.position < end) {
@@ -279,7 +337,7 @@ void Loop(uint64_t t0) {
     // The step runs from the record as it is now; the buffer behind it is the
     // record itself, so handlers reading operands stay inside it.
     g.executing = p;
-    CalcExecute(Code() + p);
+    Execute(Code() + p);
     g.executing = kNoPosition;
 
     if (CalcTestStatus(kStatusError)) {
@@ -372,6 +430,7 @@ Status RunnerLoadProgram(Program* program) {
     return status;
   }
   g = RunContext{};
+  g_jumps = JumpCache{};
   g.program = program;
   g.state = kRunReady;
   g.position = ProgramStepAt(program, 0);
@@ -381,6 +440,7 @@ Status RunnerLoadProgram(Program* program) {
 Status RunnerUnload() {
   const Status status = g.program ? ProgramClose(g.program) : ERR_NONE;
   g = RunContext{};
+  g_jumps = JumpCache{};
   return status;
 }
 

@@ -2,7 +2,8 @@
 
 #include "host/sys/byte_order.h"
 
-int ProgramStepLength(uint8_t code) {
+namespace {
+constexpr int LengthOf(uint8_t code) {
   switch (code) {
     case step::kConstant: case step::kElseIf: return 10;
     case step::kSto: case step::kLabel: case step::kElse: case step::kEndLoop: case step::kSkipIf: return 4;
@@ -13,6 +14,18 @@ int ProgramStepLength(uint8_t code) {
     default: return 1;
   }
 }
+
+// A table rather than the switch: the interpreter asks for every step it runs.
+struct LengthTable {
+  uint8_t length[256];
+  constexpr LengthTable() : length{} {
+    for (int code = 0; code < 256; ++code) length[code] = static_cast<uint8_t>(LengthOf(static_cast<uint8_t>(code)));
+  }
+};
+constexpr LengthTable kLengths;
+}  // namespace
+
+int ProgramStepLength(uint8_t code) { return kLengths.length[code]; }
 
 int JumpOffsetAt(uint8_t code) {
   switch (code) {
