@@ -1,6 +1,9 @@
 #include "engine/calc_state.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 #include "engine/notifier.h"
 #include "host/sys/byte_order.h"
@@ -82,6 +85,52 @@ TEST_F(CalcStateTest, PopOnSixteenLevelStackTakesTFromLevelFour) {
   PushAll({9, 1, 2, 3, 4});  // level 4 holds 9
   EXPECT_EQ(CalcPop(), 4);
   EXPECT_EQ(Stack(4), (std::vector<double>{3, 2, 1, 9}));
+}
+
+// The stack keeps its levels in a ring; whatever mix of moves and depth
+// changes comes, every level must read as a plain array of sixteen would
+// give it, and so must the saved record.
+TEST_F(CalcStateTest, StackMovesMatchAPlainArrayThroughDepthChanges) {
+  std::vector<double> model(kStackLevels, 0.0);
+  int depth = kStackLevels;
+  std::mt19937 rng(7);
+  double next = 1;
+  for (int i = 0; i < 5000; ++i) {
+    const int top = depth - 1;
+    switch (rng() % 7) {
+      case 0: case 1:
+        CalcPush(next);
+        std::rotate(model.begin(), model.begin() + top, model.begin() + depth);
+        model[0] = next++;
+        break;
+      case 2:
+        EXPECT_EQ(CalcPop(), model[0]);
+        std::copy(model.begin() + 1, model.begin() + depth, model.begin());
+        break;
+      case 3:
+        CalcRollUp();
+        std::rotate(model.begin(), model.begin() + top, model.begin() + depth);
+        break;
+      case 4:
+        CalcRollDown();
+        std::rotate(model.begin(), model.begin() + 1, model.begin() + depth);
+        break;
+      case 5:
+        CalcSwapXY();
+        std::swap(model[0], model[1]);
+        break;
+      default:
+        depth = depth == 4 ? kStackLevels : 4;
+        CalcSetStackDepth(depth);
+        break;
+    }
+    for (int level = 0; level < kStackLevels; ++level)
+      ASSERT_EQ(CalcGetLevel(level), model[static_cast<size_t>(level)]) << "after move " << i << ", level " << level;
+  }
+  std::array<uint8_t, kCalcStateSize> bytes{};
+  CalcStateToBytes(CalcGetState(), bytes.data());
+  for (int level = 0; level < kStackLevels; ++level)
+    EXPECT_EQ(bytes::GetLEDouble(bytes.data() + 24 * level + 16), model[static_cast<size_t>(level)]) << level;
 }
 
 TEST_F(CalcStateTest, LevelsDuringEntryShowTheComingLift) {

@@ -62,6 +62,36 @@ TEST_F(RunnerTest, SumOfOneToN) {
   }
 }
 
+// The runner keeps what it worked out from the code (where each jump lands)
+// while the program stays loaded; an edit in between must be seen, or the
+// END LOOP would land in the middle of a step.
+TEST_F(RunnerTest, EditsToTheLoadedProgramAreRunAsEdited) {
+  Create();
+  ProgramBuilder b(program_);
+  b.Label(u"SUM").Sto(0, kR0).Constant(0, u"0").Sto(0, kR1).Step(kLoop);
+  b.Rcl(kR0).Sto(1, kR1).Key({kDrop}).Counter(kDecr, kR0, 1).Step(kEndLoop);
+  b.Rcl(kR1).Key({kReturn});
+  Load();
+  CalcPush(10);
+  ASSERT_EQ(Run(u"SUM"), kRunReady);
+  EXPECT_EQ(X(), 55);
+
+  // "sto R0" out and a second "sto+ R1" into the loop: DECR and END LOOP stay
+  // where they were, but the loop now starts four bytes earlier and each pass
+  // adds R0 twice.
+  Program* p = RunnerProgram();
+  ASSERT_EQ(ProgramDeleteStep(p, 1), ERR_NONE);
+  const int inLoop = 6;  // after "sto+ R1"
+  ASSERT_EQ(ProgramInsertStep(p, inLoop, kSto), ERR_NONE);
+  ProgramSetStoreOp(p, inLoop, 1);
+  ProgramSetRegister(p, inLoop, kR1);
+  ASSERT_EQ(ProgramValidate(p, false).status, ERR_NONE);
+  ASSERT_EQ(ProgramBuildLabelTable(p), ERR_NONE);
+  CalcSetRegister(kR0, 10);
+  ASSERT_EQ(Run(u"SUM"), kRunReady);
+  EXPECT_EQ(X(), 110);
+}
+
 TEST_F(RunnerTest, EuclidsGcd) {
   // a ENTER b: loop: exit if x=0; swap, R2 <- x; y mod x ... using mod.
   Create();
