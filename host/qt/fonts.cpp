@@ -91,6 +91,9 @@ void HostDrawText(HostSurface* surface, const HostFont* font, int32_t x, int32_t
   if (!surface || !font || !text || count == 0 || surface->clip.isEmpty()) return;
   const QString s = QString::fromUtf16(text, static_cast<qsizetype>(count));
   const int width = QFontMetrics(font->font).horizontalAdvance(s);
+  // Glyphs may reach past the advance and the line: a generous margin.
+  surface->drawn |= QRect(x - font->height, y - font->height, width + 2 * font->height, 3 * font->height) &
+                    surface->clip;
   QPainter p(&surface->image);
   p.setRenderHint(QPainter::TextAntialiasing, false);
   p.setRenderHint(QPainter::Antialiasing, false);

@@ -23,6 +23,9 @@ struct HostSurface {
   HostColour text = kHostBlack;
   HostColour back = kHostWhite;
   QRect clip;    // drawing is limited to it; the whole image when none was set
+  // Bounds of what was drawn since the window last showed the surface: only
+  // that much is shown again, so a key press repaints a key, not the keypad.
+  QRect drawn;
 };
 
 struct HostBrush {

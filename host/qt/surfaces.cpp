@@ -19,6 +19,19 @@ HostColour Colour(QRgb q) { return q & 0xFFFFFF; }
 
 QRect ToQRect(const HostRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
+void Touch(HostSurface* s, const QRect& area) { s->drawn |= area & s->clip; }
+
+// Shows what was drawn on a window's surface since it was last shown.
+void ShowDrawn(WindowRecord* r) {
+  HostSurface* s = r->surface.get();
+  if (r->widget && !s->drawn.isEmpty()) {
+    const int zoom = Zoom();
+    r->widget->update(QRect(s->drawn.left() * zoom, s->drawn.top() * zoom, s->drawn.width() * zoom,
+                            s->drawn.height() * zoom));
+  }
+  s->drawn = QRect();
+}
+
 void Put(HostSurface* s, int x, int y, QRgb c) {
   if (s->clip.contains(x, y)) reinterpret_cast<QRgb*>(s->image.scanLine(y))[x] = c;
 }
@@ -52,6 +65,7 @@ void ResizeSurface(WindowRecord* r) {
   }
   r->surface->image = next;
   r->surface->clip = next.rect();
+  r->surface->drawn = next.rect();
 }
 
 QFont ControlFont(const HostFont* font) {
@@ -77,6 +91,7 @@ HostSurface* HostBeginPaint(HostWindow window, HostRect* update) {
   if (r->erase && r->cls->background && !area.isEmpty()) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       std::fill_n(reinterpret_cast<QRgb*>(s->image.scanLine(y)) + area.left(), area.width(), Rgb(kHostWhite));
+    Touch(s, area);
   }
   r->erase = false;
   r->painting = true;
@@ -89,7 +104,7 @@ void HostEndPaint(HostWindow window) {
   if (!r || !r->surface) return;
   r->painting = false;
   r->surface->clip = r->surface->image.rect();
-  if (r->widget) r->widget->update();
+  ShowDrawn(r);
 }
 
 HostSurface* HostWindowSurface(HostWindow window) {
@@ -101,7 +116,7 @@ HostSurface* HostWindowSurface(HostWindow window) {
 
 void HostReleaseWindowSurface(HostWindow window) {
   WindowRecord* r = Find(window);
-  if (r && r->widget) r->widget->update();
+  if (r && r->surface) ShowDrawn(r);
 }
 
 HostSurface* HostCreateBitmap(int32_t width, int32_t height) {
@@ -171,6 +186,7 @@ void HostDestroyPen(HostPen* pen) { delete pen; }
 void HostFillRect(HostSurface* surface, const HostRect& rect, const HostBrush* brush) {
   if (!surface || !brush || rect.right <= rect.left || rect.bottom <= rect.top) return;
   QRect area = ToQRect(rect) & surface->clip;
+  Touch(surface, area);
   const QRgb solid = Rgb(brush->colour), set = Rgb(surface->text), clear = Rgb(surface->back);
   for (int y = area.top(); y <= area.bottom(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(surface->image.scanLine(y));
@@ -182,6 +198,7 @@ void HostFillRect(HostSurface* surface, const HostRect& rect, const HostBrush* b
 void HostInvertRect(HostSurface* surface, const HostRect& rect) {
   if (!surface || rect.right <= rect.left || rect.bottom <= rect.top) return;
   QRect area = ToQRect(rect) & surface->clip;
+  Touch(surface, area);
   for (int y = area.top(); y <= area.bottom(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(surface->image.scanLine(y));
     for (int x = area.left(); x <= area.right(); ++x) row[x] ^= 0x00FFFFFF;
@@ -191,6 +208,11 @@ void HostInvertRect(HostSurface* surface, const HostRect& rect) {
 void HostPolyline(HostSurface* surface, const HostPoint* points, size_t count, const HostPen* pen) {
   if (!surface || !points || !pen) return;
   const QRgb c = Rgb(pen->colour);
+  if (count > 0) {
+    QRect bounds(points[0].x, points[0].y, 1, 1);
+    for (size_t i = 1; i < count; ++i) bounds |= QRect(points[i].x, points[i].y, 1, 1);
+    Touch(surface, bounds);
+  }
   for (size_t i = 1; i < count; ++i) {
     // Bresenham from the first point up to, not including, the second.
     int x = points[i - 1].x, y = points[i - 1].y;
@@ -214,7 +236,9 @@ void HostPolyline(HostSurface* surface, const HostPoint* points, size_t count, c
 }
 
 void HostSetPixel(HostSurface* surface, int32_t x, int32_t y, HostColour colour) {
-  if (surface) Put(surface, x, y, Rgb(colour));
+  if (!surface) return;
+  Touch(surface, QRect(x, y, 1, 1));
+  Put(surface, x, y, Rgb(colour));
 }
 
 HostColour HostGetPixel(const HostSurface* surface, int32_t x, int32_t y) {
@@ -225,6 +249,7 @@ HostColour HostGetPixel(const HostSurface* surface, int32_t x, int32_t y) {
 void HostBlit(HostSurface* target, int32_t x, int32_t y, int32_t width, int32_t height, const HostSurface* source,
               int32_t sourceX, int32_t sourceY, HostBlitMode mode) {
   if (!target || !source || width <= 0 || height <= 0) return;
+  Touch(target, QRect(x, y, width, height));
   const QRgb ink = Rgb(target->text), paper = Rgb(target->back);
   for (int32_t row = 0; row < height; ++row) {
     const int32_t ty = y + row, sy = sourceY + row;

@@ -18,6 +18,21 @@
 namespace hostqt {
 namespace {
 
+// Copies source out of image into *out (grown as needed, kept between
+// paints), every pixel repeated zoom times across and down.
+void Magnify(const QImage& image, const QRect& source, int zoom, QImage* out) {
+  const int width = source.width() * zoom, height = source.height() * zoom;
+  if (out->width() < width || out->height() < height || out->format() != image.format())
+    *out = QImage(std::max(width, out->width()), std::max(height, out->height()), image.format());
+  for (int y = 0; y < source.height(); ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(image.constScanLine(source.top() + y)) + source.left();
+    auto* row = reinterpret_cast<uint32_t*>(out->scanLine(y * zoom));
+    for (int x = 0; x < source.width(); ++x) std::fill_n(row + x * zoom, zoom, in[x]);
+    for (int copy = 1; copy < zoom; ++copy)
+      std::copy_n(row, width, reinterpret_cast<uint32_t*>(out->scanLine(y * zoom + copy)));
+  }
+}
+
 class HostView : public QWidget {
  public:
   HostView(HostWindow window, QWidget* parent) : QWidget(parent), window_(window) {
@@ -30,15 +45,21 @@ class HostView : public QWidget {
     WindowRecord* r = Find(window_);
     if (!r || !r->surface) return;
     QPainter painter(this);
-    // Nearest-neighbour magnification keeps every device pixel square and sharp.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const int zoom = Zoom();
     const QRect& dirty = event->rect();
     QRect source(dirty.left() / zoom, dirty.top() / zoom, dirty.width() / zoom + 2, dirty.height() / zoom + 2);
     source &= r->surface->image.rect();
-    painter.drawImage(QRect(source.left() * zoom, source.top() * zoom, source.width() * zoom,
-                            source.height() * zoom),
-                      r->surface->image, source);
+    if (source.isEmpty()) return;
+    if (zoom == 1) {
+      painter.drawImage(source.topLeft(), r->surface->image, source);
+      return;
+    }
+    // Each device pixel becomes a zoom x zoom square, sharp. Replicating the
+    // pixels here and drawing the result unscaled costs a fraction of a
+    // scaled drawImage, which is most of a key press's time otherwise.
+    Magnify(r->surface->image, source, zoom, &magnified_);
+    painter.drawImage(QPoint(source.left() * zoom, source.top() * zoom), magnified_,
+                      QRect(0, 0, source.width() * zoom, source.height() * zoom));
   }
   void closeEvent(QCloseEvent* event) override {
     // The window's handler decides; by default the close request destroys it.
@@ -68,6 +89,7 @@ class HostView : public QWidget {
 
  private:
   HostWindow window_;
+  QImage magnified_;
 };
 
 int32_t g_zoom = 2;

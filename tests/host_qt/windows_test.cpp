@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/draw_surface.h"
 #include "host/message_loop.h"
+#include "host/qt/host_internal.h"
 #include "host/window.h"
 #include "tests/support/gui_test.h"
 
@@ -136,6 +140,45 @@ TEST_F(WindowsTest, PostedMessagesComeInOrderAndPaintOnlyWhenNothingElseWaits) {
   EXPECT_EQ(TypesFor(w), (std::vector<uint32_t>{kMsgUser + 1, kMsgUser + 2, kMsgPaint}));
   HostRect left;
   EXPECT_FALSE(HostUpdateRect(w, &left));  // painted: nothing waits any more
+}
+
+// The areas Qt asks a widget to paint, in widget pixels.
+class PaintAreas : public QObject {
+ public:
+  QRegion seen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// The desktop is shown again only what was drawn: a pressed key (drawn
+// outside a paint) or a changed display line repaints that much, not the
+// whole window.
+TEST_F(WindowsTest, OnlyWhatWasDrawnIsShownAgain) {
+  HostWindow w = Top(100, 80);
+  HostPumpMessages();
+  PaintAreas areas;
+  hostqt::Find(w)->widget->installEventFilter(&areas);
+
+  HostSurface* s = HostWindowSurface(w);
+  HostBrush* red = HostCreateSolidBrush(0xFF0000);
+  HostFillRect(s, HostRect{10, 10, 20, 15}, red);
+  HostSetPixel(s, 50, 60, 0xFF0000);
+  HostReleaseWindowSurface(w);
+  HostDestroyBrush(red);
+  HostPumpMessages();
+  EXPECT_EQ(areas.seen.boundingRect(), QRect(20, 20, 82, 102));  // zoom 2: 10,10 up to 50,60
+  EXPECT_TRUE(areas.seen.contains(QRect(20, 20, 20, 10)));
+
+  areas.seen = QRegion();
+  HostRect dirty{30, 40, 35, 50};
+  HostInvalidate(w, &dirty, true);
+  HostPumpMessages();
+  EXPECT_EQ(areas.seen.boundingRect(), QRect(60, 80, 10, 20));
+  hostqt::Find(w)->widget->removeEventFilter(&areas);
 }
 
 TEST_F(WindowsTest, HiddenWindowsKeepTheirUpdateAreaUntilShown) {
