@@ -45,6 +45,30 @@ QString FamilyOf(const char* file, const char* fallback) {
 }
 
 }  // namespace
+
+HostFont& Ready(const HostFont* constFont) {
+  auto* font = const_cast<HostFont*>(constFont);
+  if (font->ready) return *font;
+  QString family = font->family;
+  for (const Face& f : kFaces)
+    if (family.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)
+      family = FamilyOf(font->bold ? f.boldFile : f.regularFile, f.fallbackFamily);
+  font->font = QFont(family);
+  font->font.setPixelSize(font->pixelSize);
+  font->font.setWeight(font->bold ? QFont::Bold : QFont::Normal);
+  font->font.setItalic(font->italic);
+  font->font.setUnderline(font->underline);
+  // Whole pixels only, and no glyphs borrowed from other faces.
+  font->font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+  font->font.setHintingPreference(QFont::PreferFullHinting);
+  font->font.setKerning(false);
+  QFontMetrics metrics(font->font);
+  font->height = metrics.height();
+  font->ascent = metrics.ascent();
+  font->ready = true;
+  return *font;
+}
+
 }  // namespace hostqt
 
 using namespace hostqt;
@@ -55,40 +79,29 @@ HostFont* HostCreateFont(const char16_t* face, int32_t height, int32_t weight, b
     HostSetLastError(kHostErrorInvalidParameter);
     return nullptr;
   }
-  const bool bold = weight >= 600;
-  QString family = QString::fromUtf16(face);
-  for (const Face& f : kFaces)
-    if (family.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)
-      family = FamilyOf(bold ? f.boldFile : f.regularFile, f.fallbackFamily);
   auto* font = new HostFont;
-  font->font = QFont(family);
-  font->font.setPixelSize(height);
-  font->font.setWeight(bold ? QFont::Bold : QFont::Normal);
-  font->font.setItalic(italic);
-  font->font.setUnderline(underline);
-  // Whole pixels only, and no glyphs borrowed from other faces.
-  font->font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
-  font->font.setHintingPreference(QFont::PreferFullHinting);
-  font->font.setKerning(false);
-  QFontMetrics metrics(font->font);
-  font->height = metrics.height();
-  font->ascent = metrics.ascent();
+  font->family = QString::fromUtf16(face);
+  font->pixelSize = height;
+  font->bold = weight >= 600;
+  font->italic = italic;
+  font->underline = underline;
   return font;
 }
 
 void HostDestroyFont(HostFont* font) { delete font; }
 
-int32_t HostFontHeight(const HostFont* font) { return font ? font->height : 0; }
-int32_t HostFontAscent(const HostFont* font) { return font ? font->ascent : 0; }
+int32_t HostFontHeight(const HostFont* font) { return font ? Ready(font).height : 0; }
+int32_t HostFontAscent(const HostFont* font) { return font ? Ready(font).ascent : 0; }
 
 int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count) {
   if (!font || !text || count == 0) return 0;
-  return QFontMetrics(font->font).horizontalAdvance(QString::fromUtf16(text, static_cast<qsizetype>(count)));
+  return QFontMetrics(Ready(font).font).horizontalAdvance(QString::fromUtf16(text, static_cast<qsizetype>(count)));
 }
 
 void HostDrawText(HostSurface* surface, const HostFont* font, int32_t x, int32_t y, const char16_t* text,
                   size_t count) {
   if (!surface || !font || !text || count == 0 || surface->clip.isEmpty()) return;
+  Ready(font);
   const QString s = QString::fromUtf16(text, static_cast<qsizetype>(count));
   const int width = QFontMetrics(font->font).horizontalAdvance(s);
   // Glyphs may reach past the advance and the line: a generous margin.

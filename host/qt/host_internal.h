@@ -40,13 +40,23 @@ struct HostPen {
   HostColour colour = 0;
 };
 
+// Made on first use (Ready): registering a face's file and measuring it
+// takes milliseconds, and start-up asks for fonts the first screen never
+// draws with.
 struct HostFont {
+  QString family;
+  int32_t pixelSize = 0;
+  bool bold = false, italic = false, underline = false;
+  bool ready = false;
   QFont font;
   int32_t height = 0;
   int32_t ascent = 0;
 };
 
 namespace hostqt {
+
+// The font, made and measured if it was not yet.
+HostFont& Ready(const HostFont* font);
 
 enum class ControlKind { kNone, kButton, kStatic, kEdit, kCombo, kScrollBar, kTab, kList };
 

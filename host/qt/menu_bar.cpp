@@ -97,7 +97,10 @@ int BarHeight() {
     QToolBar probe;
     probe.setIconSize(QSize(16, 16));
     probe.addAction(QStringLiteral("Tools"));
-    probe.addAction(probe.style()->standardIcon(QStyle::SP_TrashIcon), QString());
+    // A blank picture measures as an icon does, without looking the theme up.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    probe.addAction(QIcon(blank), QString());
     return probe.sizeHint().height();
   }();
   return height;

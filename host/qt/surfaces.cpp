@@ -69,8 +69,8 @@ void ResizeSurface(WindowRecord* r) {
 }
 
 QFont ControlFont(const HostFont* font) {
-  QFont f = font->font;
-  f.setPixelSize(std::max(1, font->font.pixelSize()) * Zoom());
+  QFont f = Ready(font).font;
+  f.setPixelSize(std::max(1, f.pixelSize()) * Zoom());
   f.setStyleStrategy(QFont::PreferDefault);
   return f;
 }
