@@ -422,6 +422,13 @@ void FormLoaded(Pane* pane) {
   Rect b;
   pane->ops->getBounds(pane, &b);
   g.height = RectHeight(b);
+  // The window keeps the calculator's height, taller than the form: the
+  // lists take up the rest rather than leave a band under them.
+  HostRect client{};
+  if (pane->parent && HostClientRect(pane->parent->ops->nativeWindow(pane->parent), &client)) {
+    const int32_t height = RectHeight(FromDeviceRect(client)) - b.top;
+    if (height > g.height) pane->ops->setFrame(pane, b.left, b.top, RectWidth(b), height);
+  }
   if (Display* display = TheDisplay()) setLineMode(display, kLineMode1);
   ScrollTable* steps = Table(kDebuggerSteps);
   ScrollTable* view = Table(kDebuggerView);
