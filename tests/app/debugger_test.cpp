@@ -453,4 +453,27 @@ TEST_F(DebuggerTest, TheListsTakeUpAChangeOfHeight) {
   EXPECT_EQ(RectHeight(after), RectHeight(tabs));
 }
 
+// Edit Program on a set whose record no longer reads (its code length runs
+// past the record): the alert says so and the debugger stays, with nothing
+// left to show or run.
+TEST_F(DebuggerTest, EditProgramOnACorruptedSetReportsItAndStays) {
+  Debug(kTwoSteps, u"nbrQTwo");
+  Program* p = RunnerProgram();
+  uint8_t* bytes = ProgramMutableBytes(p);
+  bytes[4] = 0x7F;  // the code length
+  bytes[5] = 0xFF;
+  ProgramMarkModified(p);
+  Recorded().alerts.clear();
+  Command(kCmdDebuggerEdit);
+  EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{u"Problem: Function set corrupted and cannot be edited."});
+  ASSERT_EQ(FormId(), kFormProgramDebugger);
+  EXPECT_FALSE(RunnerIsLoaded());
+  EXPECT_EQ(Steps()->rowCount, 0);
+  Command(kCmdDebuggerStep);
+  Command(kCmdDebuggerGo);
+  HostUpdateWindow(Steps()->window);
+  Command(kCmdDebuggerOk);
+  EXPECT_EQ(FormId(), kCalcPaneId);
+}
+
 }  // namespace

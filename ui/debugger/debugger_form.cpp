@@ -505,7 +505,6 @@ void DebuggerDestroy(Widget* w, uint32_t deleteSelf) {
   if (g.form == pane) {
     if (!g.stored) StoreViewState();
     StopListening();
-    if (ScrollTable* steps = Table(kDebuggerSteps)) HostSetWindowProc(steps->window, g_stepsProc);
     g_stepsProc = nullptr;
     g.form = nullptr;
     g.suspended = false;
