@@ -1,9 +1,9 @@
 #include "app/app_shell.h"
 
-#include "app/placeholder_form.h"
 #include "host/menu_bar.h"
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
+#include "ui/debugger/debugger_form.h"
 #include "ui/program_list/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
@@ -146,8 +146,6 @@ void DiscardForm(Widget* form) {
 void CloseForms() {
   while (g.mainPane && g.mainPane->childCount > 0) DiscardForm(g.mainPane->children[0]);
 }
-
-void DismissPlaceholder(uint16_t) { OpenForm(kFormCalculator); }
 
 // ---- Commands ----
 
@@ -329,7 +327,6 @@ void AppInstallHooks() {
     return true;
   };
   CalcPaneSetHooks(pane);
-  PlaceholderSetDismissAction(DismissPlaceholder);
   StackViewHooks stackView;
   stackView.openForm = OpenForm;
   stackView.setDoneButton = SetDoneButton;
@@ -353,10 +350,7 @@ void AppInstallHooks() {
   list.setMenuBar = SetMenuBar;
   list.setDoneButton = SetDoneButton;
   list.openEditor = EditorOpen;
-  list.openDebugger = [](uint16_t) -> Status {
-    OpenForm(kFormDebugger);
-    return ERR_NONE;
-  };
+  list.openDebugger = DebuggerOpen;
   ProgramListSetHooks(list);
   ProgramListInstall();
   FunctionSetKeysHooks keys;
@@ -368,6 +362,15 @@ void AppInstallHooks() {
   editor.setDoneButton = SetDoneButton;
   EditorSetHooks(editor);
   EditorInstall();
+  DebuggerHooks debugger;
+  debugger.openForm = OpenForm;
+  debugger.setMenuBar = SetMenuBar;
+  debugger.setDoneButton = SetDoneButton;
+  debugger.checkCommand = [](uint16_t command, bool checked) {
+    if (HostWindow window = AppMainWindow()) MenuBarCheck(window, command, checked);
+  };
+  DebuggerSetHooks(debugger);
+  DebuggerInstall();
   InstallProgramHooks();
 }
 
@@ -467,8 +470,7 @@ void SwitchForm(uint16_t formId) {
       form = buildForm(g.mainPane, kFormEditor, &status);
       break;
     case kFormDebugger:
-      form = createPlaceholderForm(g.mainPane, formId, ClientBounds(), &status);
-      if (form && status == ERR_NONE) SetMenuBar(152);
+      form = buildForm(g.mainPane, kFormDebugger, &status);
       break;
     default:
       ErrorAlert(kAlertOutOfMemory, ERR_NO_MEMORY);

@@ -553,8 +553,12 @@ void ProgramClearBreakpoints(Program* p) {
 }
 
 bool ProgramIsBreakpoint(const Program* p, uint32_t position) {
-  return std::find(p->breakpointPositions.begin(), p->breakpointPositions.end(), position) !=
-         p->breakpointPositions.end();
+  const auto& at = p->breakpointPositions;
+  if (at.empty()) return false;
+  if (std::find(at.begin(), at.end(), position) != at.end()) return true;
+  // An ELSEIF's breakpoint also stops where a false IF enters its embedded IF.
+  return position >= p->codeAt + kEmbeddedIfAt && p->data[position - kEmbeddedIfAt] == step::kElseIf &&
+         std::find(at.begin(), at.end(), position - kEmbeddedIfAt) != at.end();
 }
 
 std::vector<uint16_t> ProgramBreakpoints(const Program* p) { return p->breakpoints; }

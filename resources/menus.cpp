@@ -55,7 +55,6 @@ constexpr MenuBarButton CheckGroup(const char16_t* text, uint16_t command, bool 
   return {K::kCheckGroup, command, text, nullptr, 0, 0, 0, checked};
 }
 constexpr MenuBarButton Separator() { return {K::kSeparator, 0, nullptr, nullptr, 0, 0, 0, false}; }
-constexpr MenuBarButton Textless(uint16_t command) { return {K::kTextless, command, nullptr, nullptr, 0, 0, 0, false}; }
 
 constexpr MenuBarButton kButtons125[] = {DropDown(u"Tools", 125, 0), DropDown(u"Display", 125, 1)};
 constexpr MenuBarButton kButtons126[] = {DropDown(u"Tools", 126, 0)};
@@ -74,9 +73,9 @@ constexpr MenuBarButton kButtons152[] = {
     CheckGroup(u"Off", 154, true),
     Separator(),
     DropDown(u"Tools", 152, 0),
-    Text(u"Step", 148),
-    Text(u"Go", 149),
-    Textless(121),
+    Text(u"Step", 148, u"Step (F10 or S)"),
+    Text(u"Go", 149, u"Go to a breakpoint (F5 or G; F9 sets one on the selected step)"),
+    Text(u"Edit", 121, u"Edit Program"),
 };
 
 }  // namespace

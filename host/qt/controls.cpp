@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -68,11 +69,43 @@ void CheckInGroup(HostWindow button) {
   }
 }
 
+// The spacing inside a tab for bars whose tabs do not fit their width at the
+// style's own (three tabs sharing 100 units).
+class NarrowTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TabBarTabHSpace) return kSpace * Zoom();
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+ private:
+  static constexpr int kSpace = 2;
+};
+
 // Tabs the size the forms ask for (about 20 units tall): the style's own tabs
 // with the control font are half as tall again and cover what lies above.
 class CompactTabBar : public QTabBar {
  public:
   explicit CompactTabBar(QWidget* parent) : QTabBar(parent) {}
+
+  // Narrows the spacing once the tabs outgrow the width; a bar that fits
+  // keeps the style's look.
+  void FitWidth(int width) {
+    if (narrowed_ || count() == 0) return;
+    const QFontMetrics metrics(font());
+    const int margin = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+    int natural = 0;
+    for (int i = 0; i < count(); ++i) natural += metrics.horizontalAdvance(tabText(i)) + margin + kPadding * 2 * Zoom();
+    if (natural <= width) return;
+    // One style for every narrowed bar, alive as long as the application.
+    static NarrowTabStyle* const narrow = [] {
+      auto* style = new NarrowTabStyle;
+      style->setParent(qApp);
+      return style;
+    }();
+    narrowed_ = true;
+    setStyle(narrow);
+  }
 
  protected:
   QSize tabSizeHint(int index) const override {
@@ -97,6 +130,7 @@ class CompactTabBar : public QTabBar {
   static constexpr int kHeight = 18;
   static constexpr int kPadding = 4;
   static constexpr int kFontSize = 10;
+  bool narrowed_ = false;
 };
 
 // The tab control: a framed area with the tabs along one edge.
@@ -110,6 +144,7 @@ class TabFrame : public QWidget {
   QTabBar* bar() const { return bar_; }
   void Layout() {
     bar_->ApplyFont();
+    bar_->FitWidth(width());
     int h = bar_->sizeHint().height();
     bar_->setGeometry(0, bottom_ ? height() - h : 0, width(), h);
   }

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QPainter>
@@ -199,6 +200,22 @@ Bar& Framed(WindowRecord* r) {
   return bar;
 }
 
+// A bar whose buttons outgrow the window (the debugger's seven at the
+// smallest zoom) draws them with less padding, rather than hiding the last
+// ones behind the overflow arrow.
+void FitButtons(QToolBar* toolbar, int width) {
+  if (!toolbar || width <= 0 || !toolbar->styleSheet().isEmpty()) return;
+  const int spacing = toolbar->layout() ? toolbar->layout()->spacing() : 0;
+  const QMargins margins = toolbar->contentsMargins();
+  int needed = margins.left() + margins.right() + toolbar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent);
+  for (QAction* action : toolbar->actions())
+    if (QWidget* button = toolbar->widgetForAction(action)) needed += button->sizeHint().width() + spacing;
+  if (needed <= width) return;
+  toolbar->setStyleSheet(
+      QStringLiteral("QToolBar { spacing: 0px; padding: 0px; } "
+                     "QToolButton { padding: 1px 1px; margin: 0px; min-width: 0px; font-size: 11px; }"));
+}
+
 // Adds or takes away the OK button, after a spacer that pushes it to the
 // bar's right end, where a title bar's OK sits.
 void PlaceDone(HostWindow window, Bar& bar) {
@@ -223,6 +240,7 @@ void PlaceDone(HostWindow window, Bar& bar) {
   if (QWidget* button = bar.toolbar->widgetForAction(action)) button->setFocusPolicy(Qt::NoFocus);
   bar.doneAction = action;
   bar.entries.push_back({kHostCommandDone, action});
+  FitButtons(bar.toolbar, bar.toolbar->width());
 }
 
 void DropToolbar(Bar& bar) {
@@ -330,6 +348,7 @@ bool PlaceFramed(WindowRecord* r) {
   if (bar->toolbar) {
     bar->toolbar->setFixedHeight(barHeight);
     bar->toolbar->setGeometry(0, 0, width, barHeight);
+    FitButtons(bar->toolbar, width);
   }
   r->widget->setGeometry(0, barHeight, width, height);
   return true;

@@ -12,9 +12,12 @@
 #include <string>
 
 #include "host/controls.h"
+#include "programs/program.h"
+#include "programs/runner.h"
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
 #include "ui/prefs/prefs_pane.h"
+#include "ui/debugger/debugger_form.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/program_list/assign_button.h"
 #include "ui/program_list/editor_form.h"
@@ -284,6 +287,41 @@ TEST_F(GoldenTest, ProgramEditor) {
   postToParent(EditorStepTable(), kEvRowChosen, kEditorSteps, 0);
   HostPumpMessages();
   Check("program-editor-label");
+}
+
+// The debugger on a counting loop, stopped at a breakpoint inside it after
+// two rounds, with a second breakpoint further on: each view in turn.
+TEST_F(GoldenTest, DebuggerInEachView) {
+  Start();
+  const std::string path = std::string(NUMBREL_APP_SHOT_DIR) + "/golden-debugger.nbr";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(
+      "program Count\nstack 16\nlabel  COUNT  [key g 7]\n=0\nsto 1\nloop\n  =1\n  sto + 1\n  rcl 1\n  =5\n"
+      "  exit if x=y\nend loop\nreturn\nlabel  SUB(2)\nsto C\nreturn\n",
+      f);
+  std::fclose(f);
+  int32_t row = -1;
+  std::string message;
+  ASSERT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+  CalcSetFunctionSet(0, u"nbrQCount");
+  HostPumpMessages();
+  HostSetZoom(1);
+  ASSERT_EQ(DebuggerOpen(kFormCalculator), ERR_NONE);
+  HostPumpMessages();
+  ASSERT_NE(DebuggerForm(), nullptr);
+  ASSERT_EQ(ProgramToggleBreakpoint(RunnerProgram(), 5), ERR_NONE);
+  ASSERT_EQ(ProgramToggleBreakpoint(RunnerProgram(), 10), ERR_NONE);
+  ASSERT_EQ(ProgramSetVariable(RunnerProgram(), 2, 42.0), ERR_NONE);
+  for (int i = 0; i < 3; ++i) NotifyDispatch(8, kCmdDebuggerGo);
+  HostPumpMessages();
+  ASSERT_EQ(RunnerState(), kRunSuspended);
+  const char* const names[] = {"debugger-reg", "debugger-stk", "debugger-var"};
+  for (int view : {kViewRegisters, kViewStack, kViewVariables}) {
+    DebuggerShowView(view);
+    HostPumpMessages();
+    Check(names[view]);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The application shell: start-up and its failures, quitting and restoring
 // the state, switching forms, command routing, settings changes.
-#include "app/placeholder_form.h"
 #include "host/help_viewer.h"
 #include "host/menu_bar.h"
 #include "host/sys/locale_separators.h"

@@ -30,6 +30,27 @@ TEST_F(ProgramTest, InsertingIfOrLoopBringsItsCloser) {
   EXPECT_EQ(ProgramInsertStep(program_, 1, 164), ERR_DB_INDEX);  // not an operation
 }
 
+// A breakpoint on an ELSEIF also stands for its embedded IF, where a false
+// IF goes on; the steps around it are not touched.
+TEST_F(ProgramTest, AnElseIfBreakpointCoversItsEmbeddedIf) {
+  Create();
+  ASSERT_EQ(ProgramInsertStep(program_, 1, step::kIf), ERR_NONE);
+  ASSERT_EQ(ProgramInsertStep(program_, 2, step::kElseIf), ERR_NONE);
+  const uint32_t elseIf = ProgramStepAt(program_, 2);
+  ASSERT_EQ(ProgramRecordBytes(program_)[elseIf], step::kElseIf);
+  EXPECT_FALSE(ProgramIsBreakpoint(program_, elseIf + 4));
+  ASSERT_EQ(ProgramToggleBreakpoint(program_, 2), ERR_NONE);
+  EXPECT_TRUE(ProgramIsBreakpoint(program_, elseIf));
+  EXPECT_TRUE(ProgramIsBreakpoint(program_, elseIf + 4));
+  EXPECT_FALSE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 3)));
+  EXPECT_FALSE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 1)));
+  // On the IF before it instead: only the IF.
+  ASSERT_EQ(ProgramToggleBreakpoint(program_, 2), ERR_NONE);
+  ASSERT_EQ(ProgramToggleBreakpoint(program_, 1), ERR_NONE);
+  EXPECT_FALSE(ProgramIsBreakpoint(program_, elseIf + 4));
+  EXPECT_TRUE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 1)));
+}
+
 TEST_F(ProgramTest, ListingTexts) {
   Create();
   ProgramBuilder b(program_);

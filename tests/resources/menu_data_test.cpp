@@ -36,7 +36,7 @@ constexpr const char* kBarTable = R"rows(
 | 129 | drop-down "Tools" (menu 129, pop-up 0) |
 | 131 | drop-down "Tools" (menu 131, pop-up 0); picture 1, command 132, tip "Duplicate"; text "Ins", command 133, tip "Insert"; picture 5, command 134, tip "Delete"; text "Details", command 156 |
 | 135 | drop-down "Edit" (menu 131, pop-up 0) |
-| 152 | check-group "On", command 153; check-group "Off", command 154, checked; separator; drop-down "Tools" (menu 152, pop-up 0); text "Step", command 148; text "Go", command 149; textless, command 121 |
+| 152 | check-group "On", command 153; check-group "Off", command 154, checked; separator; drop-down "Tools" (menu 152, pop-up 0); text "Step", command 148, tip "Step (F10 or S)"; text "Go", command 149, tip "Go to a breakpoint (F5 or G; F9 sets one on the selected step)"; text "Edit", command 121, tip "Edit Program" |
 | 157 | no buttons |
 )rows";
 

@@ -24,7 +24,7 @@ constexpr ClassRecord kClasses[kClassCount] = {
     {FourCC("Asgn"), u"AssignButton", G, 0, 0, 0},
     {FourCC("fgWg"), u"fgWidget", G, 0, 0, 0},
     {FourCC("asWg"), u"AssignWidget", G, 0, 0, 0},
-    {FourCC("DBUG"), u"Debugger", O, 0, 0, 0},
+    {FourCC("DBUG"), u"Debugger", P, 0, 0, 0},
     {FourCC("NatV"), u"NativePane", G, 0, 0, 0},
     {FourCC("PLst"), u"ListView", P, 0, 0, 0},
     {FourCC("Tab "), u"RadioPushBtn", O, 4, 0, kClassNoBackground},

@@ -9,14 +9,15 @@
 namespace {
 
 constexpr uint32_t kPluggedTags[] = {FourCC("Tabl"), FourCC("SLst"), FourCC("StkF"), FourCC("Fram"), FourCC("Fold"),
-                                     FourCC("PREF"), FourCC("sDSP"), FourCC("sKEY"), FourCC("EDIT"), FourCC("Asgn"), FourCC("PLst")};
+                                     FourCC("PREF"), FourCC("sDSP"), FourCC("sKEY"), FourCC("EDIT"), FourCC("Asgn"), FourCC("PLst"),
+                                     FourCC("DBUG")};
 constexpr uint32_t kPluggedComponents[] = {kComponentSoftRow, kResBar};
 
 // Tags that are a NativeWidget of their class and nothing more.
 constexpr uint32_t kPlainNativeTags[] = {
     FourCC("Tab "), FourCC("VScl"), FourCC("cBox"), FourCC("eTxt"), FourCC("PBtn"), FourCC("RLab"),
     FourCC("SelT"), FourCC("PopT"), FourCC("NatV"), FourCC("LVue"), FourCC("Labl"), FourCC("List"), FourCC("Lvcl"),
-    FourCC("Gadg"), FourCC("LLab"), FourCC("Icon"), FourCC("Chec"), FourCC("DBUG"), FourCC("DBtn"),
+    FourCC("Gadg"), FourCC("LLab"), FourCC("Icon"), FourCC("Chec"), FourCC("DBtn"),
     FourCC("BFld"), FourCC("CLab"), FourCC("Btn "), FourCC("Fld "), FourCC("fgWg"), FourCC("asWg"), FourCC("ImgM")};
 
 struct Factory {

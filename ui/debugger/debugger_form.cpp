@@ -1,0 +1,710 @@
+#include "ui/debugger/debugger_form.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/calc_state.h"
+#include "engine/notifier.h"
+#include "engine/number_format.h"
+#include "host/controls.h"
+#include "host/message_loop.h"
+#include "host/window.h"
+#include "platform/alerts.h"
+#include "platform/prefs.h"
+#include "programs/program.h"
+#include "programs/program_listing.h"
+#include "programs/runner.h"
+#include "programs/step_codec.h"
+#include "ui/display/display.h"
+#include "ui/draw/draw.h"
+#include "ui/draw/fonts.h"
+#include "ui/draw/text.h"
+#include "ui/program_list/editor_form.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/stack_view/stack_view.h"
+#include "ui/tables/scroll_table.h"
+#include "ui/widgets/geometry.h"
+#include "ui/widgets/widget_events.h"
+#include "ui/widgets/widget_factory.h"
+
+namespace {
+
+constexpr int kChannelCommands = 8;
+constexpr uint16_t kFormCalculator = 2000;
+constexpr uint16_t kAlertProblem = 3140;
+constexpr uint16_t kAlertCorrupt = 3163;
+constexpr uint16_t kAlertNotFound = 3160;
+constexpr uint32_t kPrefCreator = FourCC("nbrQ");
+constexpr uint8_t kRowFont = 6;
+constexpr uint8_t kMarkerFont = 1;
+constexpr uint8_t kOnKeyFont = 7;
+constexpr int32_t kIndentUnits = 5;
+constexpr int kRegisterLineClass = 2;
+constexpr int kVariableLineClass = 0;
+constexpr uint32_t kIfInElseIf = kEmbeddedIfAt;
+constexpr ColourValue kBreakpointRed = MakeColour(255, 0, 0);
+constexpr char16_t kMarker[] = u"R";
+
+struct DebuggerState {
+  Pane* form = nullptr;
+  uint16_t returnForm = kFormCalculator;
+  bool keepReturn = false;  // the form closes for the editor, which comes back here
+  bool suspended = false;   // Step or Go is running the program
+  bool stepsDirty = false;  // steps changed while suspended
+  bool stored = false;      // the view state was stored as the form closed
+  DebuggerViewState state;
+  int32_t height = 0;  // the form's height in logical units, for the size rule
+};
+DebuggerState g;
+DebuggerHooks g_hooks;
+HostWindowProc g_stepsProc = nullptr;
+
+ScrollTable* Table(uint16_t id) {
+  return g.form ? static_cast<ScrollTable*>(findChild(g.form, FourCC("SLst"), id)) : nullptr;
+}
+NativeWidget* Frame() {
+  return g.form ? static_cast<NativeWidget*>(findChild(g.form, FourCC("Fram"), kDebuggerTabs)) : nullptr;
+}
+Display* TheDisplay() {
+  return g.form ? static_cast<Display*>(findChild(g.form, FourCC("sDSP"), kDebuggerDisplay)) : nullptr;
+}
+
+Program* Loaded() { return RunnerIsLoaded() ? RunnerProgram() : nullptr; }
+
+void Leave() {
+  if (g_hooks.openForm) g_hooks.openForm(g.returnForm);
+}
+
+int32_t Selected(ScrollTable* t) { return t ? selection(t, nullptr) : -1; }
+
+bool IsElseIf(Program* p, uint32_t position) {
+  return position < ProgramEndMarker(p) && ProgramRecordBytes(p)[position] == step::kElseIf;
+}
+
+// ---- the view state ----
+
+int32_t ViewTop(int view) {
+  switch (view) {
+    case kViewStack: return g.state.stackTop;
+    case kViewVariables: return g.state.variableTop;
+    default: return g.state.registerTop;
+  }
+}
+
+void RememberViewTop() {
+  ScrollTable* t = Table(kDebuggerView);
+  if (!t) return;
+  const uint16_t top = t->topRow;
+  switch (g.state.view) {
+    case kViewStack: g.state.stackTop = static_cast<uint8_t>(std::min<uint16_t>(top, 0xFF)); break;
+    case kViewVariables: g.state.variableTop = top; break;
+    default: g.state.registerTop = static_cast<uint8_t>(std::min<uint16_t>(top, 0xFF)); break;
+  }
+}
+
+void StoreViewState() {
+  RememberViewTop();
+  if (ScrollTable* steps = Table(kDebuggerSteps)) g.state.stepTop = steps->topRow;
+  uint8_t bytes[sizeof(DebuggerViewState)];
+  std::memcpy(bytes, &g.state, sizeof bytes);
+  PrefSet(kPrefCreator, kDebuggerPrefId, kDebuggerPrefVersion, bytes, sizeof bytes);
+}
+
+// ---- step rows ----
+
+// The row's left part: the number, then the breakpoint column between two
+// rules. The column's edges depend on the number's width, so each row
+// measures its own (numbers from 1000 on are wider).
+struct StepColumns {
+  int32_t number;       // where the number starts
+  int32_t columnLeft;   // the first rule
+  int32_t columnRight;  // the second rule
+  int32_t text;         // where the text starts before its indent
+};
+
+StepColumns ColumnsFor(int index, int32_t left) {
+  const int32_t u = OnePixel();
+  const uint8_t previous = setFont(kRowFont);
+  const std::u16string number = DebuggerStepNumber(index);
+  StepColumns c;
+  c.number = left + u;
+  c.columnLeft = c.number + textWidth(number.c_str(), static_cast<uint32_t>(number.size())) + u;
+  setFont(kMarkerFont);
+  const int32_t markerWidth = charWidth(kMarker[0]);
+  setFont(previous);
+  c.columnRight = c.columnLeft + u + 7 * u + markerWidth;
+  c.text = c.columnRight + 3 * u;
+  return c;
+}
+
+bool StepOnKey(Program* p, int index) {
+  const uint8_t* s = ProgramRecordBytes(p) + ProgramStepAt(p, index);
+  return s[0] == step::kLabel && PositionRow(s[2]) != 0 && PositionColumn(s[2]) != 0;
+}
+
+void PaintStepRow(uint32_t value, const Rect& row, bool selected) {
+  eraseRect(row);
+  Program* p = Loaded();
+  const int index = static_cast<int>(value);
+  if (!p || index >= ProgramStepCount(p)) return;
+  const int32_t u = OnePixel();
+  const uint8_t previous = setFont(kRowFont);
+  const StepColumns c = ColumnsFor(index, row.left);
+  const std::u16string number = DebuggerStepNumber(index);
+  drawChars(number.c_str(), static_cast<uint32_t>(number.size()), c.number, row.top);
+  fillRect(Rect{c.columnLeft, row.top, c.columnLeft + u, row.bottom});
+  fillRect(Rect{c.columnRight, row.top, c.columnRight + u, row.bottom});
+
+  const int32_t x = c.columnLeft + u;
+  const bool breakpoint = ProgramIsBreakpoint(p, ProgramStepAt(p, index));
+  const ColourValue ink = foreColour();
+  const ColourValue text = textColour();
+  if (selected) {
+    setFont(kMarkerFont);
+    if (breakpoint) setTextColour(kBreakpointRed);
+    drawChars(kMarker, 1, x + 3 * u, row.top + 3 * u);
+    setTextColour(text);
+  } else if (breakpoint) {
+    setForeColour(kBreakpointRed);
+    fillRect(Rect{x + 3 * u, row.top + 5 * u, x + 8 * u, row.top + 10 * u});
+    setForeColour(ink);
+  } else {
+    setFont(kMarkerFont);
+    const int32_t width = charWidth(kMarker[0]);
+    fillRect(Rect{x + 3 * u, row.top + 6 * u, x + 3 * u + width, row.top + 7 * u});
+  }
+
+  setFont(StepOnKey(p, index) ? kOnKeyFont : kRowFont);
+  const int32_t at = c.text + ProgramStepLevel(p, index) * kIndentUnits * u;
+  const std::u16string line = DebuggerStepText(index);
+  int32_t width = std::max(0, row.right - at);
+  uint32_t count = static_cast<uint32_t>(line.size());
+  fitText(line.c_str(), &width, &count);
+  drawChars(line.c_str(), count, at, row.top);
+  setFont(previous);
+}
+
+// A pen-down in the breakpoint column toggles the step's breakpoint and is
+// not a choice of the row.
+bool BreakpointTap(ScrollTable* t, int32_t x, int32_t row) {
+  Program* p = Loaded();
+  if (!p || row < 0 || row >= ProgramStepCount(p)) return false;
+  const StepColumns c = ColumnsFor(row, rowRect(t, row).left);
+  if (x < c.columnLeft || x > c.columnRight) return false;
+  ProgramToggleBreakpoint(p, row);
+  return true;
+}
+
+// ---- view rows ----
+
+void PaintViewRow(uint32_t value, const Rect& row, bool) {
+  eraseRect(row);
+  const int32_t u = OnePixel();
+  const int r = static_cast<int>(value);
+  const int view = g.state.view;
+  if (r >= kDebuggerViewRows[view]) return;
+  const uint8_t previous = setFont(kRowFont);
+  const std::u16string name = DebuggerViewName(view, r);
+  const std::u16string widest = view == kViewVariables ? u"0000" : u"00";
+  const int32_t rule = row.left + 2 * u + textWidth(widest.c_str(), static_cast<uint32_t>(widest.size()));
+  drawChars(name.c_str(), static_cast<uint32_t>(name.size()), row.left + u, row.top);
+  fillRect(Rect{rule, row.top, rule + u, row.bottom});
+  const std::u16string shown = DebuggerViewValue(view, r);
+  const int32_t at = rule + 3 * u;
+  int32_t width = std::max(0, row.right - at);
+  uint32_t count = static_cast<uint32_t>(shown.size());
+  fitText(shown.c_str(), &width, &count);
+  drawChars(shown.c_str(), count, at, row.top);
+  setFont(previous);
+}
+
+void FillView() {
+  ScrollTable* t = Table(kDebuggerView);
+  if (!t) return;
+  setRowCount(t, static_cast<uint16_t>(kDebuggerViewRows[g.state.view]));
+  scrollTo(t, ViewTop(g.state.view));
+  redraw(t, nullptr);
+}
+
+void SelectView(int view) {
+  if (view < kViewRegisters || view > kViewVariables) return;
+  RememberViewTop();
+  g.state.view = static_cast<uint8_t>(view);
+  FillView();
+}
+
+// ---- steps ----
+
+// The row count, and the position's row selected and in view.
+void FillSteps() {
+  ScrollTable* steps = Table(kDebuggerSteps);
+  Program* p = Loaded();
+  if (!steps) return;
+  const int count = p ? std::min(ProgramStepCount(p), 0xFFFF) : 0;
+  setRowCount(steps, static_cast<uint16_t>(count));
+  const int row = DebuggerPositionRow();
+  select(steps, row);
+  if (row >= 0) ensureVisible(steps, row);
+  redraw(steps, nullptr);
+}
+
+void RedrawStep(int index) {
+  ScrollTable* steps = Table(kDebuggerSteps);
+  if (!steps || index < steps->topRow || index >= steps->topRow + steps->visibleRows) return;
+  const Rect r = rowRect(steps, index);
+  redraw(steps, &r);
+}
+
+// The user chose a row: the position moves there (an ELSEIF's to its
+// embedded IF, so that its condition is tested next).
+void MoveTo(int32_t row) {
+  Program* p = Loaded();
+  if (!p || row < 0 || row >= ProgramStepCount(p)) return;
+  uint32_t position = ProgramStepAt(p, row);
+  if (IsElseIf(p, position)) position += kIfInElseIf;
+  RunnerSetPosition(position);
+}
+
+void ShowRunMode() {
+  if (!g_hooks.checkCommand) return;
+  const bool on = RunnerMode() != kModeNormal;
+  g_hooks.checkCommand(kCmdDebuggerOn, on);
+  g_hooks.checkCommand(kCmdDebuggerOff, !on);
+}
+
+// Runs from the selected step with the engine's changes held until the run
+// ends, then shows them once.
+void Run(int mode) {
+  ScrollTable* steps = Table(kDebuggerSteps);
+  if (!steps || !Loaded() || Selected(steps) < 0) return;
+  Display* display = TheDisplay();
+  g.suspended = true;
+  if (display) suspendUpdates(display);
+  select(steps, -1);
+  RunnerSetMode(mode);
+  RunnerContinue();
+  g.suspended = false;
+  if (display) resumeUpdates(display);
+  NotifyFlush(&g);
+  if (g.stepsDirty) {
+    g.stepsDirty = false;
+    FillSteps();
+  }
+  // The run state is posted by every run; this covers a position that moved
+  // without it.
+  if (Selected(steps) != DebuggerPositionRow()) FillSteps();
+  ShowRunMode();
+  if (g.form) HostUpdateWindow(g.form->window);
+}
+
+void ToggleSelected() {
+  Program* p = Loaded();
+  const int32_t row = Selected(Table(kDebuggerSteps));
+  if (p && row >= 0) ProgramToggleBreakpoint(p, row);
+}
+
+void EditProgram() {
+  Program* p = Loaded();
+  if (!p) return;
+  const std::u16string name = ProgramInfo(p).name;
+  g.keepReturn = true;
+  const Status status = EditorOpen(name, kFormProgramDebugger);
+  if (status == ERR_NONE) return;
+  g.keepReturn = false;
+  ErrorAlert(status == ERR_DB_CORRUPT ? kAlertCorrupt : kAlertNotFound, status);
+  // The editor gave the program back: the form shows it again.
+  if (Program* again = Loaded()) ProgramLoadBreakpoints(again);
+  FillSteps();
+}
+
+// ---- notifications ----
+
+int EngineChanged(void*, int, uint32_t mask) {
+  if (g.suspended) return 0;  // kept pending until the run ends
+  if (!g.form) return 1;
+  if (mask & kChangeRunState) FillSteps();
+  RememberViewTop();
+  if (ScrollTable* view = Table(kDebuggerView)) redraw(view, nullptr);
+  return 1;
+}
+
+int StepChanged(void*, int, uint32_t index) {
+  if (g.suspended)
+    g.stepsDirty = true;
+  else
+    RedrawStep(static_cast<int>(index));
+  return 1;
+}
+
+int StepsChanged(void*, int, uint32_t) {
+  if (g.suspended)
+    g.stepsDirty = true;
+  else
+    FillSteps();
+  return 1;
+}
+
+int OnCommand(void*, int, uint32_t command) { return DebuggerCommand(command); }
+
+void StopListening() {
+  for (int channel : {kChannelCommands, kChannelEngine, kChannelStep, kChannelSteps}) NotifyUnregister(channel, &g);
+}
+
+// ---- size ----
+
+// The window's height changed: the lists take up the change and the tabs
+// move with the bottom.
+void Resized(int32_t height) {
+  if (g.height <= 0 || height <= 0 || height == g.height) {
+    g.height = height;
+    return;
+  }
+  const int32_t change = height - g.height;
+  g.height = height;
+  for (uint16_t id : {kDebuggerSteps, kDebuggerView}) {
+    ScrollTable* t = Table(id);
+    if (!t) continue;
+    Rect b;
+    t->ops->getBounds(t, &b);
+    t->ops->setFrame(t, b.left, b.top, RectWidth(b), std::max<int32_t>(0, RectHeight(b) + change));
+  }
+  if (NativeWidget* frame = Frame()) {
+    Rect b;
+    frame->ops->getBounds(frame, &b);
+    frame->ops->setFrame(frame, b.left, b.top + change, RectWidth(b), RectHeight(b));
+  }
+}
+
+// ---- keys ----
+
+// The step list keeps the keys of a list; a selection moved by them moves the
+// position as a tap does.
+uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgKeyDown && g.form && (DebuggerKey(word) || word == kKeyEscape)) {
+    if (word == kKeyEscape) Leave();
+    return 0;
+  }
+  if (type == kMsgChar && g.form && DebuggerChar(static_cast<char16_t>(word))) return 0;
+  ScrollTable* steps = Table(kDebuggerSteps);
+  const int32_t before = Selected(steps);
+  const uintptr_t result =
+      g_stepsProc ? g_stepsProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
+  if (type == kMsgKeyDown && g.form) {
+    const int32_t after = Selected(Table(kDebuggerSteps));
+    if (after != before && after >= 0) MoveTo(after);
+  }
+  return result;
+}
+
+// ---- the form ----
+
+void FormLoaded(Pane* pane) {
+  g.form = pane;
+  g.stored = false;
+  g.suspended = false;
+  g.stepsDirty = false;
+  NotifyRegister(kChannelCommands, &g, OnCommand);
+  NotifyRegister(kChannelEngine, &g, EngineChanged);
+  NotifyRegister(kChannelStep, &g, StepChanged);
+  NotifyRegister(kChannelSteps, &g, StepsChanged);
+  g.state = DebuggerReadViewState();
+  if (!RunnerIsLoaded()) {
+    const Status status = RunnerLoad(CalcGetFunctionSetName());
+    if (status != ERR_NONE) {
+      AlertShow(AlertCurrentOwner(), kAlertProblem);
+      CalcSetFunctionSet(0, kBuiltInFunctionSet);
+      StopListening();
+      Leave();
+      return;
+    }
+  }
+  Rect b;
+  pane->ops->getBounds(pane, &b);
+  g.height = RectHeight(b);
+  // The window keeps the calculator's height, taller than the form: the
+  // lists take up the rest rather than leave a band under them.
+  HostRect client{};
+  if (pane->parent && HostClientRect(pane->parent->ops->nativeWindow(pane->parent), &client)) {
+    const int32_t height = RectHeight(FromDeviceRect(client)) - b.top;
+    if (height > g.height) pane->ops->setFrame(pane, b.left, b.top, RectWidth(b), height);
+  }
+  if (Display* display = TheDisplay()) setLineMode(display, kLineMode1);
+  ScrollTable* steps = Table(kDebuggerSteps);
+  ScrollTable* view = Table(kDebuggerView);
+  if (view) setRowPainter(view, PaintViewRow);
+  if (steps) {
+    setRowPainter(steps, PaintStepRow);
+    setPreTapHook(steps, BreakpointTap);
+    g_stepsProc = HostSetWindowProc(steps->window, StepKeys);
+  }
+  // The tabs' frame lies a little over the view list; the list stays whole.
+  if (view) HostBringToFront(view->window);
+  if (NativeWidget* frame = Frame()) HostTabSelect(frame->window, g.state.view);
+  FillView();
+  if (steps) scrollTo(steps, g.state.stepTop);
+  FillSteps();
+  ProgramLoadBreakpoints(RunnerProgram());
+  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kDebuggerMenuBar);
+  ShowRunMode();
+  NotifyPost(kChannelEngine, kChangeAll);
+  if (steps) HostSetFocus(steps->window);
+}
+
+uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
+  auto* pane = static_cast<Pane*>(w);
+  const bool ours = g.form == pane;
+  switch (event.type) {
+    case kEvFormLoaded:
+      FormLoaded(pane);
+      return 1;
+    case kEvFormOpened:
+      // Opened, or the main window active again after a dialog.
+      if ((event.word & 0xFFFF) && ours) {
+        if (g_hooks.setMenuBar) g_hooks.setMenuBar(kDebuggerMenuBar);
+        if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+        ShowRunMode();
+      }
+      return 1;
+    case kEvRowChosen:
+      if (ours && event.word == kDebuggerSteps) MoveTo(static_cast<int32_t>(event.lparam));
+      return 1;
+    case kEvNotify: {
+      const auto* notice = reinterpret_cast<const HostNotice*>(event.lparam);
+      NativeWidget* frame = Frame();
+      if (!ours || !notice || !frame || notice->code != kTabSelChange) return 0;
+      SelectView(HostTabSelection(frame->window));
+      return 1;
+    }
+    case kEvClose:
+      // The tables go before the form does: their rows on top are taken now.
+      if (ours) {
+        StoreViewState();
+        g.stored = true;
+      }
+      return kPaneOps.handleEvent(w, event, result);
+    case kEvDisplayTapped:
+      return 1;
+    case kEvKeyDown:
+      if (ours && event.word == kKeyEscape) {
+        Leave();
+        return 1;
+      }
+      if (ours && DebuggerKey(event.word)) return 1;
+      return kPaneOps.handleEvent(w, event, result);
+    case kEvChar:
+      if (ours && DebuggerChar(static_cast<char16_t>(event.word))) return 1;
+      return kPaneOps.handleEvent(w, event, result);
+    default:
+      return kPaneOps.handleEvent(w, event, result);
+  }
+}
+
+void DebuggerDestroy(Widget* w, uint32_t deleteSelf) {
+  auto* pane = static_cast<Pane*>(w);
+  if (g.form == pane) {
+    if (!g.stored) StoreViewState();
+    StopListening();
+    g_stepsProc = nullptr;
+    g.form = nullptr;
+    g.suspended = false;
+    g.stepsDirty = false;
+    // Opened by itself next time (a run stopped at a breakpoint), it goes
+    // back to the calculator; the editor comes back here and keeps it.
+    if (!g.keepReturn) g.returnForm = kFormCalculator;
+    g.keepReturn = false;
+  }
+  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
+  kPaneOps.destroy(w, deleteSelf);
+}
+
+void DebuggerSetBounds(Widget* w, const Rect& bounds) {
+  kPaneOps.setBounds(w, bounds);
+  if (g.form == w) Resized(RectHeight(bounds));
+}
+
+void DebuggerSetFrame(Widget* w, int32_t x, int32_t y, int32_t width, int32_t height) {
+  kPaneOps.setFrame(w, x, y, width, height);
+  if (g.form == w) Resized(height);
+}
+
+const WidgetOps* DebuggerOps() {
+  static const WidgetOps ops = [] {
+    WidgetOps o = kPaneOps;
+    o.handleEvent = DebuggerHandleEvent;
+    o.destroy = DebuggerDestroy;
+    o.setBounds = DebuggerSetBounds;
+    o.setFrame = DebuggerSetFrame;
+    return o;
+  }();
+  return &ops;
+}
+
+Widget* MakeDebugger(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
+                     const char16_t* caption, Status* status) {
+  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
+  if (!pane) {
+    *status = ERR_NO_MEMORY;
+    return nullptr;
+  }
+  *status = initPane(pane, DebuggerOps(), parent, FourCC("DBUG"), id, bounds, style | kStyleChild, extra, caption);
+  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+  return pane;
+}
+
+std::u16string Decimal(int n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string TwoDigits(int n) {
+  return {static_cast<char16_t>(u'0' + n / 10 % 10), static_cast<char16_t>(u'0' + n % 10)};
+}
+
+}  // namespace
+
+DebuggerViewState DebuggerReadViewState() {
+  DebuggerViewState state;
+  uint8_t bytes[sizeof(DebuggerViewState)] = {};
+  uint32_t size = sizeof bytes;
+  if (PrefGet(kPrefCreator, kDebuggerPrefId, bytes, &size) == kDebuggerPrefVersion && size == sizeof bytes)
+    std::memcpy(&state, bytes, sizeof bytes);
+  // A view number out of range would index past the views.
+  if (state.view > kViewVariables) state.view = kViewRegisters;
+  return state;
+}
+
+void DebuggerSetHooks(const DebuggerHooks& hooks) { g_hooks = hooks; }
+
+void DebuggerInstall() {
+  // The display, the tables and the tab frame with its folders.
+  StackViewInstall();
+  WidgetSetFactory(FourCC("DBUG"), MakeDebugger);
+}
+
+Status DebuggerOpen(uint16_t returnForm) {
+  g.returnForm = returnForm;
+  if (g_hooks.openForm) g_hooks.openForm(kFormProgramDebugger);
+  return ERR_NONE;
+}
+
+Pane* DebuggerForm() { return g.form; }
+ScrollTable* DebuggerStepTable() { return Table(kDebuggerSteps); }
+ScrollTable* DebuggerViewTable() { return Table(kDebuggerView); }
+int DebuggerCurrentView() { return g.state.view; }
+
+void DebuggerShowView(int view) {
+  if (NativeWidget* frame = Frame()) HostTabSelect(frame->window, view);
+  SelectView(view);
+}
+
+int DebuggerCommand(uint32_t command) {
+  if (!g.form) return 0;
+  switch (command) {
+    case kCmdDebuggerOk: Leave(); return 1;
+    case kCmdDebuggerEdit: EditProgram(); return 1;
+    case kCmdDebuggerStep: Run(kModeStep); return 1;
+    case kCmdDebuggerGo: Run(kModeBreak); return 1;
+    case kCmdDebuggerClearAll:
+      if (Program* p = Loaded()) ProgramClearBreakpoints(p);
+      return 1;
+    case kCmdDebuggerOn:
+      RunnerSetMode(kModeBreak);
+      ShowRunMode();
+      return 1;
+    case kCmdDebuggerOff:
+      RunnerSetMode(kModeNormal);
+      ShowRunMode();
+      return 1;
+    default: return 0;
+  }
+}
+
+bool DebuggerKey(uint32_t key) {
+  if (!g.form) return false;
+  if (key == kKeyF1 + 9) {
+    DebuggerCommand(kCmdDebuggerStep);
+    return true;
+  }
+  if (key == kKeyF1 + 4) {
+    DebuggerCommand(kCmdDebuggerGo);
+    return true;
+  }
+  if (key == kKeyF1 + 8) {
+    ToggleSelected();
+    return true;
+  }
+  return false;
+}
+
+bool DebuggerChar(char16_t c) {
+  if (!g.form) return false;
+  if (c == u's' || c == u'S') {
+    DebuggerCommand(kCmdDebuggerStep);
+    return true;
+  }
+  if (c == u'g' || c == u'G') {
+    DebuggerCommand(kCmdDebuggerGo);
+    return true;
+  }
+  return false;
+}
+
+std::u16string DebuggerStepNumber(int index) {
+  std::u16string digits = Decimal(index + 1);
+  while (digits.size() < 3) digits.insert(digits.begin(), u'0');
+  return digits;
+}
+
+std::u16string DebuggerStepText(int index) {
+  Program* p = Loaded();
+  if (!p || index < 0 || index >= ProgramStepCount(p)) return {};
+  const uint32_t at = ProgramStepAt(p, index);
+  std::u16string text = ProgramStepText(p, at);
+  if (ProgramRecordBytes(p)[at] == step::kLabel) {
+    const size_t paren = text.find(u'(');
+    if (paren != std::u16string::npos) text.resize(paren);
+  }
+  return text;
+}
+
+void DebuggerBreakpointColumn(int index, int32_t* left, int32_t* right) {
+  ScrollTable* steps = Table(kDebuggerSteps);
+  const StepColumns c = ColumnsFor(index, steps ? rowsArea(steps).left : 0);
+  *left = c.columnLeft;
+  *right = c.columnRight;
+}
+
+int DebuggerPositionRow() {
+  Program* p = Loaded();
+  if (!p) return -1;
+  uint32_t position = RunnerPosition();
+  if (!ProgramIsStepStart(p, position) && position >= kIfInElseIf && ProgramIsStepStart(p, position - kIfInElseIf) &&
+      IsElseIf(p, position - kIfInElseIf))
+    position -= kIfInElseIf;
+  const int row = ProgramStepIndex(p, position);
+  return row >= 0 && row < ProgramStepCount(p) ? row : -1;
+}
+
+std::u16string DebuggerViewName(int view, int row) {
+  switch (view) {
+    case kViewRegisters: return TwoDigits(row);
+    case kViewStack: {
+      const int level = 15 - row;
+      static const char16_t* const kNamed[] = {u"x", u"y", u"z", u"t"};
+      return level < 4 ? std::u16string(kNamed[level]) : TwoDigits(level);
+    }
+    default: return row <= 25 ? std::u16string(1, static_cast<char16_t>(u'A' + row)) : Decimal(row);
+  }
+}
+
+std::u16string DebuggerViewValue(int view, int row) {
+  switch (view) {
+    case kViewRegisters: return FormatRegister(row, kRegisterLineClass);
+    case kViewStack: return FormatLevel(15 - row, kRegisterLineClass);
+    default: {
+      Program* p = Loaded();
+      return FormatValue(p ? ProgramGetVariable(p, row) : 0.0, kVariableLineClass);
+    }
+  }
+}
