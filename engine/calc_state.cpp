@@ -239,12 +239,18 @@ double CalcGetLevel(int n) {
   return Slot(n).value;
 }
 
-void CalcFinishEntry() {
-  if (!(E().run.status & kStatusEntry)) return;
+namespace {
+[[gnu::noinline]] void FinishTypedNumber() {
   double v = EntryValue();
   if (!(E().run.status & kStatusOverwrite)) CalcRollUp();
   CalcSetLevel(0, v);
   CalcSetStatus(kStatusOverwrite | kStatusEntry, false);
+}
+}  // namespace
+
+// Nearly every operation asks first; mostly no number is being typed.
+void CalcFinishEntry() {
+  if (E().run.status & kStatusEntry) [[unlikely]] FinishTypedNumber();
 }
 
 double CalcGetX() {

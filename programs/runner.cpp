@@ -364,9 +364,10 @@ void Loop(uint64_t t0) {
       g.state = kRunSuspended;
       break;
     }
-    // The clock is read every 64 steps: a step takes well under a
-    // microsecond, so the user is still answered within the 100 ms.
-    if ((++g.sinceClock & 63) != 0) continue;
+    // The clock is read every 256 steps: most steps take well under a
+    // microsecond and the slowest some tens, so the user is still answered
+    // within the 100 ms.
+    if ((++g.sinceClock & 255) != 0) continue;
     const uint64_t now = HostTickCount();
     if (now - t0 > kPollMs) {
       std::u16string event;
