@@ -288,20 +288,28 @@ void StackMoved() {
 }
 }  // namespace
 
+// Level 0 lives at state.stack[base]: the two below reach the ring directly,
+// since every program step pushes or pops.
 void CalcPush(double v) {
   CalcFinishEntry();
-  if (!(E().run.status & kStatusOverwrite)) RotateUp();
-  StoreSlot(0, v);
+  Engine& e = E();
+  if (!(e.run.status & kStatusOverwrite)) e.base = (e.base - 1) & (e.depth - 1);
+  ValueSlot& x = e.state.stack[e.base];
+  x.label[0] = 0;
+  x.value = v;
   StackMoved();
 }
 
 double CalcPop() {
-  double v = CalcGetX();
-  // Every level drops by one and the top level keeps its value.
-  const int top = E().depth - 1;
-  const ValueSlot kept = Slot(top);
-  RotateDown();
-  Slot(top) = kept;
+  CalcFinishEntry();
+  Engine& e = E();
+  const int mask = e.depth - 1;
+  ValueSlot* ring = e.state.stack;
+  const double v = ring[e.base].value;
+  // Every level drops by one and the top level keeps its value: X's slot
+  // becomes the top and takes a copy of it.
+  ring[e.base] = ring[(e.base + mask) & mask];
+  e.base = (e.base + 1) & mask;
   StackMoved();
   return v;
 }
