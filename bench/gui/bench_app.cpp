@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,16 +150,34 @@ int main(int argc, char** argv) {
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   self[n] = 0;
-  const Figures app = Measure(self, "app");
-  const Figures minimal = Measure(self, "minimal");
-  if (!app.ok || !minimal.ok) {
-    std::fprintf(stderr, "bench_app: a measuring run failed\n");
-    return 1;
+  // Five turns each, taken in alternation so both sides see the same
+  // machine; the best of each, since a slower turn measures the neighbours.
+  constexpr int kTurns = 5;
+  Figures app, minimal;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    const Figures a = Measure(self, "app");
+    const Figures m = Measure(self, "minimal");
+    if (!a.ok || !m.ok) {
+      std::fprintf(stderr, "bench_app: a measuring run failed\n");
+      return 1;
+    }
+    if (turn == 0) {
+      app = a;
+      minimal = m;
+      continue;
+    }
+    app.startupMs = std::min(app.startupMs, a.startupMs);
+    app.keyUs = std::min(app.keyUs, a.keyUs);
+    app.peakKiB = std::max(app.peakKiB, a.peakKiB);
+    minimal.startupMs = std::min(minimal.startupMs, m.startupMs);
+    minimal.keyUs = std::min(minimal.keyUs, m.keyUs);
+    minimal.peakKiB = std::max(minimal.peakKiB, m.peakKiB);
   }
-  std::printf("app startup to first painted calculator: %.1f ms\n", app.startupMs);
-  std::printf("minimal Qt window startup to first paint: %.1f ms\n", minimal.startupMs);
-  std::printf("app key press to repainted display: %.1f us\n", app.keyUs);
-  std::printf("minimal Qt window key press to repaint: %.1f us\n", minimal.keyUs);
+  std::printf("app startup to first painted calculator: %.1f ms (best of %d)\n", app.startupMs, kTurns);
+  std::printf("minimal Qt window startup to first paint: %.1f ms (best of %d)\n", minimal.startupMs, kTurns);
+  std::printf("app_startup_vs_minimal_window: %.2f x\n", app.startupMs / minimal.startupMs);
+  std::printf("app key press to repainted display: %.1f us (best of %d)\n", app.keyUs, kTurns);
+  std::printf("minimal Qt window key press to repaint: %.1f us (best of %d)\n", minimal.keyUs, kTurns);
   std::printf("app peak memory: %.1f MiB\n", app.peakKiB / 1024.0);
   std::printf("minimal Qt window peak memory: %.1f MiB\n", minimal.peakKiB / 1024.0);
   return 0;

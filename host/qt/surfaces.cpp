@@ -59,10 +59,14 @@ HostSurface* MakeSurface(int32_t width, int32_t height) {
 void ResizeSurface(WindowRecord* r) {
   QImage next(std::max(1, r->width), std::max(1, r->height), QImage::Format_RGB32);
   next.fill(Rgb(kHostWhite));
-  if (!r->surface->image.isNull()) {
-    QPainter p(&next);
-    p.drawImage(0, 0, r->surface->image);
-  }
+  // The old pixels are kept where both overlap: plain row copies, since a
+  // painter costs more than the copy at start-up, where windows are sized
+  // several times.
+  const QImage& old = r->surface->image;
+  const int rows = std::min(old.height(), next.height()), columns = std::min(old.width(), next.width());
+  if (old.format() == next.format())
+    for (int y = 0; y < rows; ++y)
+      std::copy_n(reinterpret_cast<const QRgb*>(old.constScanLine(y)), columns, reinterpret_cast<QRgb*>(next.scanLine(y)));
   r->surface->image = next;
   r->surface->clip = next.rect();
   r->surface->drawn = next.rect();

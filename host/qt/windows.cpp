@@ -56,10 +56,15 @@ class HostView : public QWidget {
     }
     // Each device pixel becomes a zoom x zoom square, sharp. Replicating the
     // pixels here and drawing the result unscaled costs a fraction of a
-    // scaled drawImage, which is most of a key press's time otherwise.
-    Magnify(r->surface->image, source, zoom, &magnified_);
-    painter.drawImage(QPoint(source.left() * zoom, source.top() * zoom), magnified_,
-                      QRect(0, 0, source.width() * zoom, source.height() * zoom));
+    // scaled drawImage, which is most of a key press's time otherwise. A
+    // strip at a time, so the buffer stays small and in the cache.
+    const int stripRows = std::max(1, 64 / zoom);
+    for (int top = source.top(); top <= source.bottom(); top += stripRows) {
+      const QRect strip(source.left(), top, source.width(), std::min(stripRows, source.bottom() + 1 - top));
+      Magnify(r->surface->image, strip, zoom, &magnified_);
+      painter.drawImage(QPoint(strip.left() * zoom, strip.top() * zoom), magnified_,
+                        QRect(0, 0, strip.width() * zoom, strip.height() * zoom));
+    }
   }
   void closeEvent(QCloseEvent* event) override {
     // The window's handler decides; by default the close request destroys it.
