@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs each; every line printed is
-# "name: value unit".
+# "name: value unit". At the end, a table of the speed goals: each figure
+# beside its reference measured in the same run, and the ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh lua5.4  # the reference the queens benchmark is timed against
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release --target bench numbrel-cli >/dev/null
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for b in build-release/bench/bench_*; do
-  [ -x "$b" ] && "$b"
+  [ -x "$b" ] && "$b" | tee -a "$out"
 done
 # The eight-queens program through numbrel-cli, against Lua running the same
 # algorithm, both in this run.
-bench/queens_vs_lua.sh build-release/cli/numbrel-cli 30
+bench/queens_vs_lua.sh build-release/cli/numbrel-cli 30 | tee -a "$out"
+awk -f scripts/bench_summary.awk "$out"

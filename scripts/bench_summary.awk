@@ -1,0 +1,46 @@
+# Reads the lines the benchmarks printed ("name: value unit ...") and prints
+# the speed goals' table: each figure beside its reference from the same run,
+# the ratio, the goal and whether it is met.
+function num(s) { gsub(/[^0-9.eE+-]/, "", s); return s + 0 }
+function row(measure, figure, reference, ratio, goal, met) {
+  printf "%-34s %-18s %-28s %-8s %-24s %s\n", measure, figure, reference, ratio, goal, met ? "met" : "NOT met"
+}
+/^queens_numbrel_cli:/            { queens = num($2) }
+/^queens_lua54/                   { lua = num($3) }
+/^interpreter_loop:/              { steps = num($2) }
+/^native_loop/                    { native = num($3) }
+/^format_value_mix:/              { fmt = num($2); tochars = num($6) }
+/^db_open_close_1_record:/        { db = num($2); plain = num($10) }
+/^app startup to first painted/   { start = num($7) }
+/^minimal Qt window startup/      { minstart = num($8) }
+/^app key press to repainted/     { key = num($7) }
+/^minimal Qt window key press/    { minkey = num($8) }
+/^interest_mean_rounds:/          { rounds = num($2) }
+/^interest_failures:/             { failures = num($2); solves = num($4) }
+END {
+  print ""
+  print "Speed goals (every reference measured in this run)"
+  printf "%-34s %-18s %-28s %-8s %-24s %s\n", "measure", "figure", "reference", "ratio", "goal", ""
+  if (queens && lua)
+    row("eight queens, numbrel-cli run", sprintf("%.2f ms/run", queens), sprintf("Lua 5.4 %.2f ms/run", lua),
+        sprintf("%.2fx", queens / lua), "<= 5x Lua's time", queens / lua <= 5)
+  if (steps && native)
+    row("interpreter, counted loop", sprintf("%.1f M steps/s", steps / 1e6),
+        sprintf("native loop %.0f M iter/s", native / 1e6), sprintf("%.0fx", native * 7 / steps),
+        ">= 100 M steps/s", steps >= 100e6)
+  if (fmt && tochars)
+    row("FormatValue, mixed values", sprintf("%.1f M calls/s", fmt), sprintf("to_chars %.1f M/s", tochars),
+        sprintf("%.2fx", tochars / fmt), ">= 10 M/s, <= 2.5x", fmt >= 10 && tochars / fmt <= 2.5)
+  if (db && plain)
+    row("database open + close, 1 record", sprintf("%.1f k/s", db / 1e3), sprintf("plain read %.1f k/s", plain / 1e3),
+        sprintf("%.2fx", plain / db), ">= 60 k/s, <= 2x", db >= 60e3 && plain / db <= 2)
+  if (start && minstart)
+    row("start to first painted calculator", sprintf("%.1f ms", start), sprintf("minimal Qt window %.1f ms", minstart),
+        sprintf("%.2fx", start / minstart), "<= 2x the minimal window", start / minstart <= 2)
+  if (key)
+    row("key press to repainted display", sprintf("%.3f ms", key / 1e3), sprintf("minimal Qt window %.3f ms", minkey / 1e3),
+        minkey ? sprintf("%.1fx", key / minkey) : "", "<= 0.25 ms", key / 1e3 <= 0.25)
+  if (rounds)
+    row("interest solve, Newton rounds", sprintf("%.2f mean", rounds), sprintf("%d failures of %d", failures, solves),
+        "", "<= 6, no failure", rounds <= 6 && failures == 0)
+}
