@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/entry.h"
 #include "engine/notifier.h"
@@ -21,26 +22,35 @@ struct Engine {
   int base = 0;
 };
 
-Engine MakeEngine() {
-  Engine e{CalcDefaultState(), RunState{}, kStackLevels, 0};
+constexpr CalcState DefaultState() {
+  CalcState s{};
+  s.wordMask = 0xFFFFFFFFull;
+  s.wordSize = 32;
+  s.digits = kDigitsAll;
+  s.userFlags = 0;
+  s.prefFlags = kPrefSumXY | kPrefReserved08;
+  s.payment = kPaymentEnd;
+  s.angleMode = kAngleDegrees;
+  s.displayFormat = kFormatFixed;
+  s.base = kBaseDecimal;
+  s.functionSetNumber = 0;
+  constexpr char16_t kBuiltIn[] = u"nbrQNumbrel Pro";
+  for (size_t i = 0; i + 1 < std::size(kBuiltIn); ++i) s.functionSetName[i] = kBuiltIn[i];
+  return s;
+}
+
+constexpr Engine MakeEngine() {
+  Engine e{DefaultState(), RunState{}, kStackLevels, 0};
   e.run.decimalSeparator = u'.';
   e.run.thousandsSeparator = u',';
   return e;
 }
 
-// The one engine: set up on first use (also from another file's static
-// initialisation), then reached without the guard of a function-local static,
-// since every key and program step asks for it many times.
-Engine g_engine;
-bool g_engineReady = false;
+// The one engine, complete before any code runs (constant-initialised), so
+// the accessors every key and program step calls are a plain load.
+constinit Engine g_engine = MakeEngine();
 
-[[gnu::noinline]] Engine& StartEngine() {
-  g_engine = MakeEngine();
-  g_engineReady = true;
-  return g_engine;
-}
-
-inline Engine& E() { return g_engineReady ? g_engine : StartEngine(); }
+inline Engine& E() { return g_engine; }
 
 void Post(uint32_t mask) { NotifyPost(kChannelEngine, mask); }
 
@@ -111,21 +121,7 @@ void GetSlot(const uint8_t* p, ValueSlot* slot) {
 // ---------------------------------------------------------------------------
 // Whole state
 
-CalcState CalcDefaultState() {
-  CalcState s{};
-  s.wordMask = 0xFFFFFFFFull;
-  s.wordSize = 32;
-  s.digits = kDigitsAll;
-  s.userFlags = 0;
-  s.prefFlags = kPrefSumXY | kPrefReserved08;
-  s.payment = kPaymentEnd;
-  s.angleMode = kAngleDegrees;
-  s.displayFormat = kFormatFixed;
-  s.base = kBaseDecimal;
-  s.functionSetNumber = 0;
-  CopyUnits(s.functionSetName, kFunctionSetNameUnits, u"nbrQNumbrel Pro", 31);
-  return s;
-}
+CalcState CalcDefaultState() { return DefaultState(); }
 
 void CalcReset() {
   E() = MakeEngine();
