@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QIcon>
 #include <QMoveEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QRegion>
@@ -115,6 +117,27 @@ class ZoomedStyle : public QProxyStyle {
       default:
         return value;
     }
+  }
+  // Every command bar makes an overflow button with this picture, and the
+  // style loads it from an image file (starting the image readers) at
+  // start-up; a drawn chevron costs nothing until it is shown.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+      return QProxyStyle::standardIcon(icon, option, widget);
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    for (int x : {1, 4}) {
+      if (icon == SP_ToolBarHorizontalExtensionButton) {
+        p.drawLine(x, 1, x + 2, 4);
+        p.drawLine(x + 2, 4, x, 7);
+      } else {
+        p.drawLine(1, x, 4, x + 2);
+        p.drawLine(4, x + 2, 7, x);
+      }
+    }
+    return QIcon(pixmap);
   }
 };
 
