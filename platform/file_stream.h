@@ -1,7 +1,8 @@
 // Byte streams over POSIX file descriptors, in the calling shape of the C
 // stream functions: open with a mode string, counted items, seek, tell, and
-// an error query. No text translation and no buffering: every call is one
-// system call or a short loop of them.
+// an error query, plus reads at an offset and the size. No text translation
+// and no buffering: every call is one system call or a short loop of them (or
+// none, for the size of a stream only read).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,14 @@ int FileClose(FileStream* stream);
 // completed and sets the end flag when nothing arrived; it is not an error.
 size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* stream);
 size_t FileWrite(const void* buffer, size_t itemSize, size_t itemCount, FileStream* stream);
+// Up to size bytes from offset, leaving the position alone: the bytes read,
+// fewer only where the file ends; 0 with FileError set when the system
+// reports an error.
+size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size);
+// The file's size in bytes, or -1 (FileError tells why). A stream opened only
+// to read gives the size found when it was opened: the store never rewrites a
+// file in place (it replaces it whole), so an open file keeps that size.
+int64_t FileSize(FileStream* stream);
 // origin: 0 start, 1 current position, 2 end. Returns the recorded error
 // (0 on success).
 constexpr int kFileSeekStart = 0;
