@@ -59,9 +59,9 @@ bool TotalBytes(size_t itemSize, size_t itemCount, size_t* total) {
 
 }  // namespace
 
-FileStream* FileOpen(const std::string& path, const char* mode) {
-  int flags;
-  if (!FlagsForMode(mode, &flags)) return nullptr;
+namespace {
+
+FileStream* Open(const std::string& path, int flags, struct stat* status) {
   auto* stream = new (std::nothrow) FileStream;
   if (!stream) return nullptr;
   // O_NONBLOCK keeps a FIFO placed where a file was expected from blocking the
@@ -70,7 +70,9 @@ FileStream* FileOpen(const std::string& path, const char* mode) {
     stream->fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (stream->fd < 0 && errno == EINTR);
   if (stream->fd < 0) {
+    const int error = errno;  // ELOOP tells a caller the path is a link
     delete stream;
+    errno = error;
     return nullptr;
   }
   // Once the file is known to be a regular one the flag has done its work.
@@ -80,16 +82,36 @@ FileStream* FileOpen(const std::string& path, const char* mode) {
   // status flags (the access mode and creation flags in its argument are
   // ignored), and of those the open set just O_NONBLOCK, so setting the open's
   // flags clears that one alone.
-  struct stat st;
+  struct stat& st = *status;
   const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
-  if (::fstat(stream->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (!readOnly && ::fcntl(stream->fd, F_SETFL, flags) != 0)) {
+  bool ok = ::fstat(stream->fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    ok = false;
+    errno = EINVAL;
+  }
+  if (ok && !readOnly) ok = ::fcntl(stream->fd, F_SETFL, flags) == 0;
+  if (!ok) {
+    const int error = errno;
     ::close(stream->fd);
     delete stream;
+    errno = error;
     return nullptr;
   }
   if (readOnly) stream->readOnlySize = st.st_size;
   return stream;
+}
+
+}  // namespace
+
+FileStream* FileOpen(const std::string& path, const char* mode) {
+  int flags;
+  if (!FlagsForMode(mode, &flags)) return nullptr;
+  struct stat status;
+  return Open(path, flags, &status);
+}
+
+FileStream* FileOpenReadNoLink(const std::string& path, struct stat* status) {
+  return Open(path, O_RDONLY | O_NOFOLLOW, status);
 }
 
 int FileClose(FileStream* stream) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/stat.h>
+
 struct FileStream;
 
 // Modes: "r"/"rb" read an existing file; "w"/"wb" write, truncating or
@@ -16,6 +18,11 @@ struct FileStream;
 // read and write, truncating or creating. Any other mode fails. Null on
 // failure, with nothing allocated.
 FileStream* FileOpen(const std::string& path, const char* mode);
+// FileOpen(path, "rb") of a path whose last component is no symbolic link,
+// giving the file's status (fstat) as well; null with errno ELOOP when it is
+// a link (the caller may open it the ordinary way), and with errno EINVAL
+// when the file is no regular one.
+FileStream* FileOpenReadNoLink(const std::string& path, struct stat* status);
 // 0 and the stream is released; -1 when the system reported an error, which
 // FileError then gives. The descriptor is gone either way (closing it again
 // could close somebody else's), so a second FileClose just releases the

@@ -146,16 +146,22 @@ bool ReplacementTarget(const std::string& path, std::string* target) {
   return ResolveTarget(path, target, &st, &exists);
 }
 
+int CheckReplaceableFile(const std::string& path, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (S_ISREG(status.st_mode) && status.st_nlink > 1) return EMLINK;
+  if (!(status.st_mode & 0222)) return EACCES;
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  if (::access(ParentOf(path).c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
 int CheckReplaceable(const std::string& path) {
   std::string target;
   struct stat st;
   bool exists;
   if (!ResolveTarget(path, &target, &st, &exists)) return errno;
   if (!exists) return ENOENT;
-  if (!(st.st_mode & 0222)) return EACCES;
-  if (::access(target.c_str(), W_OK) != 0) return errno;
-  if (::access(ParentOf(target).c_str(), W_OK | X_OK) != 0) return errno;
-  return 0;
+  return CheckReplaceableFile(target, st);
 }
 
 bool AtomicReplaceBegin(const std::string& path, unsigned mode, AtomicReplacement* out) {

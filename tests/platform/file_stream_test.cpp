@@ -78,6 +78,30 @@ TEST_F(FileStreamTest, ModesDecideWhetherAFileIsCreatedOrTruncated) {
   // Nor is a FIFO, and opening one does not wait for a writer.
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   EXPECT_EQ(FileOpen(Path("fifo"), "rb"), nullptr);
+
+  // Opening only what is no link: the file's status comes with the stream,
+  // and each refusal says why.
+  fs::create_symlink("existing", Path("link"));
+  struct stat st {};
+  FileStream* s = FileOpenReadNoLink(Path("existing"), &st);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, static_cast<off_t>(fs::file_size(Path("existing"))));
+  EXPECT_EQ(FileSize(s), st.st_size);
+  char c;
+  EXPECT_EQ(FileRead(&c, 1, 1, s), 1u);
+  EXPECT_EQ(FileClose(s), 0);
+  struct Refusal {
+    const char* name;
+    int error;
+  };
+  for (const Refusal& r : {Refusal{"link", ELOOP}, {"fifo", EINVAL}, {"absent", ENOENT}}) {
+    SCOPED_TRACE(r.name);
+    errno = 0;
+    EXPECT_EQ(FileOpenReadNoLink(Path(r.name), &st), nullptr);
+    EXPECT_EQ(errno, r.error);
+  }
+  EXPECT_EQ(FileOpenReadNoLink(folder_.path(), &st), nullptr);
 }
 
 TEST_F(FileStreamTest, ReadsCountWholeItemsAndTheEndIsNoError) {
