@@ -1,15 +1,19 @@
 // Database store throughput: opens and closes per second of a 1-record and a
 // 1,000-record database, and MB/s for loading and writing back a large record
 // set, beside plain read(2)/write(2) of the same bytes in the same run. Works
-// in a temporary folder; the user's folders are never touched.
+// in a temporary folder; the user's folders are never touched. Opens and
+// closes are timed in turns with the plain reads, best of each kept, and
+// printed with the ratio of their times.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/sys/folders.h"
@@ -35,6 +39,19 @@ double PerSecond(double budget, Body body) {
     ++runs;
   } while (Seconds(start) < budget);
   return static_cast<double>(runs) / Seconds(start);
+}
+
+// The best rates of a and b over a few short turns each, taken alternately
+// so that other work on the machine weighs on both alike.
+template <typename A, typename B>
+std::pair<double, double> BestInTurns(double budget, A a, B b) {
+  constexpr int kTurns = 20;
+  double bestA = 0, bestB = 0;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    bestA = std::max(bestA, PerSecond(budget / kTurns, a));
+    bestB = std::max(bestB, PerSecond(budget / kTurns, b));
+  }
+  return {bestA, bestB};
 }
 
 uint32_t MakeDatabase(const std::u16string& name, int records, uint32_t size) {
@@ -126,9 +143,10 @@ int main() {
   for (auto [name, id] : {std::pair<const char*, uint32_t>{"1_record", one}, {"1000_records", thousand}}) {
     const std::string path = StoreFolderPath(0) + (id == one ? "/One.pdb" : "/Thousand.pdb");
     const std::vector<uint8_t> file = PlainRead(path);
-    std::printf("db_open_close_%s: %.0f ops/s\n", name, PerSecond(1.0, [&] { OpenClose(id, false); }));
-    std::printf("plain_read_%s_file (baseline): %.0f ops/s\n", name,
-                PerSecond(1.0, [&] { PlainRead(path); }));
+    auto [opens, reads] = BestInTurns(2.0, [&] { OpenClose(id, false); }, [&] { PlainRead(path); });
+    std::printf("db_open_close_%s: %.0f ops/s (plain read of the same file %.0f ops/s; %.2fx its time)\n", name,
+                opens, reads, reads / opens);
+    std::printf("plain_read_%s_file (baseline): %.0f ops/s\n", name, reads);
     std::printf("db_open_modify_close_%s (write-back, flushed to disk): %.0f ops/s\n", name,
                 PerSecond(1.0, [&] { OpenClose(id, true); }));
     std::printf("plain_write_fsync_rename_%s_file (baseline): %.0f ops/s\n", name,

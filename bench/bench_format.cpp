@@ -1,6 +1,10 @@
 // FormatValue calls per second over a mix of values and display settings,
 // beside snprintf("%.17g") and std::to_chars on the same values in the same
-// run (those only convert; FormatValue also lays out and groups).
+// run (those only convert; FormatValue also lays out and groups), with the
+// ratio of FormatValue's time to to_chars'. Each figure is the best of many
+// short passes taken in turn: on a busy machine some pass of each runs
+// without being interrupted, and every side gets the same chances.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -24,6 +28,8 @@ double PerSecond(size_t count, Body body) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return static_cast<double>(count) / seconds;
 }
+
+constexpr int kPasses = 40;
 
 }  // namespace
 
@@ -50,10 +56,10 @@ int main() {
   };
   const Setting settings[] = {{kFormatFixed, kDigitsAll}, {kFormatFixed, 2}, {kFormatScientific, 6},
                               {kFormatEngineering, kDigitsAll}};
-  constexpr int kRounds = 50;
+  constexpr int kRounds = 4;  // one per setting
   const size_t count = values.size() * kRounds;
 
-  double format = PerSecond(count, [&] {
+  auto format = [&] {
     size_t total = 0;
     for (int r = 0; r < kRounds; ++r) {
       const Setting& s = settings[r % 4];
@@ -62,24 +68,31 @@ int main() {
       for (double v : values) total += FormatValue(v, 2).size();
     }
     g_sink = total;
-  });
-  double printf17 = PerSecond(count, [&] {
+  };
+  auto printf17 = [&] {
     size_t total = 0;
     char buffer[40];
     for (int r = 0; r < kRounds; ++r)
       for (double v : values) total += static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%.17g", v));
     g_sink = total;
-  });
-  double toChars = PerSecond(count, [&] {
+  };
+  auto toChars = [&] {
     size_t total = 0;
     char buffer[40];
     for (int r = 0; r < kRounds; ++r)
       for (double v : values) total += static_cast<size_t>(std::to_chars(buffer, buffer + 40, v).ptr - buffer);
     g_sink = total;
-  });
+  };
 
-  std::printf("format_value_mix: %.0f calls/s\n", format);
-  std::printf("snprintf_17g (baseline): %.0f calls/s\n", printf17);
-  std::printf("to_chars_shortest (baseline): %.0f calls/s\n", toChars);
+  double formatRate = 0, printfRate = 0, toCharsRate = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    formatRate = std::max(formatRate, PerSecond(count, format));
+    printfRate = std::max(printfRate, PerSecond(count, printf17));
+    toCharsRate = std::max(toCharsRate, PerSecond(count, toChars));
+  }
+  std::printf("format_value_mix: %.1f M calls/s (to_chars %.1f M/s in this run; %.2fx to_chars' time)\n",
+              formatRate / 1e6, toCharsRate / 1e6, toCharsRate / formatRate);
+  std::printf("snprintf_17g (baseline): %.0f calls/s\n", printfRate);
+  std::printf("to_chars_shortest (baseline): %.0f calls/s\n", toCharsRate);
   return 0;
 }

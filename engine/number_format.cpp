@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/calc_state.h"
 #include "engine/entry.h"
@@ -14,72 +15,127 @@ namespace {
 constexpr int kMaxDigits = 17;
 constexpr double kTwo48 = 281474976710656.0;
 
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+// The shortest digits in a fixed buffer: the working form of the layout, so a
+// value is formatted without building strings along the way.
+struct Digits {
+  bool negative = false;
+  int pointPos = 1;  // the value is 0.d1d2d3... x 10^pointPos
+  int count = 0;
+  char d[kMaxDigits];
+};
 
-// Rounds the digit string to n digits on the decimal string itself, so 1.025
-// (the double just below it) still rounds to 1.03 at two decimals.
-void RoundDigits(DecimalDigits& d, int n) {
-  if (n < 0) n = 0;
-  if (static_cast<int>(d.digits.size()) <= n) {
-    d.digits.append(n - d.digits.size(), '0');
-    return;
+// A finite, nonzero value's shortest round-trip digits. An integer below
+// 2^53 is its own shortest form (any other number with fewer digits is at
+// least 1 away, further than the next double), so its digits come from the
+// integer conversion; anything else from the standard library's shortest form
+// d.ddde+XX.
+void ShortestDigits(double value, Digits& out) {
+  out.negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  char buffer[32];
+  if (magnitude < 9007199254740992.0) {
+    const auto integer = static_cast<uint64_t>(magnitude);
+    if (static_cast<double>(integer) == magnitude) {
+      const char* end = std::to_chars(buffer, buffer + sizeof buffer, integer).ptr;
+      int count = static_cast<int>(end - buffer);
+      out.pointPos = count;
+      while (count > 1 && buffer[count - 1] == '0') --count;
+      std::memcpy(out.d, buffer, static_cast<size_t>(count));
+      out.count = count;
+      return;
+    }
   }
-  bool up = n > 0 && d.digits[n] >= '5';
-  d.digits.resize(n);
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
+  // The exponent has two digits or three, after 'e' and its sign.
+  const char* e = end[-4] == 'e' ? end - 4 : end - 5;
+  int exponent = 0;
+  for (const char* p = e + 2; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+  out.pointPos = (e[1] == '-' ? -exponent : exponent) + 1;
+  // The digits: the first, then those after the point if there is one.
+  out.d[0] = buffer[0];
+  int count = 1;
+  if (e - buffer > 1) {
+    std::memcpy(out.d + 1, buffer + 2, static_cast<size_t>(e - buffer - 2));
+    count = static_cast<int>(e - buffer - 1);
+  }
+  while (count > 1 && out.d[count - 1] == '0') --count;
+  out.count = count;
+}
+
+// Rounds the digits to n of them (n less than their count) on the decimal
+// digits themselves, so 1.025 (the double just below it) still rounds to 1.03
+// at two decimals.
+void RoundDigits(Digits& d, int n) {
+  if (n < 0) n = 0;
+  const bool up = n > 0 && d.d[n] >= '5';
+  d.count = n;
   if (!up) return;
   int i = n - 1;
-  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  while (i >= 0 && d.d[i] == '9') d.d[i--] = '0';
   if (i >= 0) {
-    ++d.digits[i];
-  } else {
-    d.digits.insert(d.digits.begin(), '1');
-    d.digits.resize(n);
+    ++d.d[i];
+  } else {  // all nines: 1 followed by zeros, one place further left
+    d.d[0] = '1';
     ++d.pointPos;
   }
 }
 
 // Removes trailing zeros while more than keep digits remain.
-void TrimZeros(DecimalDigits& d, int keep) {
-  while (static_cast<int>(d.digits.size()) > std::max(keep, 0) && d.digits.back() == '0') d.digits.pop_back();
+void TrimZeros(Digits& d, int keep) {
+  while (d.count > std::max(keep, 0) && d.d[d.count - 1] == '0') --d.count;
 }
 
-char DigitAt(const DecimalDigits& d, int i) { return i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0'; }
+char16_t DigitAt(const Digits& d, int i) { return i < d.count ? d.d[i] : u'0'; }
 
-void AppendExponent(std::string& out, int e) {
-  out += 'e';
-  out += e < 0 ? '-' : '+';
-  std::string n = std::to_string(e < 0 ? -e : e);
-  if (n.size() < 2) n.insert(n.begin(), '0');
-  out += n;
-}
+// Room for the longest text: a sign, 310 integer digits and their 103
+// separators, or "0." and 323 zeros, then 17 digits (the exponent form is far
+// shorter).
+constexpr int kTextMax = 512;
 
-std::string RenderFixed(const DecimalDigits& d, int shown) {
-  std::string out = d.negative ? "-" : "";
-  int p = d.pointPos;
+// The fixed form with the locale's separators: the integer part grouped in
+// threes, then the decimal separator and the decimals up to shown digits.
+int RenderFixed(const Digits& d, int shown, char16_t point, char16_t group, char16_t* out) {
+  char16_t* o = out;
+  if (d.negative) *o++ = u'-';
+  const int p = d.pointPos;
   if (p >= 1) {
-    for (int i = 0; i < p; ++i) out += DigitAt(d, i);
-    out += '.';
-    for (int i = p; i < shown; ++i) out += DigitAt(d, i);
+    for (int i = 0; i < p; ++i) {
+      *o++ = DigitAt(d, i);
+      const int left = p - 1 - i;
+      if (left > 0 && left % 3 == 0) *o++ = group;
+    }
+    *o++ = point;
+    for (int i = p; i < shown; ++i) *o++ = DigitAt(d, i);
   } else {
-    out += "0.";
-    out.append(-p, '0');
-    for (int i = 0; i < shown; ++i) out += DigitAt(d, i);
+    *o++ = u'0';
+    *o++ = point;
+    for (int i = 0; i < -p; ++i) *o++ = u'0';
+    for (int i = 0; i < shown; ++i) *o++ = DigitAt(d, i);
   }
-  return out;
+  return static_cast<int>(o - out);
 }
 
-std::string RenderExponent(const DecimalDigits& d, int shown, bool engineering) {
-  std::string out = d.negative ? "-" : "";
+// The exponent form: one leading digit (one to three in engineering form, so
+// the exponent is a multiple of 3), never long enough to group.
+int RenderExponent(const Digits& d, int shown, bool engineering, char16_t point, char16_t* out) {
+  char16_t* o = out;
+  if (d.negative) *o++ = u'-';
   int before = 1;
   if (engineering) {
     int r = d.pointPos % 3;  // truncating: the sign of pointPos
     before = r >= 1 ? r : r + 3;
   }
-  for (int i = 0; i < before; ++i) out += DigitAt(d, i);
-  out += '.';
-  for (int i = before; i < shown; ++i) out += DigitAt(d, i);
-  AppendExponent(out, d.pointPos - before);
-  return out;
+  for (int i = 0; i < before; ++i) *o++ = DigitAt(d, i);
+  *o++ = point;
+  for (int i = before; i < shown; ++i) *o++ = DigitAt(d, i);
+  const int e = d.pointPos - before;
+  *o++ = u'e';
+  *o++ = e < 0 ? u'-' : u'+';
+  const int magnitude = e < 0 ? -e : e;
+  if (magnitude >= 100) *o++ = static_cast<char16_t>(u'0' + magnitude / 100);
+  *o++ = static_cast<char16_t>(u'0' + magnitude / 10 % 10);
+  *o++ = static_cast<char16_t>(u'0' + magnitude % 10);
+  return static_cast<int>(o - out);
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -108,15 +164,10 @@ DecimalDigits ToDecimalDigits(double value) {
     d.pointPos = 0;
     return d;
   }
-  // The shortest round-trip form: d.ddde+XX.
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-  std::string text(buffer, result.ptr);
-  size_t e = text.find('e');
-  for (size_t i = 0; i < e; ++i)
-    if (text[i] != '.') d.digits += text[i];
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  d.pointPos = std::stoi(text.substr(e + 1)) + 1;
+  Digits shortest;
+  ShortestDigits(value, shortest);
+  d.digits.assign(shortest.d, shortest.count);
+  d.pointPos = shortest.pointPos;
   return d;
 }
 
@@ -130,9 +181,15 @@ std::u16string FormatNumber(double value, uint8_t digits, uint32_t format, uint3
     }
     if (length >= 21) length = 20;
   }
+  if (std::isinf(value)) return value < 0 ? u"-Inf" : u"Inf";
 
-  DecimalDigits d = ToDecimalDigits(value);
-  if (d.digits == "Inf") return d.negative ? u"-Inf" : u"Inf";
+  Digits d;
+  if (value == 0) {  // also -0, shown unsigned
+    d.d[0] = '0';
+    d.count = 1;
+  } else {
+    ShortestDigits(value, d);
+  }
 
   const int unreducedWidth = width;
   if (value >= 0) {
@@ -161,16 +218,17 @@ std::u16string FormatNumber(double value, uint8_t digits, uint32_t format, uint3
     if (exponentForm) {
       if (length > 6) maxDec = minDec = length - 6;
     } else {
-      if (k + maxDec < static_cast<int>(d.digits.size())) {
+      if (k + maxDec < d.count) {
         RoundDigits(d, k + maxDec);
         k = d.pointPos;
         TrimZeros(d, k + minDec);
       }
-      shown = std::min(k + maxDec, std::max(static_cast<int>(d.digits.size()), k + minDec));
+      shown = std::min(k + maxDec, std::max(d.count, k + minDec));
       shown = std::min(shown, kMaxDigits);
     }
   }
-  std::string text;
+  char16_t text[kTextMax];
+  int size;
   if (exponentForm) {
     const int o = (d.pointPos < -98 || d.pointPos > 99) ? 5 : 4;
     if (length < o + s + maxDec + 2) {
@@ -178,19 +236,17 @@ std::u16string FormatNumber(double value, uint8_t digits, uint32_t format, uint3
       if (maxDec < 0) return u"-e-";
       minDec = std::min(minDec, maxDec);
     }
-    if (maxDec + 1 < static_cast<int>(d.digits.size())) {
+    if (maxDec + 1 < d.count) {
       RoundDigits(d, maxDec + 1);
       TrimZeros(d, minDec + 1);
     }
-    shown = std::min(maxDec + 1, std::max(static_cast<int>(d.digits.size()), minDec + 1));
+    shown = std::min(maxDec + 1, std::max(d.count, minDec + 1));
     shown = std::min(shown, kMaxDigits);
-    text = RenderExponent(d, shown, format == kFormatEngineering);
+    size = RenderExponent(d, shown, format == kFormatEngineering, CalcGetDecimalSeparator(), text);
   } else {
-    text = RenderFixed(d, shown);
+    size = RenderFixed(d, shown, CalcGetDecimalSeparator(), CalcGetThousandsSeparator(), text);
   }
-  std::u16string out = Widen(text);
-  ApplySeparators(out);
-  return out;
+  return std::u16string(text, static_cast<size_t>(size));
 }
 
 std::u16string FormatValue(double value, int lineClass) {

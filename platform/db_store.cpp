@@ -395,11 +395,18 @@ Status DbDelete(uint16_t /*folder*/, uint32_t id) {
 OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode) {
   const RegistryEntry* entry = EntryOf(id);
   if (!entry) return SetLastError(ERR_DB_NO_FILE), nullptr;
-  FileStream* file = FileOpen(entry->path, "rb");
+  // Opened without following a link, the file's own status answers what a
+  // second look at the path would (is it a link, its links, its mode); a
+  // database that is a link is opened the ordinary way and checked in full.
+  struct stat st;
+  FileStream* file = FileOpenReadNoLink(entry->path, &st);
+  const bool link = !file && errno == ELOOP;
+  if (link) file = FileOpen(entry->path, "rb");
   if (!file) return SetLastError(ERR_DB_NO_FILE), nullptr;
   Status status = ERR_NONE;
   OpenDatabase* db = nullptr;
-  if ((mode & 0xF) != kDbModeReadOnly && !(mode & kDbModeScratch) && !CanReplace(entry->path)) {
+  if ((mode & 0xF) != kDbModeReadOnly && !(mode & kDbModeScratch) &&
+      (link ? !CanReplace(entry->path) : host::CheckReplaceableFile(entry->path, st) != 0)) {
     status = ERR_DB_READ_ONLY;
   } else if (void* chunk = ChunkNew(sizeof(OpenDatabase)); !chunk) {
     status = ERR_NO_MEMORY;

@@ -15,6 +15,7 @@ struct FileStream {
   uint32_t error = 0;
   bool atEnd = false;
   bool replacement = false;  // writes an AtomicReplacement's temporary file
+  int64_t readOnlySize = -1;  // for a read-only stream, the size found at open
   host::AtomicReplacement pending;
 };
 
@@ -58,9 +59,9 @@ bool TotalBytes(size_t itemSize, size_t itemCount, size_t* total) {
 
 }  // namespace
 
-FileStream* FileOpen(const std::string& path, const char* mode) {
-  int flags;
-  if (!FlagsForMode(mode, &flags)) return nullptr;
+namespace {
+
+FileStream* Open(const std::string& path, int flags, struct stat* status) {
   auto* stream = new (std::nothrow) FileStream;
   if (!stream) return nullptr;
   // O_NONBLOCK keeps a FIFO placed where a file was expected from blocking the
@@ -69,17 +70,48 @@ FileStream* FileOpen(const std::string& path, const char* mode) {
     stream->fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (stream->fd < 0 && errno == EINTR);
   if (stream->fd < 0) {
+    const int error = errno;  // ELOOP tells a caller the path is a link
     delete stream;
+    errno = error;
     return nullptr;
   }
-  struct stat st;
-  if (::fstat(stream->fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(stream->fd, F_SETFL, ::fcntl(stream->fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  // Once the file is known to be a regular one the flag has done its work.
+  // Reads of a regular file never look at it (Linux has had no mandatory
+  // locks since 5.15), so a stream that only reads keeps it rather than pay a
+  // system call; one that writes has it cleared. F_SETFL changes only the
+  // status flags (the access mode and creation flags in its argument are
+  // ignored), and of those the open set just O_NONBLOCK, so setting the open's
+  // flags clears that one alone.
+  struct stat& st = *status;
+  const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+  bool ok = ::fstat(stream->fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    ok = false;
+    errno = EINVAL;
+  }
+  if (ok && !readOnly) ok = ::fcntl(stream->fd, F_SETFL, flags) == 0;
+  if (!ok) {
+    const int error = errno;
     ::close(stream->fd);
     delete stream;
+    errno = error;
     return nullptr;
   }
+  if (readOnly) stream->readOnlySize = st.st_size;
   return stream;
+}
+
+}  // namespace
+
+FileStream* FileOpen(const std::string& path, const char* mode) {
+  int flags;
+  if (!FlagsForMode(mode, &flags)) return nullptr;
+  struct stat status;
+  return Open(path, flags, &status);
+}
+
+FileStream* FileOpenReadNoLink(const std::string& path, struct stat* status) {
+  return Open(path, O_RDONLY | O_NOFOLLOW, status);
 }
 
 int FileClose(FileStream* stream) {
@@ -144,6 +176,44 @@ size_t FileWrite(const void* buffer, size_t itemSize, size_t itemCount, FileStre
   }
   stream->error = 0;
   return itemSize ? done / itemSize : 0;
+}
+
+int64_t FileSize(FileStream* stream) {
+  if (!stream) return -1;
+  if (stream->readOnlySize >= 0) {
+    stream->error = 0;
+    return stream->readOnlySize;
+  }
+  struct stat st;
+  if (::fstat(stream->fd, &st) != 0) {
+    stream->error = static_cast<uint32_t>(errno);
+    return -1;
+  }
+  stream->error = 0;
+  return st.st_size;
+}
+
+size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size) {
+  if (!stream) return 0;
+  if (offset > static_cast<uint64_t>(INT64_MAX) - size) {
+    stream->error = EOVERFLOW;
+    return 0;
+  }
+  auto* p = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(stream->fd, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      stream->error = static_cast<uint32_t>(errno);
+      return 0;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  stream->error = 0;
+  stream->atEnd = size > 0 && done == 0;
+  return done;
 }
 
 uint32_t FileSeek(FileStream* stream, int64_t offset, int origin) {

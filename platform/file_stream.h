@@ -1,12 +1,15 @@
 // Byte streams over POSIX file descriptors, in the calling shape of the C
 // stream functions: open with a mode string, counted items, seek, tell, and
-// an error query. No text translation and no buffering: every call is one
-// system call or a short loop of them.
+// an error query, plus reads at an offset and the size. No text translation
+// and no buffering: every call is one system call or a short loop of them (or
+// none, for the size of a stream only read).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include <sys/stat.h>
 
 struct FileStream;
 
@@ -15,6 +18,11 @@ struct FileStream;
 // read and write, truncating or creating. Any other mode fails. Null on
 // failure, with nothing allocated.
 FileStream* FileOpen(const std::string& path, const char* mode);
+// FileOpen(path, "rb") of a path whose last component is no symbolic link,
+// giving the file's status (fstat) as well; null with errno ELOOP when it is
+// a link (the caller may open it the ordinary way), and with errno EINVAL
+// when the file is no regular one.
+FileStream* FileOpenReadNoLink(const std::string& path, struct stat* status);
 // 0 and the stream is released; -1 when the system reported an error, which
 // FileError then gives. The descriptor is gone either way (closing it again
 // could close somebody else's), so a second FileClose just releases the
@@ -24,6 +32,14 @@ int FileClose(FileStream* stream);
 // completed and sets the end flag when nothing arrived; it is not an error.
 size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* stream);
 size_t FileWrite(const void* buffer, size_t itemSize, size_t itemCount, FileStream* stream);
+// Up to size bytes from offset, leaving the position alone: the bytes read,
+// fewer only where the file ends; 0 with FileError set when the system
+// reports an error.
+size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size);
+// The file's size in bytes, or -1 (FileError tells why). A stream opened only
+// to read gives the size found when it was opened: the store never rewrites a
+// file in place (it replaces it whole), so an open file keeps that size.
+int64_t FileSize(FileStream* stream);
 // origin: 0 start, 1 current position, 2 end. Returns the recorded error
 // (0 on success).
 constexpr int kFileSeekStart = 0;

@@ -16,6 +16,12 @@ static_assert(kChunkHeaderSize >= sizeof(ChunkHeader));
 
 struct MemoryState {
   HandleEntry* head = nullptr;  // newest block
+  // Where the search for a free entry may start: every entry before it in
+  // search order (newest block first, ascending within a block) is in use.
+  // Null to start at the beginning. Loading a database takes a handle per
+  // record; without it each one would scan again past all the entries the
+  // previous ones took.
+  HandleEntry* searchFrom = nullptr;
   MemAllocationHook hook = nullptr;
 };
 
@@ -55,17 +61,25 @@ HandleEntry* NewBlock() {
   block[0].data = M().head;
   block[0].sizeAndLock = kHandleBlockEntries;
   M().head = block;
+  M().searchFrom = nullptr;  // the new block comes first in the search
   return block;
 }
 
 HandleEntry* FindFreeEntry() {
-  for (HandleEntry* block = M().head; block; block = static_cast<HandleEntry*>(block[0].data)) {
+  HandleEntry* from = M().searchFrom;
+  HandleEntry* block = from ? BlockOf(from) : M().head;
+  int start = from ? static_cast<int>(from - block) : 1;
+  for (; block; block = static_cast<HandleEntry*>(block[0].data), start = 1) {
     if (block[0].blockInUse == kHandleBlockEntries - 1) continue;
-    for (int i = 1; i < kHandleBlockEntries; ++i)
-      if (!block[i].data) return &block[i];
+    for (int i = start; i < kHandleBlockEntries; ++i) {
+      if (!block[i].data) {
+        M().searchFrom = &block[i];
+        return &block[i];
+      }
+    }
   }
-  HandleEntry* block = NewBlock();
-  return block ? &block[1] : nullptr;
+  HandleEntry* fresh = NewBlock();
+  return fresh ? &fresh[1] : nullptr;
 }
 
 }  // namespace
@@ -83,6 +97,7 @@ void MemStop() {
     block = next;
   }
   M().head = nullptr;
+  M().searchFrom = nullptr;
 }
 
 void MemSetAllocationHookForTesting(MemAllocationHook hook) { M().hook = hook; }
@@ -121,6 +136,7 @@ Status HandleFree(Handle h) {
   if (h->data) {
     ChunkFree(h->data);
     --BlockOf(h)[0].blockInUse;
+    M().searchFrom = nullptr;  // the freed entry may come first now
   }
   h->data = nullptr;
   h->sizeAndLock = 0;

@@ -36,20 +36,31 @@ void EncodeHeader(const PdbHeader& h, uint8_t* out) {
   bytes::PutBE32(out + 68, h.uniqueIDSeed);
 }
 
+void DecodeHeader(const uint8_t* b, PdbHeader* header) {
+  std::memcpy(header->name, b, 32);
+  header->name[kPdbNameMax] = 0;  // a name filling all 32 bytes keeps its first 31
+  header->attributes = bytes::GetBE16(b + 32);
+  header->version = bytes::GetBE16(b + 34);
+  header->creationDate = FromFileDate(bytes::GetBE32(b + 36));
+  header->modificationDate = FromFileDate(bytes::GetBE32(b + 40));
+  header->backupDate = FromFileDate(bytes::GetBE32(b + 44));
+  header->modificationNumber = bytes::GetBE32(b + 48);
+  header->appInfoID = bytes::GetBE32(b + 52);
+  header->sortInfoID = bytes::GetBE32(b + 56);
+  header->type = bytes::GetBE32(b + 60);
+  header->creator = bytes::GetBE32(b + 64);
+  header->uniqueIDSeed = bytes::GetBE32(b + 68);
+}
+
 bool ReadAt(FileStream* file, uint64_t offset, void* buffer, size_t size) {
   if (FileSeek(file, static_cast<int64_t>(offset), kFileSeekStart) != 0) return false;
   return size == 0 || FileRead(buffer, size, 1, file) == 1;
 }
 
-// The file's size, or -1.
-int64_t SizeOf(FileStream* file) {
-  if (FileSeek(file, 0, kFileSeekEnd) != 0) return -1;
-  return FileTell(file);
-}
-
-// Reads at offsets through a window onto the file, so that many small blocks
-// lying one after another cost one system call per window instead of a seek
-// and a read each. Large blocks are read straight into place.
+// Reads at offsets through a window onto the file, so that the header, the
+// record lists and many small blocks lying one after another cost one system
+// call per window (a small file is read in one). Large blocks are read
+// straight into place.
 class Reader {
  public:
   Reader(FileStream* file, uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
@@ -75,25 +86,12 @@ class Reader {
  private:
   static constexpr size_t kWindowSize = 64 * 1024;
   static constexpr size_t kDirectSize = 16 * 1024;
-  static constexpr uint64_t kUnknown = UINT64_MAX;
 
-  bool ReadFile(uint64_t offset, void* out, size_t size) {
-    if (offset != position_ && FileSeek(file_, static_cast<int64_t>(offset), kFileSeekStart) != 0) {
-      position_ = kUnknown;
-      return false;
-    }
-    if (FileRead(out, size, 1, file_) != 1) {
-      position_ = kUnknown;
-      return false;
-    }
-    position_ = offset + size;
-    return true;
-  }
+  bool ReadFile(uint64_t offset, void* out, size_t size) { return FileReadAt(file_, offset, out, size) == size; }
 
   FileStream* file_;
   uint64_t fileSize_;
-  uint64_t position_ = kUnknown;  // where the stream stands, when known
-  uint64_t start_ = 0;            // file offset of the window
+  uint64_t start_ = 0;  // file offset of the window
   std::vector<uint8_t> window_;
 };
 
@@ -147,16 +145,20 @@ Status ReadBlock(Reader* in, uint64_t offset, uint32_t size, Handle* out) {
 }
 
 Status LoadInto(FileStream* file, OpenDatabase* db) {
-  if (PdbReadHeader(file, &db->header) != ERR_NONE) return ERR_DB_CORRUPT;
-  const PdbHeader& h = db->header;
-  int64_t size = SizeOf(file);
-  if (size < 0) return ERR_DB_FILE_READ;
+  int64_t size = FileSize(file);
+  if (size < 0) return PdbReadHeader(file, &db->header) != ERR_NONE ? ERR_DB_CORRUPT : ERR_DB_FILE_READ;
   uint64_t fileSize = static_cast<uint64_t>(size);
+  // The header comes through the reader's window, which for most files holds
+  // the whole file after this one read.
+  Reader in(file, fileSize);
+  uint8_t headerBytes[kPdbHeaderSize];
+  if (fileSize < kPdbHeaderSize || !in.Read(0, headerBytes, kPdbHeaderSize)) return ERR_DB_CORRUPT;
+  DecodeHeader(headerBytes, &db->header);
+  const PdbHeader& h = db->header;
   if (fileSize > UINT32_MAX) return ERR_DB_CORRUPT;  // offsets are 32-bit
   bool resource = h.attributes & kDbAttrResource;
   uint32_t entrySize = EntrySizeOf(h);
 
-  Reader in(file, fileSize);
   std::vector<uint8_t> raw;
   uint32_t count;
   uint64_t dataStart;
@@ -266,19 +268,7 @@ void PdbSetClockForTesting(int64_t (*now)()) { g_clock = now; }
 Status PdbReadHeader(FileStream* file, PdbHeader* header) {
   uint8_t b[kPdbHeaderSize];
   if (!ReadAt(file, 0, b, sizeof b)) return ERR_DB_FILE_READ;
-  std::memcpy(header->name, b, 32);
-  header->name[kPdbNameMax] = 0;  // a name filling all 32 bytes keeps its first 31
-  header->attributes = bytes::GetBE16(b + 32);
-  header->version = bytes::GetBE16(b + 34);
-  header->creationDate = FromFileDate(bytes::GetBE32(b + 36));
-  header->modificationDate = FromFileDate(bytes::GetBE32(b + 40));
-  header->backupDate = FromFileDate(bytes::GetBE32(b + 44));
-  header->modificationNumber = bytes::GetBE32(b + 48);
-  header->appInfoID = bytes::GetBE32(b + 52);
-  header->sortInfoID = bytes::GetBE32(b + 56);
-  header->type = bytes::GetBE32(b + 60);
-  header->creator = bytes::GetBE32(b + 64);
-  header->uniqueIDSeed = bytes::GetBE32(b + 68);
+  DecodeHeader(b, header);
   return ERR_NONE;
 }
 
@@ -291,7 +281,7 @@ Status PdbWriteHeader(FileStream* file, const PdbHeader& header) {
 int32_t PdbCountEntries(FileStream* file) {
   PdbHeader header;
   if (PdbReadHeader(file, &header) != ERR_NONE) return -1;
-  int64_t size = SizeOf(file);
+  int64_t size = FileSize(file);
   if (size < 0) return -1;
   Reader in(file, static_cast<uint64_t>(size));
   std::vector<uint8_t> raw;

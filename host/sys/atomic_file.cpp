@@ -92,10 +92,16 @@ bool MakeFolders(const std::string& path) {
   return false;
 }
 
-bool ReplacementTarget(const std::string& path, std::string* target) {
+namespace {
+
+// ReplacementTarget, also giving the status of the final file (from the
+// lstat that found it: it is no link) when one exists; *exists is false for
+// a new file.
+bool ResolveTarget(const std::string& path, std::string* target, struct stat* targetStat, bool* exists) {
   std::string current = path;
+  *exists = false;
   for (int links = 0;; ++links) {
-    struct stat st;
+    struct stat& st = *targetStat;
     if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
       if (links == 0) {  // nothing there yet: a new file
@@ -127,19 +133,35 @@ bool ReplacementTarget(const std::string& path, std::string* target) {
       return false;
     }
     *target = current;
+    *exists = true;
     return true;
   }
 }
 
+}  // namespace
+
+bool ReplacementTarget(const std::string& path, std::string* target) {
+  struct stat st;
+  bool exists;
+  return ResolveTarget(path, target, &st, &exists);
+}
+
+int CheckReplaceableFile(const std::string& path, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (S_ISREG(status.st_mode) && status.st_nlink > 1) return EMLINK;
+  if (!(status.st_mode & 0222)) return EACCES;
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  if (::access(ParentOf(path).c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
 int CheckReplaceable(const std::string& path) {
   std::string target;
-  if (!ReplacementTarget(path, &target)) return errno;
   struct stat st;
-  if (::stat(target.c_str(), &st) != 0) return errno;
-  if (!(st.st_mode & 0222)) return EACCES;
-  if (::access(target.c_str(), W_OK) != 0) return errno;
-  if (::access(ParentOf(target).c_str(), W_OK | X_OK) != 0) return errno;
-  return 0;
+  bool exists;
+  if (!ResolveTarget(path, &target, &st, &exists)) return errno;
+  if (!exists) return ENOENT;
+  return CheckReplaceableFile(target, st);
 }
 
 bool AtomicReplaceBegin(const std::string& path, unsigned mode, AtomicReplacement* out) {

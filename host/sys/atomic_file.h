@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace host {
@@ -26,6 +27,11 @@ namespace host {
 //   in-place rewrite could be torn by a crash in every name at once.
 // - More than 40 links in a chain, or a loop: ELOOP. A folder: EISDIR.
 //
+// CheckReplaceable for a path whose last component is known to be no link
+// (it was opened with O_NOFOLLOW), given its file's status from fstat: the
+// same answer without looking the path up again.
+int CheckReplaceableFile(const std::string& path, const struct stat& status);
+
 // ReplacementTarget gives the file that will be replaced: path itself when it
 // is not a link (also when nothing exists there yet). On failure errno is set
 // as above; for a dangling link *target receives the missing name.

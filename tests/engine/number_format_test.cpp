@@ -134,6 +134,10 @@ TEST_F(NumberFormatTest, ShortestDigitsRoundTripOnRandomDoubles) {
     if (!std::isfinite(v) || v == 0) continue;
     check(v);
   }
+  // Integers of every size, and around 2^53, where doubles stop holding
+  // every integer.
+  for (int i = 0; i < 20000; ++i) check(static_cast<double>(rng() >> (11 + i % 53) | 1));
+  for (int i = -64; i <= 64; ++i) check(9007199254740992.0 + 2.0 * i);
   for (double v : {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
                    std::numeric_limits<double>::max(), 5e-324, 2.2250738585072009e-308, 1e23, 9007199254740993.0,
                    0.1, 1.0 / 3}) {

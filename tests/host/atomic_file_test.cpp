@@ -168,6 +168,18 @@ TEST_F(AtomicFileTest, ReplaceableOnlyWhenAWritableFileIsThere) {
   EXPECT_EQ(CheckReplaceable(Path("marked")), EACCES);  // even for the superuser
   EXPECT_EQ(CheckReplaceable(Path("missing")), ENOENT);
   EXPECT_EQ(CheckReplaceable(Path("folder")), EISDIR);
+  // Given the status of a path that is no link, the same answers.
+  Put(Path("twice"), "x");
+  fs::create_hard_link(Path("twice"), Path("again"));
+  for (const char* name : {"plain", "marked", "folder", "twice"}) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(::lstat(Path(name).c_str(), &st), 0);
+    EXPECT_EQ(CheckReplaceableFile(Path(name), st), CheckReplaceable(Path(name)));
+  }
+  EXPECT_EQ(CheckReplaceable(Path("twice")), EMLINK);
+  fs::remove(Path("again"));
+  fs::remove(Path("twice"));
   errno = 0;
   EXPECT_FALSE(Write(Path("folder"), "x"));
   EXPECT_EQ(errno, EISDIR);

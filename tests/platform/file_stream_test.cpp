@@ -75,6 +75,33 @@ TEST_F(FileStreamTest, ModesDecideWhetherAFileIsCreatedOrTruncated) {
   }
   EXPECT_EQ(FileOpen(Path("existing"), nullptr), nullptr);
   EXPECT_EQ(FileOpen(folder_.path(), "rb"), nullptr);  // a folder is not a stream
+  // Nor is a FIFO, and opening one does not wait for a writer.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(FileOpen(Path("fifo"), "rb"), nullptr);
+
+  // Opening only what is no link: the file's status comes with the stream,
+  // and each refusal says why.
+  fs::create_symlink("existing", Path("link"));
+  struct stat st {};
+  FileStream* s = FileOpenReadNoLink(Path("existing"), &st);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, static_cast<off_t>(fs::file_size(Path("existing"))));
+  EXPECT_EQ(FileSize(s), st.st_size);
+  char c;
+  EXPECT_EQ(FileRead(&c, 1, 1, s), 1u);
+  EXPECT_EQ(FileClose(s), 0);
+  struct Refusal {
+    const char* name;
+    int error;
+  };
+  for (const Refusal& r : {Refusal{"link", ELOOP}, {"fifo", EINVAL}, {"absent", ENOENT}}) {
+    SCOPED_TRACE(r.name);
+    errno = 0;
+    EXPECT_EQ(FileOpenReadNoLink(Path(r.name), &st), nullptr);
+    EXPECT_EQ(errno, r.error);
+  }
+  EXPECT_EQ(FileOpenReadNoLink(folder_.path(), &st), nullptr);
 }
 
 TEST_F(FileStreamTest, ReadsCountWholeItemsAndTheEndIsNoError) {
@@ -109,6 +136,53 @@ TEST_F(FileStreamTest, ReadsCountWholeItemsAndTheEndIsNoError) {
   EXPECT_EQ(FileError(s), static_cast<uint32_t>(EBADF));
   EXPECT_EQ(FileRead(items, 2, SIZE_MAX, s), 0u);  // a size that cannot be asked for
   EXPECT_NE(FileError(s), 0u);
+  EXPECT_EQ(FileClose(s), 0);
+}
+
+TEST_F(FileStreamTest, ReadsAtAnOffsetLeaveThePositionAndTheSizeFollowsWrites) {
+  Put(Path("digits"), "0123456789abcdefghijklmnopqrst");
+  FileStream* s = FileOpen(Path("digits"), "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileSize(s), 30);
+  ASSERT_EQ(FileSeek(s, 3, kFileSeekStart), 0u);
+  char buffer[8] = {};
+  EXPECT_EQ(FileReadAt(s, 10, buffer, 5), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "abcde");
+  EXPECT_EQ(FileTell(s), 3);  // the position stays where the seek put it
+  EXPECT_EQ(FileReadAt(s, 27, buffer, 8), 3u);  // only as far as the end
+  EXPECT_EQ(std::string(buffer, 3), "rst");
+  EXPECT_FALSE(FileAtEnd(s));
+  EXPECT_EQ(FileReadAt(s, 30, buffer, 8), 0u);
+  EXPECT_EQ(FileError(s), 0u);
+  EXPECT_TRUE(FileAtEnd(s));
+  EXPECT_EQ(FileReadAt(s, UINT64_MAX - 2, buffer, 8), 0u);  // an offset no file reaches
+  EXPECT_NE(FileError(s), 0u);
+  EXPECT_EQ(FileRead(buffer, 1, 2, s), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "34");
+  EXPECT_EQ(FileClose(s), 0);
+
+  // A stream that writes reports the size its writes made.
+  s = FileOpen(Path("grown"), "w+b");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileSize(s), 0);
+  ASSERT_EQ(FileWrite("0123456789", 10, 1, s), 1u);
+  EXPECT_EQ(FileSize(s), 10);
+  ASSERT_EQ(FileWrite("abcde", 5, 1, s), 1u);
+  EXPECT_EQ(FileSize(s), 15);
+  EXPECT_EQ(FileReadAt(s, 8, buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "89ab");
+  EXPECT_EQ(FileTell(s), 15);
+  EXPECT_EQ(FileClose(s), 0);
+  s = FileOpen(Path("grown"), "r+b");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileSize(s), 15);
+  EXPECT_EQ(FileClose(s), 0);
+
+  // A write-only stream cannot read at an offset either.
+  s = FileOpen(Path("grown"), "wb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileReadAt(s, 0, buffer, 4), 0u);
+  EXPECT_EQ(FileError(s), static_cast<uint32_t>(EBADF));
   EXPECT_EQ(FileClose(s), 0);
 }
 

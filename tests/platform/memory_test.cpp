@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,38 @@ TEST_F(MemoryTest, SixtyFourthHandleOpensANewestBlockThatIsSearchedFirst) {
   live_.erase(live_.begin() + 10);
   for (int i = 2; i < 64; ++i) EXPECT_EQ(New(1), second + (i - 1));
   EXPECT_EQ(New(1), first[10]);
+}
+
+TEST_F(MemoryTest, EveryNewHandleTakesTheFirstFreeEntryNewestBlockFirst) {
+  // Five blocks' worth of handles, then frees and allocations mixed at
+  // random: each new handle must be the first free entry in search order
+  // (newest block first, ascending within a block), however the frees and
+  // earlier allocations fell.
+  std::vector<Handle> taken;
+  for (int i = 0; i < 5 * 63; ++i) taken.push_back(New(8));
+  std::vector<Handle> order;  // search order: the blocks newest first
+  for (int b = 4; b >= 0; --b)
+    for (int i = 0; i < 63; ++i) order.push_back(taken[b * 63 + i]);
+  for (int i = 0; i < 5 * 63; ++i) ASSERT_EQ(taken[i], taken[i / 63 * 63] + i % 63);
+
+  std::vector<bool> inUse(order.size(), true);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 2000; ++round) {
+    if (next() % 3 != 0) {
+      const size_t k = next() % order.size();
+      if (inUse[k]) {
+        HandleFree(order[k]);
+        live_.erase(std::find(live_.begin(), live_.end(), order[k]));
+        inUse[k] = false;
+      }
+    } else {
+      const auto first = std::find(inUse.begin(), inUse.end(), false);
+      if (first == inUse.end()) continue;  // all in use: the next would open a block
+      ASSERT_EQ(New(4), order[first - inUse.begin()]) << "round " << round;
+      *first = true;
+    }
+  }
 }
 
 TEST_F(MemoryTest, LocksNestAndTheCountIsKeptApartFromTheSize) {

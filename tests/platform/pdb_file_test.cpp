@@ -184,6 +184,37 @@ TEST_F(PdbFileTest, EverythingReadIsWrittenBackTheSame) {
   DbImageRelease(&again);
 }
 
+TEST_F(PdbFileTest, RecordsOfEverySizeLoadIntactFromAnywhereInALargeFile) {
+  // Small records by the thousand, so the file is read in many pieces, with
+  // large ones among them (read straight into place) and sizes either side
+  // of the change between the two; each record's bytes tell where it came
+  // from.
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < 3000; ++i) {
+    size_t size = 2 * (i % 70) + 2;
+    if (i % 250 == 7) size = 20000;
+    if (i % 250 == 8) size = 16384;
+    if (i % 250 == 9) size = 16382;
+    if (i == 2999) size = 65534;
+    std::vector<uint8_t> data(size);
+    for (size_t k = 0; k < size; ++k) data[k] = static_cast<uint8_t>(i * 7 + k * 13);
+    records.push_back(data);
+  }
+  OpenDatabase db = Build({1, 2, 3, 4}, {}, records);
+  ASSERT_EQ(Store(Path(), db), ERR_NONE);
+  DbImageRelease(&db);
+  ASSERT_GT(ReadFile(Path()).size(), 4u * 64 * 1024);
+
+  ASSERT_EQ(Load(Path(), &db_), ERR_NONE);
+  EXPECT_EQ(PdbName(db_.header), "Sample");
+  EXPECT_EQ(Data(db_.appInfo), (std::vector<uint8_t>{1, 2, 3, 4}));
+  ASSERT_EQ(db_.numEntries, 3000);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(Data(db_.records.items[i].handle), records[i]) << "record " << i;
+    EXPECT_EQ(db_.records.items[i].uniqueID, 0x000101u + i);
+  }
+}
+
 TEST_F(PdbFileTest, ChainedRecordListsReadAsOneAndAreWrittenAsOne) {
   // List 1 (one entry) at 72 links to list 2 (two entries) after the data.
   Image image;
