@@ -517,6 +517,7 @@ bool Resolve(uint8_t operand, int* kind, int* index) {
 }  // namespace
 
 double RegisterRead(uint8_t operand) {
+  if (operand < 20) return CalcGetRegister(operand);  // R0-R19, the usual case
   int kind, index;
   if (!Resolve(operand, &kind, &index)) return 0;
   switch (kind) {
@@ -528,6 +529,10 @@ double RegisterRead(uint8_t operand) {
 }
 
 Status RegisterWrite(uint8_t operand, double value) {
+  if (operand < 20) {  // R0-R19, the usual case
+    CalcSetRegister(operand, value);
+    return ERR_NONE;
+  }
   int kind, index;
   if (!Resolve(operand, &kind, &index)) return ERR_DB_INDEX;
   Status status = ERR_NONE;
