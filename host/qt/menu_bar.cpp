@@ -234,7 +234,9 @@ void PlaceDone(HostWindow window, Bar& bar) {
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar.doneSpacer = bar.toolbar->addWidget(spacer);
   auto* action = new QAction(QStringLiteral("OK"), bar.toolbar);
-  action->setToolTip(QStringLiteral("OK: back to the calculator"));
+  // The screen it closes goes back where it came from (the calculator, the
+  // program list or the debugger), so the tip names no screen.
+  action->setToolTip(QStringLiteral("OK: close this screen"));
   Connect(action, window, kHostCommandDone);
   bar.toolbar->addAction(action);
   if (QWidget* button = bar.toolbar->widgetForAction(action)) button->setFocusPolicy(Qt::NoFocus);
