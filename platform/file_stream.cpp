@@ -132,17 +132,17 @@ int FileClose(FileStream* stream) {
   return 0;
 }
 
-size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* stream) {
-  if (!stream) return 0;
-  size_t total;
-  if (!TotalBytes(itemSize, itemCount, &total)) {
-    stream->error = EOVERFLOW;
-    return 0;
-  }
+namespace {
+// Reads until size bytes, the end of the file or an error, retrying
+// interrupted calls; from the stream's position when offset is negative,
+// else at offset without moving it. Returns the bytes read (0 on an error,
+// which the stream keeps) and sets the stream's end flag.
+size_t ReadFully(FileStream* stream, void* buffer, size_t size, int64_t offset) {
   auto* p = static_cast<uint8_t*>(buffer);
   size_t done = 0;
-  while (done < total) {
-    ssize_t n = ::read(stream->fd, p + done, total - done);
+  while (done < size) {
+    const ssize_t n = offset < 0 ? ::read(stream->fd, p + done, size - done)
+                                 : ::pread(stream->fd, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       stream->error = static_cast<uint32_t>(errno);
@@ -152,7 +152,19 @@ size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* str
     done += static_cast<size_t>(n);
   }
   stream->error = 0;
-  stream->atEnd = total > 0 && done == 0;
+  stream->atEnd = size > 0 && done == 0;
+  return done;
+}
+}  // namespace
+
+size_t FileRead(void* buffer, size_t itemSize, size_t itemCount, FileStream* stream) {
+  if (!stream) return 0;
+  size_t total;
+  if (!TotalBytes(itemSize, itemCount, &total)) {
+    stream->error = EOVERFLOW;
+    return 0;
+  }
+  const size_t done = ReadFully(stream, buffer, total, -1);
   return itemSize ? done / itemSize : 0;
 }
 
@@ -199,21 +211,7 @@ size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size
     stream->error = EOVERFLOW;
     return 0;
   }
-  auto* p = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(stream->fd, p + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      stream->error = static_cast<uint32_t>(errno);
-      return 0;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  stream->error = 0;
-  stream->atEnd = size > 0 && done == 0;
-  return done;
+  return ReadFully(stream, buffer, size, static_cast<int64_t>(offset));
 }
 
 uint32_t FileSeek(FileStream* stream, int64_t offset, int origin) {

@@ -650,11 +650,8 @@ bool DebuggerChar(char16_t c) {
   return false;
 }
 
-std::u16string DebuggerStepNumber(int index) {
-  std::u16string digits = Decimal(index + 1);
-  while (digits.size() < 3) digits.insert(digits.begin(), u'0');
-  return digits;
-}
+// Numbered as the editor numbers them.
+std::u16string DebuggerStepNumber(int index) { return EditorStepNumber(index); }
 
 std::u16string DebuggerStepText(int index) {
   Program* p = Loaded();
