@@ -16,6 +16,7 @@
 #include "host/message_loop.h"
 #include "host/single_instance.h"
 #include "host/termination.h"
+#include "host/window.h"
 #include "host/sys/locale_separators.h"
 #include "host/sys/settings_store.h"
 #include "platform/alerts.h"
@@ -485,6 +486,9 @@ void SwitchForm(uint16_t formId) {
   HostSetFocus(form->ops->nativeWindow(form));
   g.formId = formId;
   ApplyDoneButton();
+  // Drawn now, before the desktop's first look at it: no blank frame, and
+  // the first paint is the only one.
+  HostUpdateWindows();
 }
 
 HostWindow CurrentFormWindow() {

@@ -189,6 +189,10 @@ HostWindow HostFindWindow(const char16_t* className, const char16_t* caption);
 // message loop when no other message waits, or at once from HostUpdateWindow.
 bool HostInvalidate(HostWindow window, const HostRect* rect, bool erase);
 bool HostUpdateWindow(HostWindow window);
+// Paints at once every shown window that waits for a paint, children
+// included: a screen about to appear then shows its contents from its first
+// frame instead of a blank one.
+void HostUpdateWindows();
 // The update area's bounding rectangle, empty when nothing waits.
 bool HostUpdateRect(HostWindow window, HostRect* rect);
 

@@ -13,6 +13,7 @@ packages=(
   # Liberation Sans for "Arial", fonts-wine's Tahoma for "Tahoma"; DejaVu is
   # the desktop's own text (command bar, menus).
   qt6-base-dev libgl-dev fonts-liberation2 fonts-wine fonts-dejavu-core
+  libfontconfig-dev  # its set-up is started early, on a thread (host/qt/fonts.cpp)
   qt6-multimedia-dev  # the click played from memory and the desktop's system sounds
   # The installed files and the Debian package: their checkers and the
   # package's computed dependencies (dpkg-shlibdeps comes with dpkg-dev).

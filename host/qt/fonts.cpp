@@ -8,8 +8,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "host/qt/host_internal.h"
 
@@ -44,11 +47,40 @@ QString FamilyOf(const char* file, const char* fallback) {
   return family;
 }
 
+// The thread that sets fontconfig up, joined before the first text is
+// measured, or at exit when none was.
+struct WarmUp {
+  std::thread thread;
+  ~WarmUp() { Join(); }
+  void Join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+WarmUp& FontWarmUp() {
+  static WarmUp warmUp;
+  return warmUp;
+}
+
 }  // namespace
+
+void StartFontWarmUp() {
+  WarmUp& w = FontWarmUp();
+  if (w.thread.joinable()) return;
+  // Fontconfig reads its configuration and caches (some ten milliseconds)
+  // before the first text can be measured. Begun here, before the
+  // application object, it runs beside Qt's own start-up instead of holding
+  // up the first paint. Fontconfig's set-up is thread-safe: Qt's later call
+  // finds it done.
+  w.thread = std::thread([] { FcInit(); });
+}
+
+void WaitForFontWarmUp() { FontWarmUp().Join(); }
 
 HostFont& Ready(const HostFont* constFont) {
   auto* font = const_cast<HostFont*>(constFont);
   if (font->ready) return *font;
+  WaitForFontWarmUp();
   QString family = font->family;
   for (const Face& f : kFaces)
     if (family.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)

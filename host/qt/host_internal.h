@@ -57,6 +57,11 @@ namespace hostqt {
 
 // The font, made and measured if it was not yet.
 HostFont& Ready(const HostFont* font);
+// Fontconfig's set-up, started on a thread before the application object;
+// code about to measure Qt text first waits for it, rather than doing the
+// same work again beside it.
+void StartFontWarmUp();
+void WaitForFontWarmUp();
 
 enum class ControlKind { kNone, kButton, kStatic, kEdit, kCombo, kScrollBar, kTab, kList };
 

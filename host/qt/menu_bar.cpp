@@ -95,6 +95,7 @@ const std::vector<Entry>& EntriesOf(HostWindow window) {
 // windows keep their size when their bar changes.
 int BarHeight() {
   static int height = [] {
+    WaitForFontWarmUp();
     QToolBar probe;
     probe.setIconSize(QSize(16, 16));
     probe.addAction(QStringLiteral("Tools"));

@@ -432,6 +432,25 @@ int32_t HostRunMessageLoop() {
   return static_cast<int32_t>(m.word);
 }
 
+void HostUpdateWindows() {
+  // Handlers may create or destroy windows while painting, so the search
+  // starts again after each paint; each window is painted once at most, so a
+  // handler that invalidates itself while painting cannot hold this here.
+  std::vector<HostWindow> painted;
+  for (;;) {
+    WindowRecord* waiting = nullptr;
+    for (WindowRecord* r : AllWindows())
+      if (r->surface && !r->update.isEmpty() && Visible(r) &&
+          std::find(painted.begin(), painted.end(), r->handle) == painted.end()) {
+        waiting = r;
+        break;
+      }
+    if (!waiting) return;
+    painted.push_back(waiting->handle);
+    HostDispatchMessage(HostMessage{waiting->handle, kMsgPaint, 0, 0, 0, 0, 0});
+  }
+}
+
 void HostPumpMessages() {
   HostStart();
   HostMessage m{};

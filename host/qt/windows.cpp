@@ -296,6 +296,7 @@ void HostStart() {
   static int argc = 1;
   static char name[] = "numbrel";
   static char* argv[] = {name, nullptr};
+  StartFontWarmUp();
   auto* app = new QApplication(argc, argv);
   // Desktops match the windows to resources/desktop/numbrel-pro.desktop (its
   // name and icon).

@@ -206,6 +206,45 @@ TEST_F(WindowsTest, UpdateWindowPaintsAtOnceAndSendBypassesTheQueue) {
   EXPECT_EQ(TypesFor(w).back(), kMsgUser);
 }
 
+int g_repaints = 0;
+uintptr_t Repainter(HostWindow w, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type != kMsgPaint) return 0;
+  ++g_repaints;
+  HostDefaultProc(w, type, word, lparam);
+  HostRect corner{1, 1, 5, 5};
+  HostInvalidate(w, &corner, false);  // wants painting again at once
+  return 0;
+}
+
+// A screen about to appear is painted at once, children included, ahead of
+// what is queued; hidden windows wait for their showing, and a handler that
+// invalidates itself while painting is painted once, not forever.
+TEST_F(WindowsTest, UpdateWindowsPaintsEveryShownWindowOnceAheadOfTheQueue) {
+  static bool registered = false;
+  if (!registered) {
+    ASSERT_EQ(HostRegisterClass(u"TestRepainter", Repainter, 0, true), kHostErrorNone);
+    registered = true;
+  }
+  HostWindow top = Top();
+  HostWindow child = Child(top, 7, 5, 5);
+  HostWindow hidden = Keep(HostCreateWindow(u"TestRecorder", u"", 0, 0, 0, 50, 50, nullptr, 0, nullptr));
+  HostWindow again = Keep(HostCreateWindow(u"TestRepainter", u"", kStyleVisible, 0, 0, 40, 40, nullptr, 0, nullptr));
+  HostPostMessage(top, kMsgUser, 0, 0);
+  g_repaints = 0;
+  HostUpdateWindows();
+  EXPECT_EQ(TypesFor(top), (std::vector<uint32_t>{kMsgCreate, kMsgPaint}));
+  EXPECT_EQ(TypesFor(child), (std::vector<uint32_t>{kMsgCreate, kMsgPaint}));
+  EXPECT_EQ(TypesFor(hidden), (std::vector<uint32_t>{kMsgCreate}));
+  EXPECT_EQ(g_repaints, 1);
+  HostRect pending;
+  EXPECT_FALSE(HostUpdateRect(top, &pending));
+  EXPECT_TRUE(HostUpdateRect(hidden, &pending));
+  EXPECT_TRUE(HostUpdateRect(again, &pending));  // its own request stays for the loop
+  HostDestroyWindow(again);
+  HostPumpMessages();
+  EXPECT_EQ(TypesFor(top).back(), kMsgUser);
+}
+
 TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
   HostWindow w = Top();
   HostPumpMessages();
