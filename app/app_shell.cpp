@@ -276,8 +276,10 @@ Status CreateMainPane() {
   auto* pane = static_cast<NativeWidget*>(WidgetAlloc(sizeof(NativeWidget)));
   if (!pane) return ERR_NO_MEMORY;
   const Rect whole{kHostDefault, kHostDefault, kHostDefault, kHostDefault};
-  Status status = initNativeWidget(pane, MainOps(), nullptr, FourCC("NatV"), kMainPaneId, &whole, kStyleVisible, 0,
-                                   kCaption);
+  // Hidden until the calculator is in it: the desktop then maps the window
+  // once, at its final size and with its bar, instead of showing an empty
+  // window that is framed and resized a moment later.
+  Status status = initNativeWidget(pane, MainOps(), nullptr, FourCC("NatV"), kMainPaneId, &whole, 0, 0, kCaption);
   g.mainPane = pane;
   if (status == ERR_NONE) status = MenuBarShow(pane->window, kMenuMain);
   if (status == ERR_NONE) ViewMenuRefresh(pane->window);
@@ -419,6 +421,8 @@ Status AppStart() {
   CalcLoadState();
   CalcApplyStackPreference();
   SwitchForm(kFormCalculator);
+  g.mainPane->ops->show(g.mainPane);
+  HostUpdateWindows();
   return ERR_NONE;
 }
 

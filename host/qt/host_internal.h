@@ -107,6 +107,9 @@ WindowRecord* Find(HostWindow window);
 WindowRecord* FindByWidget(const QWidget* w);
 // Every live window, in creation order.
 std::vector<WindowRecord*> AllWindows();
+// Takes a top-level window's device position from where its client area is
+// on the screen, in screen pixels.
+void KeepDevicePosition(WindowRecord* r, QPoint at);
 
 // A Qt widget is deleted only when none of its methods can be running:
 // widgets that are reporting a signal or receiving a replayed event are

@@ -41,12 +41,7 @@ class BarFrame : public QWidget {
   void moveEvent(QMoveEvent* event) override {
     // Where the desktop put the frame (a window manager places and moves it)
     // is where the window is: dialogs and pop-ups are placed from it.
-    if (WindowRecord* r = Find(window_)) {
-      const int zoom = Zoom();
-      const QPoint at = geometry().topLeft();
-      r->x = at.x() >= 0 ? at.x() / zoom : -((-at.x() + zoom - 1) / zoom);
-      r->y = at.y() >= 0 ? at.y() / zoom : -((-at.y() + zoom - 1) / zoom);
-    }
+    if (WindowRecord* r = Find(window_)) KeepDevicePosition(r, geometry().topLeft());
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {

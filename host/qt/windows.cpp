@@ -77,12 +77,7 @@ class HostView : public QWidget {
     // A top-level window the desktop moved keeps its device position in step,
     // so windows placed over it (dialogs) find it where it is.
     if (isWindow())
-      if (WindowRecord* r = Find(window_)) {
-        const int zoom = Zoom();
-        const QPoint at = geometry().topLeft();
-        r->x = at.x() >= 0 ? at.x() / zoom : -((-at.x() + zoom - 1) / zoom);
-        r->y = at.y() >= 0 ? at.y() / zoom : -((-at.y() + zoom - 1) / zoom);
-      }
+      if (WindowRecord* r = Find(window_)) KeepDevicePosition(r, geometry().topLeft());
     QWidget::moveEvent(event);
   }
   void changeEvent(QEvent* event) override {
@@ -247,6 +242,14 @@ WindowRecord* FindByWidget(const QWidget* w) {
     if (w->isWindow()) break;
   }
   return nullptr;
+}
+
+void KeepDevicePosition(WindowRecord* r, QPoint at) {
+  // Rounded down, so a window partly off the screen's left or top edge
+  // keeps its device position left of or above it.
+  const int zoom = Zoom();
+  r->x = at.x() >= 0 ? at.x() / zoom : -((-at.x() + zoom - 1) / zoom);
+  r->y = at.y() >= 0 ? at.y() / zoom : -((-at.y() + zoom - 1) / zoom);
 }
 
 std::vector<WindowRecord*> AllWindows() {
@@ -502,6 +505,10 @@ bool HostShowWindow(HostWindow window, bool show) {
     r->style |= kStyleVisible;
     outer->show();
     if (outer->isWindow()) {
+      // A platform may put a new command bar frame elsewhere than asked
+      // without a move event (the offscreen one keeps the frame's edge on
+      // the screen): where its client area is, dialogs are placed from.
+      if (outer != r->widget.data()) KeepDevicePosition(r, outer->mapToGlobal(QPoint(0, 0)));
       // The offscreen platform (tests, tools) has no stacking order.
       if (QGuiApplication::platformName() != QStringLiteral("offscreen")) outer->raise();
       outer->activateWindow();
