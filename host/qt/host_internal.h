@@ -107,6 +107,11 @@ WindowRecord* Find(HostWindow window);
 WindowRecord* FindByWidget(const QWidget* w);
 // Every live window, in creation order.
 std::vector<WindowRecord*> AllWindows();
+// A view's image is made at its first use; until then the view shows white.
+void EnsureSurfaceImage(WindowRecord* r);
+// Whether the window has something to paint that its child views leave
+// visible; an update area they cover entirely is dropped.
+bool NeedsPaint(WindowRecord* r);
 // Takes a top-level window's device position from where its client area is
 // on the screen, in screen pixels.
 void KeepDevicePosition(WindowRecord* r, QPoint at);

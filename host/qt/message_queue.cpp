@@ -172,7 +172,7 @@ bool Take(HostMessage* message, bool remove) {
   }
   // Nothing waits: paint the first window that needs it.
   for (WindowRecord* r : AllWindows()) {
-    if (r->surface && !r->update.isEmpty() && Visible(r)) {
+    if (r->surface && Visible(r) && NeedsPaint(r)) {
       *message = HostMessage{r->handle, kMsgPaint, 0, 0, 0, 0, 0};
       return true;
     }
@@ -440,8 +440,8 @@ void HostUpdateWindows() {
   for (;;) {
     WindowRecord* waiting = nullptr;
     for (WindowRecord* r : AllWindows())
-      if (r->surface && !r->update.isEmpty() && Visible(r) &&
-          std::find(painted.begin(), painted.end(), r->handle) == painted.end()) {
+      if (r->surface && Visible(r) && std::find(painted.begin(), painted.end(), r->handle) == painted.end() &&
+          NeedsPaint(r)) {
         waiting = r;
         break;
       }

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,7 +57,33 @@ HostSurface* MakeSurface(int32_t width, int32_t height) {
 
 }  // namespace
 
+void EnsureSurfaceImage(WindowRecord* r) {
+  HostSurface* s = r->surface.get();
+  if (!s || !s->image.isNull()) return;
+  s->image = QImage(std::max(1, r->width), std::max(1, r->height), QImage::Format_RGB32);
+  s->image.fill(Rgb(kHostWhite));
+  s->clip = s->image.rect();
+  s->drawn = s->image.rect();
+}
+
+bool CoveredByChildren(const WindowRecord* r, const QRect& area) {
+  QRegion left(area);
+  for (HostWindow handle : r->children) {
+    const WindowRecord* c = Find(handle);
+    // Only views paint every pixel they cover; controls may show the parent
+    // through.
+    if (!c || !c->surface || !(c->style & kStyleVisible) || !(c->style & kStyleChild)) continue;
+    QRegion covers(QRect(c->x, c->y, c->width, c->height));
+    if (!c->excluded.isEmpty()) covers -= c->excluded.translated(c->x, c->y);  // shows what lies below
+    left -= covers;
+    if (left.isEmpty()) return true;
+  }
+  return false;
+}
+
 void ResizeSurface(WindowRecord* r) {
+  // Not drawn on yet: the image is made at its first use, at the size then.
+  if (r->surface->image.isNull()) return;
   QImage next(std::max(1, r->width), std::max(1, r->height), QImage::Format_RGB32);
   next.fill(Rgb(kHostWhite));
   // The old pixels are kept where both overlap: plain row copies, since a
@@ -70,6 +97,16 @@ void ResizeSurface(WindowRecord* r) {
   r->surface->image = next;
   r->surface->clip = next.rect();
   r->surface->drawn = next.rect();
+}
+
+bool NeedsPaint(WindowRecord* r) {
+  if (r->update.isEmpty()) return false;
+  // What its child views cover nobody sees: a window under them all is not
+  // painted (nor its image made) until a child moves away.
+  if (!CoveredByChildren(r, r->update & QRect(0, 0, r->width, r->height))) return true;
+  r->update = QRect();
+  r->erase = false;
+  return false;
 }
 
 QFont ControlFont(const HostFont* font) {
@@ -86,6 +123,7 @@ using namespace hostqt;
 HostSurface* HostBeginPaint(HostWindow window, HostRect* update) {
   WindowRecord* r = Find(window);
   if (!r || !r->surface) return nullptr;
+  EnsureSurfaceImage(r);
   HostSurface* s = r->surface.get();
   QRect area = r->update & s->image.rect();
   r->update = QRect();
@@ -114,6 +152,7 @@ void HostEndPaint(HostWindow window) {
 HostSurface* HostWindowSurface(HostWindow window) {
   WindowRecord* r = Find(window);
   if (!r || !r->surface) return nullptr;
+  EnsureSurfaceImage(r);
   if (!r->painting) r->surface->clip = r->surface->image.rect();
   return r->surface.get();
 }
@@ -306,7 +345,7 @@ bool HostInvalidate(HostWindow window, const HostRect* rect, bool erase) {
 bool HostUpdateWindow(HostWindow window) {
   WindowRecord* r = Find(window);
   if (!r) return false;
-  if (r->surface && !r->update.isEmpty()) HostSendMessage(window, kMsgPaint, 0, 0);
+  if (r->surface && NeedsPaint(r)) HostSendMessage(window, kMsgPaint, 0, 0);
   return true;
 }
 

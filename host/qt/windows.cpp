@@ -47,6 +47,10 @@ class HostView : public QWidget {
     WindowRecord* r = Find(window_);
     if (!r || !r->surface) return;
     QPainter painter(this);
+    if (r->surface->image.isNull()) {
+      painter.fillRect(event->rect(), Qt::white);  // nothing drawn on it yet
+      return;
+    }
     const int zoom = Zoom();
     const QRect& dirty = event->rect();
     QRect source(dirty.left() / zoom, dirty.top() / zoom, dirty.width() / zoom + 2, dirty.height() / zoom + 2);
@@ -363,7 +367,6 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   } else {
     r->widget = new HostView(r->handle, child ? parentWidget : nullptr);
     r->surface = std::make_unique<HostSurface>();
-    ResizeSurface(r);
     r->update = QRect(0, 0, r->width, r->height);
     r->erase = true;
   }
@@ -399,10 +402,21 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   return handle;
 }
 
+// A child view that hides, moves or goes uncovers its parent, which may
+// never have painted there (covered areas are not painted).
+void UncoverParent(const WindowRecord* r) {
+  if (!r->surface || !(r->style & kStyleVisible) || !(r->style & kStyleChild)) return;
+  WindowRecord* up = Find(r->parent);
+  if (!up || up->destroying || !up->surface) return;
+  HostRect area{r->x, r->y, r->x + r->width, r->y + r->height};
+  HostInvalidate(up->handle, &area, true);
+}
+
 bool HostDestroyWindow(HostWindow window) {
   WindowRecord* r = Live(window);
   if (!r) return false;
   if (r->destroying) return true;
+  UncoverParent(r);
   r->destroying = true;
   HostSendMessage(window, kMsgDestroy, 0, 0);
   // The handler may have destroyed children already; destroy the rest.
@@ -514,6 +528,7 @@ bool HostShowWindow(HostWindow window, bool show) {
       outer->activateWindow();
     }
   } else {
+    UncoverParent(r);
     r->style &= ~kStyleVisible;
     outer->hide();
   }
@@ -532,6 +547,7 @@ bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int3
   // A top-level window's position is its client area's, as HostWindowRect
   // gives it: below its command bar.
   const int32_t top = (r->style & kStyleChild) && r->parent ? y : y - FramedClientTop(r);
+  if (x != r->x || top != r->y || resized) UncoverParent(r);
   if (x != r->x || top != r->y) r->desktopPlaces = false;
   r->x = x;
   r->y = top;
@@ -695,6 +711,11 @@ bool HostExcludeRect(HostWindow window, const HostRect& rect) {
   r->excluded = QRect(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
   if (r->excluded.isEmpty() && r->widget) r->widget->clearMask();
   PlaceWidget(r);
+  // The parent shows through there now, perhaps where it never painted.
+  if (WindowRecord* up = Find(r->parent); up && up->surface && !r->excluded.isEmpty() && (r->style & kStyleChild)) {
+    HostRect area{r->x + rect.left, r->y + rect.top, r->x + rect.right, r->y + rect.bottom};
+    HostInvalidate(up->handle, &area, true);
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -243,6 +244,57 @@ TEST_F(WindowsTest, UpdateWindowsPaintsEveryShownWindowOnceAheadOfTheQueue) {
   HostDestroyWindow(again);
   HostPumpMessages();
   EXPECT_EQ(TypesFor(top).back(), kMsgUser);
+}
+
+int PaintsOf(HostWindow w) {
+  const std::vector<uint32_t> types = TypesFor(w);
+  return static_cast<int>(std::count(types.begin(), types.end(), kMsgPaint));
+}
+
+// What child views cover nobody sees: a window under them all is not
+// painted until a child hides, moves, goes or gives up a rectangle, and then
+// only there.
+TEST_F(WindowsTest, AWindowCoveredByItsChildViewsIsPaintedOnlyWhereUncovered) {
+  HostWindow top = Top(60, 40);
+  HostWindow left = HostCreateWindow(u"TestRecorder", u"", kStyleChild | kStyleVisible, 0, 0, 30, 40, top, 1, nullptr);
+  HostWindow right = HostCreateWindow(u"TestRecorder", u"", kStyleChild | kStyleVisible, 30, 0, 30, 40, top, 2, nullptr);
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 0);
+  EXPECT_EQ(PaintsOf(left), 1);
+  EXPECT_EQ(PaintsOf(right), 1);
+  HostRect pending;
+  EXPECT_FALSE(HostUpdateRect(top, &pending));
+
+  // An invalidation under the children is dropped too.
+  HostInvalidate(top, nullptr, true);
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 0);
+
+  // A hidden child uncovers its rectangle, and the parent paints just that.
+  HostShowWindow(right, false);
+  EXPECT_TRUE(HostUpdateRect(top, &pending));
+  EXPECT_EQ(pending.left, 30);
+  EXPECT_EQ(pending.right, 60);
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 1);
+
+  // A rectangle a child gives up shows the parent through.
+  HostShowWindow(right, true);
+  HostPumpMessages();
+  Log().clear();
+  HostExcludeRect(left, HostRect{5, 5, 10, 10});
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 1);
+
+  // So does a child that moves away or goes.
+  Log().clear();
+  HostMoveWindow(right, 35, 0, 25, 40, false);
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 1);
+  Log().clear();
+  HostDestroyWindow(left);
+  HostPumpMessages();
+  EXPECT_EQ(PaintsOf(top), 1);
 }
 
 TEST_F(WindowsTest, KeyDownsBecomeCharactersAndAcceleratorsWorkInNestedLoops) {
