@@ -8,6 +8,23 @@
 
 using namespace hostqt;
 
+namespace {
+
+// Each pixel scale x scale times: what a nearest-neighbour scaling gives,
+// without a painter.
+QImage Replicated(const QImage& pixels, int scale) {
+  if (scale == 1) return pixels;
+  QImage out(pixels.width() * scale, pixels.height() * scale, pixels.format());
+  for (int y = 0; y < out.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y / scale));
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) row[x] = in[x / scale];
+  }
+  return out;
+}
+
+}  // namespace
+
 bool HostSetWindowIcon(HostWindow window, const HostSurface* image, const HostColour* transparent) {
   WindowRecord* r = Find(window);
   if (!r || !r->widget || ((r->style & kStyleChild) && r->parent) || !image || image->image.isNull()) {
@@ -24,9 +41,9 @@ bool HostSetWindowIcon(HostWindow window, const HostSurface* image, const HostCo
     }
   }
   QIcon icon;
-  for (int scale : {1, 2, 4})
-    icon.addPixmap(QPixmap::fromImage(
-        pixels.scaled(pixels.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  // Replicated by hand: a first scaled() sets up transformed drawing, over a
+  // millisecond at start-up.
+  for (int scale : {1, 2, 4}) icon.addPixmap(QPixmap::fromImage(Replicated(pixels, scale)));
   // A window with a bar lives in a frame; the frame takes the icon now, and
   // a frame made later copies it from the window's widget.
   r->widget->setWindowIcon(icon);

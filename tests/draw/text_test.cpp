@@ -201,6 +201,31 @@ TEST_F(TextTest, StackedLabelsCentreEachCharacterAndTheColumn) {
   EXPECT_EQ(Row(5, 0, 10), "bbbbbbbbbb");
 }
 
+// The screen's bitmap fonts are built from their resources on first use; a
+// font loaded before that first use replaces the screen's, and a later
+// loadFonts brings the screen's back.
+TEST_F(TextTest, AFontLoadedBeforeTheScreensFontIsUsedReplacesIt) {
+  BitmapFont fixture{};
+  ASSERT_EQ(bitmapFontBuild(GlyphFixture(), &fixture), ERR_NONE);
+  loadFonts();
+  ASSERT_NE(fontBitmap(1), nullptr);
+  const int32_t screens = fontBitmap(1)->rectHeight;
+  ASSERT_NE(screens, fixture.rectHeight);
+
+  loadFonts();
+  ASSERT_EQ(fontLoadBitmap(1, GlyphFixture()), ERR_NONE);
+  ASSERT_NE(fontBitmap(1), nullptr);
+  EXPECT_EQ(fontBitmap(1)->rectHeight, fixture.rectHeight);
+  EXPECT_NE(fontBitmap(0), nullptr);  // the others still come from the resources
+
+  loadFonts();
+  ASSERT_NE(fontBitmap(1), nullptr);
+  EXPECT_EQ(fontBitmap(1)->rectHeight, screens);
+  releaseFonts();
+  EXPECT_EQ(fontBitmap(1), nullptr);
+  bitmapFontRelease(&fixture);
+}
+
 TEST_F(TextTest, PlatformFontsLoadForTheScreenAndDrawThroughTheSameCalls) {
   loadFonts();
   for (uint8_t n = 6; n < 10; ++n) EXPECT_TRUE(fontLoaded(n)) << static_cast<int>(n);

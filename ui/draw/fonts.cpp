@@ -37,6 +37,10 @@ constexpr int32_t kUnmeasured = -1;
 struct Fonts {
   Fonts() { std::fill(std::begin(digitTop), std::end(digitTop), kUnmeasured); }
   BitmapFont bitmaps[kFontCount];
+  // The resource a bitmap font is built from on its first use, 0 for none:
+  // building all of them cost a millisecond at start-up, for fonts the first
+  // screen mostly never draws with.
+  uint16_t unbuilt[kFontCount] = {};
   HostFont* platform[4] = {};
   uint8_t current = kNoFont;
   int32_t digitTop[kFontCount];  // device rows, measured on first use
@@ -47,7 +51,19 @@ Fonts& F() {
   return f;
 }
 
-const BitmapFont* Bitmap(uint8_t n) { return n < kFontCount && F().bitmaps[n].strike ? &F().bitmaps[n] : nullptr; }
+void BuildFromResource(uint8_t n) {
+  const uint16_t id = F().unbuilt[n];
+  F().unbuilt[n] = 0;
+  const auto* resource = ResourceGet<BitmapFontResource>(id);
+  if (resource) fontLoadBitmap(n, std::span<const uint8_t>(resource->bytes, resource->size));
+  ResourceRelease(resource);
+}
+
+const BitmapFont* Bitmap(uint8_t n) {
+  if (n >= kFontCount) return nullptr;
+  if (F().unbuilt[n]) BuildFromResource(n);
+  return F().bitmaps[n].strike ? &F().bitmaps[n] : nullptr;
+}
 const HostFont* Platform(uint8_t n) { return n >= 6 && n < kFontCount ? F().platform[n - 6] : nullptr; }
 
 constexpr char16_t kDigits[] = u"0123456789";
@@ -93,12 +109,7 @@ uint16_t fontResourceId(uint8_t number, int32_t scaleClass) {
 void loadFonts() {
   releaseFonts();
   const int32_t scaleClass = ScreenScaleClass();
-  for (uint8_t n = 0; n < kFontCount; ++n) {
-    const uint16_t id = fontResourceId(n, scaleClass);
-    const auto* resource = id ? ResourceGet<BitmapFontResource>(id) : nullptr;
-    if (resource) fontLoadBitmap(n, std::span<const uint8_t>(resource->bytes, resource->size));
-    ResourceRelease(resource);
-  }
+  for (uint8_t n = 0; n < kFontCount; ++n) F().unbuilt[n] = fontResourceId(n, scaleClass);
   if (scaleClass < 0 || scaleClass > 2) return;
   for (uint8_t i = 0; i < 4; ++i) {
     const PlatformFace& p = kPlatformFaces[i];
@@ -110,6 +121,7 @@ void loadFonts() {
 
 void releaseFonts() {
   for (BitmapFont& b : F().bitmaps) bitmapFontRelease(&b);
+  for (uint16_t& id : F().unbuilt) id = 0;
   for (int32_t& top : F().digitTop) top = kUnmeasured;
   for (HostFont*& p : F().platform) {
     HostDestroyFont(p);
@@ -120,6 +132,7 @@ void releaseFonts() {
 
 Status fontLoadBitmap(uint8_t number, std::span<const uint8_t> nfnt) {
   if (number >= kFontCount) return ERR_FONT_MALFORMED;
+  F().unbuilt[number] = 0;  // the font given replaces the one not yet built
   bitmapFontRelease(&F().bitmaps[number]);
   F().digitTop[number] = kUnmeasured;
   return bitmapFontBuild(nfnt, &F().bitmaps[number]);
