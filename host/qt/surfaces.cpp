@@ -293,21 +293,28 @@ void HostBlit(HostSurface* target, int32_t x, int32_t y, int32_t width, int32_t 
               int32_t sourceX, int32_t sourceY, HostBlitMode mode) {
   if (!target || !source || width <= 0 || height <= 0) return;
   Touch(target, QRect(x, y, width, height));
+  // What lies both in the source and in the target's clip, worked out once,
+  // so each row is a plain loop: a whole keypad is blitted at start-up.
+  const QRect area = QRect(x, y, width, height) & target->clip &
+                     source->image.rect().translated(x - sourceX, y - sourceY);
+  if (area.isEmpty()) return;
   const QRgb ink = Rgb(target->text), paper = Rgb(target->back);
-  for (int32_t row = 0; row < height; ++row) {
-    const int32_t ty = y + row, sy = sourceY + row;
-    if (sy < 0 || sy >= source->image.height()) continue;
-    const QRgb* from = reinterpret_cast<const QRgb*>(source->image.constScanLine(sy));
-    for (int32_t col = 0; col < width; ++col) {
-      const int32_t tx = x + col, sx = sourceX + col;
-      if (sx < 0 || sx >= source->image.width() || !target->clip.contains(tx, ty)) continue;
-      QRgb c = from[sx];
-      switch (mode) {
-        case HostBlitMode::kCopy: break;
-        case HostBlitMode::kInvert: c ^= 0x00FFFFFF; break;
-        case HostBlitMode::kColourise: c = (c & 0xFFFFFF) == 0 ? ink : paper; break;
-      }
-      reinterpret_cast<QRgb*>(target->image.scanLine(ty))[tx] = c;
+  const int columns = area.width();
+  for (int ty = area.top(); ty <= area.bottom(); ++ty) {
+    const QRgb* from =
+        reinterpret_cast<const QRgb*>(source->image.constScanLine(ty - y + sourceY)) + (area.left() - x + sourceX);
+    QRgb* to = reinterpret_cast<QRgb*>(target->image.scanLine(ty)) + area.left();
+    // Left to right, a pixel at a time, as before, also within one surface.
+    switch (mode) {
+      case HostBlitMode::kCopy:
+        for (int i = 0; i < columns; ++i) to[i] = from[i];
+        break;
+      case HostBlitMode::kInvert:
+        for (int i = 0; i < columns; ++i) to[i] = from[i] ^ 0x00FFFFFF;
+        break;
+      case HostBlitMode::kColourise:
+        for (int i = 0; i < columns; ++i) to[i] = (from[i] & 0xFFFFFF) == 0 ? ink : paper;
+        break;
     }
   }
 }

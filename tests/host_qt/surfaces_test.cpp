@@ -101,6 +101,30 @@ TEST_F(SurfacesTest, CopiesKeepInvertOrColourisePixels) {
   EXPECT_EQ(HostGetPixel(s_, 6, 1), 0x00FFFFu);  // red inverted
 }
 
+// A copy takes only what lies in the source, in the target and in its clip;
+// within one surface it copies left to right, a pixel at a time.
+TEST_F(SurfacesTest, CopiesKeepToTheSourceTheTargetAndTheClip) {
+  HostSurface* glyph = HostCreateBitmap(3, 2);
+  HostBrush* red = HostCreateSolidBrush(kRed);
+  HostFillRect(glyph, HostRect{0, 0, 3, 2}, red);
+  HostDestroyBrush(red);
+  HostBlit(s_, -1, -1, 3, 2, glyph, 0, 0, HostBlitMode::kCopy);  // off the top left corner
+  HostBlit(s_, 5, 0, 4, 3, glyph, 1, 0, HostBlitMode::kCopy);    // wider and taller than the source's rest
+  HostRect clip{2, 3, 4, 4};
+  HostSetClip(s_, &clip);
+  HostBlit(s_, 1, 3, 3, 2, glyph, 0, 0, HostBlitMode::kCopy);
+  HostSetClip(s_, nullptr);
+  HostSetPixel(s_, 0, 5, kRed);
+  HostBlit(s_, 1, 5, 7, 1, s_, 0, 5, HostBlitMode::kCopy);
+  HostDestroyBitmap(glyph);
+  EXPECT_EQ(Picture(s_, 8, 6), (std::vector<std::string>{"rr...rr.",  //
+                                                         ".....rr.",  //
+                                                         "........",  //
+                                                         "..rr....",  //
+                                                         "........",  //
+                                                         "rrrrrrrr"}));
+}
+
 TEST_F(SurfacesTest, BitmapResourcesAreCopiesFoundById) {
   EXPECT_EQ(HostLoadBitmap(3526), nullptr);
   EXPECT_EQ(HostLastError(), kHostErrorNoResource);
