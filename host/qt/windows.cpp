@@ -402,15 +402,19 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   return handle;
 }
 
-// A child view that hides, moves or goes uncovers its parent, which may
-// never have painted there (covered areas are not painted).
-void UncoverParent(const WindowRecord* r) {
+// A child view that hides, moves, goes or gives up a rectangle uncovers its
+// parent there (the whole child when part is null), where the parent may
+// never have painted (covered areas are not painted).
+namespace {
+void UncoverParent(const WindowRecord* r, const QRect* part = nullptr) {
   if (!r->surface || !(r->style & kStyleVisible) || !(r->style & kStyleChild)) return;
   WindowRecord* up = Find(r->parent);
   if (!up || up->destroying || !up->surface) return;
-  HostRect area{r->x, r->y, r->x + r->width, r->y + r->height};
+  const QRect in = (part ? *part : QRect(0, 0, r->width, r->height)).translated(r->x, r->y);
+  HostRect area{in.left(), in.top(), in.left() + in.width(), in.top() + in.height()};
   HostInvalidate(up->handle, &area, true);
 }
+}  // namespace
 
 bool HostDestroyWindow(HostWindow window) {
   WindowRecord* r = Live(window);
@@ -711,11 +715,7 @@ bool HostExcludeRect(HostWindow window, const HostRect& rect) {
   r->excluded = QRect(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
   if (r->excluded.isEmpty() && r->widget) r->widget->clearMask();
   PlaceWidget(r);
-  // The parent shows through there now, perhaps where it never painted.
-  if (WindowRecord* up = Find(r->parent); up && up->surface && !r->excluded.isEmpty() && (r->style & kStyleChild)) {
-    HostRect area{r->x + rect.left, r->y + rect.top, r->x + rect.right, r->y + rect.bottom};
-    HostInvalidate(up->handle, &area, true);
-  }
+  if (!r->excluded.isEmpty()) UncoverParent(r, &r->excluded);
   return true;
 }
 
