@@ -162,10 +162,21 @@ int CalcExecute(const uint8_t* step) {
   if (CalcGetPrefix() != kPrefixNone && !OperationAllowedWithPrefix(code)) return -1;
 
   const OperationEntry& row = T().rows[code];
+  // The commonest classes in programs are tested first, on their own: as
+  // cases of the switch below they would share one indirect jump, which a
+  // program alternating between classes keeps mispredicting.
+  if (row.cls == kClassBinary) {
+    RunBinary(code, row);
+    return -1;
+  }
+  if (row.cls == kClassPlain) {
+    if (row.plain) row.plain();
+    return -1;
+  }
   switch (row.cls) {
     case kClassPlain:
-      if (row.plain) row.plain();
-      break;
+    case kClassBinary:
+      break;  // above
     case kClassStep:
       if (row.step) row.step(step);
       break;
@@ -203,9 +214,6 @@ int CalcExecute(const uint8_t* step) {
         double x = CalcGetX();
         CalcSetXSaveLastX(row.trig(x, CalcGetAngleMode()));
       }
-      break;
-    case kClassBinary:
-      RunBinary(code, row);
       break;
     case kClassNone:
       break;

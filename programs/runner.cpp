@@ -311,6 +311,10 @@ inline void Execute(const uint8_t* step) {
     CalcExecute(step);
     return;
   }
+  // Register steps, the commonest, are tested on their own before the
+  // switch's indirect jump.
+  if (step[0] == step::kRcl) return Recall(step);
+  if (step[0] == step::kSto) return Store(step);
   switch (step[0]) {
     case step::kConstant: PushConstant(step); break;
     case step::kSto: Store(step); break;
