@@ -13,6 +13,7 @@ function row(measure, figure, reference, ratio, goal, met) {
 /^db_open_close_1_record:/        { db = num($2); plain = num($10) }
 /^app startup to first painted/   { start = num($7) }
 /^minimal Qt window startup/      { minstart = num($8) }
+/^minimal Qt window with a line/  { textstart = num($13) }
 /^app key press to repainted/     { key = num($7) }
 /^minimal Qt window key press/    { minkey = num($8) }
 /^interest_mean_rounds:/          { rounds = num($2) }
@@ -37,6 +38,11 @@ END {
   if (start && minstart)
     row("start to first painted calculator", sprintf("%.1f ms", start), sprintf("minimal Qt window %.1f ms", minstart),
         sprintf("%.2fx", start / minstart), "<= 2x the minimal window", start / minstart <= 2)
+  # Not a goal: the same window drawing one line of text, which shows how much
+  # of the start-up any window with text pays for the font set-up.
+  if (start && textstart)
+    printf "%-34s %-18s %-28s %-8s\n", "  (beside a window with text)", "", sprintf("one line of text %.1f ms", textstart),
+        sprintf("%.2fx", start / textstart)
   if (key)
     row("key press to repainted display", sprintf("%.3f ms", key / 1e3), sprintf("minimal Qt window %.3f ms", minkey / 1e3),
         minkey ? sprintf("%.1fx", key / minkey) : "", "<= 0.25 ms", key / 1e3 <= 0.25)

@@ -1,12 +1,14 @@
 // The calculator on the desktop, measured beside a minimal Qt window in the
 // same run: start-up to the first painted window, a key press to the
-// repainted display, and peak memory. Each side runs in a process of its own
-// (this program started again with "app" or "minimal"), so peak memory is
-// its own; both use the offscreen platform unless QT_QPA_PLATFORM says
+// repainted display, and peak memory; and its start-up beside the minimal
+// window drawing one line of text. Each runs in a process of its own (this
+// program started again with "app", "minimal" or "text"), so peak memory is
+// its own; all use the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise. The application runs in a temporary home: nothing of the
 // user's is read or changed.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -46,21 +48,30 @@ long PeakKiB() {
 
 // ---- The minimal Qt window ----
 
+// With withText, it draws one line in the desktop's font: the least a window
+// showing text pays, font set-up included.
 class Counter : public QWidget {
  public:
+  explicit Counter(bool withText) : withText_(withText) {}
   int paints = 0;
 
  protected:
-  void paintEvent(QPaintEvent*) override { ++paints; }
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    if (withText_) QPainter(this).drawText(8, 20, QStringLiteral("0."));
+  }
   void keyPressEvent(QKeyEvent*) override { update(); }
+
+ private:
+  bool withText_;
 };
 
-int RunMinimal(Clock::time_point t0) {
+int RunMinimal(Clock::time_point t0, bool withText) {
   int argc = 1;
   char name[] = "bench_app";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  Counter w;
+  Counter w(withText);
   w.resize(480, 542);
   w.show();
   while (w.paints == 0) QCoreApplication::processEvents();
@@ -143,7 +154,8 @@ Figures Measure(const char* self, const char* mode) {
 int main(int argc, char** argv) {
   const auto t0 = Clock::now();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (argc > 1 && std::string(argv[1]) == "minimal") return RunMinimal(t0);
+  if (argc > 1 && std::string(argv[1]) == "minimal") return RunMinimal(t0, false);
+  if (argc > 1 && std::string(argv[1]) == "text") return RunMinimal(t0, true);
   if (argc > 1 && std::string(argv[1]) == "app") return RunApp(t0);
 
   char self[4096];
@@ -153,17 +165,19 @@ int main(int argc, char** argv) {
   // Five turns each, taken in alternation so both sides see the same
   // machine; the best of each, since a slower turn measures the neighbours.
   constexpr int kTurns = 5;
-  Figures app, minimal;
+  Figures app, minimal, text;
   for (int turn = 0; turn < kTurns; ++turn) {
     const Figures a = Measure(self, "app");
     const Figures m = Measure(self, "minimal");
-    if (!a.ok || !m.ok) {
+    const Figures t = Measure(self, "text");
+    if (!a.ok || !m.ok || !t.ok) {
       std::fprintf(stderr, "bench_app: a measuring run failed\n");
       return 1;
     }
     if (turn == 0) {
       app = a;
       minimal = m;
+      text = t;
       continue;
     }
     app.startupMs = std::min(app.startupMs, a.startupMs);
@@ -172,10 +186,14 @@ int main(int argc, char** argv) {
     minimal.startupMs = std::min(minimal.startupMs, m.startupMs);
     minimal.keyUs = std::min(minimal.keyUs, m.keyUs);
     minimal.peakKiB = std::max(minimal.peakKiB, m.peakKiB);
+    text.startupMs = std::min(text.startupMs, t.startupMs);
   }
   std::printf("app startup to first painted calculator: %.1f ms (best of %d)\n", app.startupMs, kTurns);
   std::printf("minimal Qt window startup to first paint: %.1f ms (best of %d)\n", minimal.startupMs, kTurns);
   std::printf("app_startup_vs_minimal_window: %.2f x\n", app.startupMs / minimal.startupMs);
+  std::printf("minimal Qt window with a line of text, startup to first paint: %.1f ms (best of %d)\n",
+              text.startupMs, kTurns);
+  std::printf("app_startup_vs_text_window: %.2f x\n", app.startupMs / text.startupMs);
   std::printf("app key press to repainted display: %.1f us (best of %d)\n", app.keyUs, kTurns);
   std::printf("minimal Qt window key press to repaint: %.1f us (best of %d)\n", minimal.keyUs, kTurns);
   std::printf("app peak memory: %.1f MiB\n", app.peakKiB / 1024.0);
