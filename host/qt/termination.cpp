@@ -1,7 +1,9 @@
 // Termination signals reach the queue through a self-pipe: the handler only
 // writes a byte (the one thing a signal handler may safely do), and a socket
 // notifier in the event loop turns it into the close request.
+#include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,7 +33,14 @@ void Drain() {
   char bytes[16];
   while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  if (g_target && HostIsWindow(g_target)) HostPostMessage(g_target, kMsgClose, 0, 0);
+  if (!g_target || !HostIsWindow(g_target)) return;
+  HostPostMessage(g_target, kMsgClose, 0, 0);
+  // An open Qt menu or dialog (a file dialog, a message box) runs a loop of
+  // its own, and the request would wait until the user answered it, past the
+  // session's patience. Dismissed, each returns as cancelled, and the queue
+  // gets to the request. The count guards against one that will not close.
+  for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+  for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) QApplication::activeModalWidget()->close();
 }
 
 }  // namespace
