@@ -14,6 +14,9 @@ function row(measure, figure, reference, ratio, goal, met) {
 /^app startup to first painted/   { start = num($7) }
 /^minimal Qt window startup/      { minstart = num($8) }
 /^minimal Qt window with a line/  { textstart = num($13) }
+/^on X: app startup to first/     { xstart = num($9) }
+/^on X: minimal Qt window startup/ { xminstart = num($10) }
+/^on X: minimal Qt window with a/ { xtextstart = num($15) }
 /^app key press to repainted/     { key = num($7) }
 /^minimal Qt window key press/    { minkey = num($8) }
 /^interest_mean_rounds:/          { rounds = num($2) }
@@ -43,6 +46,13 @@ END {
   if (start && textstart)
     printf "%-34s %-18s %-28s %-8s\n", "  (beside a window with text)", "", sprintf("one line of text %.1f ms", textstart),
         sprintf("%.2fx", start / textstart)
+  # Not goals either: the same start-up on an X server (Xvfb).
+  if (xstart && xminstart)
+    printf "%-34s %-18s %-28s %-8s\n", "  (on an X server)", sprintf("%.1f ms", xstart),
+        sprintf("minimal Qt window %.1f ms", xminstart), sprintf("%.2fx", xstart / xminstart)
+  if (xstart && xtextstart)
+    printf "%-34s %-18s %-28s %-8s\n", "  (on an X server, beside text)", "",
+        sprintf("one line of text %.1f ms", xtextstart), sprintf("%.2fx", xstart / xtextstart)
   if (key)
     row("key press to repainted display", sprintf("%.3f ms", key / 1e3), sprintf("minimal Qt window %.3f ms", minkey / 1e3),
         minkey ? sprintf("%.1fx", key / minkey) : "", "<= 0.25 ms", key / 1e3 <= 0.25)
