@@ -18,6 +18,9 @@ bench/queens_vs_lua.sh build-release/cli/numbrel-cli 30 | tee -a "$out"
 # Start-up and key presses again on an X server, the display a desktop user
 # has: the offscreen platform opens no display connection, which makes its
 # minimal window cheaper than any window a user sees.
-xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb build-release/bench/bench_app 2>/dev/null |
-  sed 's/^/on X: /' | tee -a "$out"
+# Informative only: without an X server the table is printed all the same.
+if ! xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb build-release/bench/bench_app 2>/dev/null |
+  sed 's/^/on X: /' | tee -a "$out"; then
+  echo "on X: not measured (xvfb-run failed)"
+fi
 awk -f scripts/bench_summary.awk "$out"
