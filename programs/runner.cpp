@@ -317,8 +317,6 @@ inline void Execute(const uint8_t* step) {
   if (step[0] == step::kSto) return Store(step);
   switch (step[0]) {
     case step::kConstant: PushConstant(step); break;
-    case step::kSto: Store(step); break;
-    case step::kRcl: Recall(step); break;
     case step::kLabel: Label(step); break;
     case step::kGosub: Gosub(step); break;
     case step::kGoto: Goto(step); break;
