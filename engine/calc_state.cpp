@@ -327,17 +327,19 @@ void CalcSwapXY() {
   Post(kChangeStack);
 }
 
+// An operation's result in X enables stack lift, as a push does: after
+// 2 ENTER √x the next number goes above the root instead of over it.
 void CalcSetXSaveLastX(double v) {
   E().state.lastX = Slot(0);
   StoreSlot(0, v);
-  CalcSetStatus(kStatusFreshX, true);
+  UpdateStatus(kStatusOverwrite, kStatusFreshX);
   Post(kChangeStack);
 }
 
 void CalcSetXAndLastX(double v, double last) {
   StoreSlot(kLastXLevel, last);
   StoreSlot(0, v);
-  CalcSetStatus(kStatusFreshX, true);
+  UpdateStatus(kStatusOverwrite, kStatusFreshX);
   Post(kChangeStack);
 }
 

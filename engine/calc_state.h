@@ -138,6 +138,8 @@ double CalcPop();
 void CalcRollUp();
 void CalcRollDown();
 void CalcSwapXY();
+// The result of an operation: X <- v with last X saved (or set to last).
+// Both enable stack lift, so the next number or push goes above the result.
 void CalcSetXSaveLastX(double v);
 void CalcSetXAndLastX(double v, double last);
 void CalcSetError();

@@ -1,5 +1,7 @@
 #include "engine/entry_keys.h"
 
+#include <cmath>
+
 #include "engine/calc_state.h"
 #include "engine/entry.h"
 #include "engine/integer_ops.h"
@@ -147,18 +149,27 @@ void RecallKey(int digit) {
     return;
   }
   const double v = CalcGetX();
+  double w;
   switch (op) {
-    case 1: CalcSetLevel(0, reg + v); break;
-    case 2: CalcSetLevel(0, v - reg); break;
-    case 3: CalcSetLevel(0, reg * v); break;
+    case 1: w = reg + v; break;
+    case 2: w = v - reg; break;
+    case 3: w = reg * v; break;
     case 4:
-      if (reg == 0)
+      if (reg == 0) {
         CalcSetError();
-      else
-        CalcSetLevel(0, v / reg);
+        return;
+      }
+      w = v / reg;
       break;
-    default: break;
+    default: return;
   }
+  if (std::isnan(w)) {  // infinity less infinity, zero times infinity
+    CalcSetError();
+    return;
+  }
+  // A result in X, last X unchanged: stack lift is enabled as after any result.
+  CalcSetLevel(0, w);
+  CalcSetStatus(kStatusOverwrite, false);
 }
 
 uint8_t KeyCharToOperation(char16_t c) {

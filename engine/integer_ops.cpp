@@ -34,7 +34,11 @@ uint64_t MulMod(uint64_t a, uint64_t b, uint64_t m) {
 
 void SwitchBase(unsigned base) {
   double x = CalcGetX();
+  // A change of base is a mode, not a result: stack lift stays as it was, so
+  // 5 ENTER HEX 3 still keys 3 over the copy of 5.
+  const bool liftDisabled = CalcTestStatus(kStatusOverwrite);
   CalcSetXSaveLastX(FloorMod(std::trunc(x), WordModulus()));
+  CalcSetStatus(kStatusOverwrite, liftDisabled);
   CalcSetBase(base);
 }
 

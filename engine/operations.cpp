@@ -77,10 +77,23 @@ void RunBinary(int code, const OperationEntry& row) {
   double x = CalcPop();
   double y = CalcGetLevel(0);
   double r = row.binary(x, y);
+  // A NaN is no result (infinity less infinity, zero times infinity): the
+  // operation fails like any other rather than leave it on the stack.
+  if (std::isnan(r)) CalcSetError();
   if (CalcTestStatus(kStatusError))
     CalcPush(x);  // the former top level was duplicated by the pop, so this restores it exactly
   else
     CalcSetXAndLastX(r, x);
+}
+
+// The result of a one-operand class: a NaN (outside the function's domain,
+// or computed from a NaN) is an error and leaves X and last X as they were.
+inline void SetUnaryResult(double r) {
+  if (std::isnan(r)) [[unlikely]] {
+    CalcSetError();
+    return;
+  }
+  CalcSetXSaveLastX(r);
 }
 
 void InstallEngineHandlers(Table& table) {
@@ -186,17 +199,19 @@ int CalcExecute(const uint8_t* step) {
     case kClassUnary:
       if (row.unary) {
         double r = row.unary(CalcGetX());
-        if (!CalcTestStatus(kStatusError)) CalcSetXSaveLastX(r);
+        if (!CalcTestStatus(kStatusError)) SetUnaryResult(r);
       }
       break;
     case kClassPositive:
       if (row.unary) {
         double x = CalcGetX();
-        if (x <= 0) {
+        // ln(1 + x) exists down to x = -1 (and LN1P is there for x near 0);
+        // the logarithms of x need x > 0.
+        if (code == op::kLn1p ? x <= -1 : x <= 0) {
           CalcSetError();
           break;
         }
-        CalcSetXSaveLastX(row.unary(x));
+        SetUnaryResult(row.unary(x));
       }
       break;
     case kClassInverseTrig:
@@ -206,13 +221,13 @@ int CalcExecute(const uint8_t* step) {
           CalcSetError();
           break;
         }
-        CalcSetXSaveLastX(TrigInverseToUnit(code, x, row.unary(x), CalcGetAngleMode()));
+        SetUnaryResult(TrigInverseToUnit(code, x, row.unary(x), CalcGetAngleMode()));
       }
       break;
     case kClassTrig:
       if (row.trig) {
-        double x = CalcGetX();
-        CalcSetXSaveLastX(row.trig(x, CalcGetAngleMode()));
+        double r = row.trig(CalcGetX(), CalcGetAngleMode());
+        if (!CalcTestStatus(kStatusError)) SetUnaryResult(r);  // a tangent's pole is an error
       }
       break;
     case kClassNone:

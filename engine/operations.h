@@ -17,7 +17,7 @@ constexpr uint8_t kDigit0 = 0, kHexA = 10, kHexF = 15, kConstant = 16, kPoint = 
                   kLastX = 30, kStoStep = 31, kRclStep = 32, kStoKey = 33, kRclKey = 34,
                   kLabel = 38, kStop = 43, kError = 45, kClearStack = 61, kCancelShift = 90,
                   kShiftF = 91, kShiftG = 92, kAdd = 93, kSubtract = 94, kMultiply = 95,
-                  kDivide = 96, kPi = 109, kStatsPlus = 155;
+                  kDivide = 96, kLn1p = 101, kPi = 109, kStatsPlus = 155;
 }
 
 enum OperationClass : uint8_t {
@@ -25,9 +25,9 @@ enum OperationClass : uint8_t {
   kClassStep,         // the handler receives the program step
   kClassFlow,         // the handler receives the step and returns where to continue
   kClassUnary,        // X -> f(X), old X to last X, unless the handler set the error
-  kClassPositive,     // as unary, but X <= 0 is an error
+  kClassPositive,     // as unary, but X <= 0 is an error (X <= -1 for ln1p)
   kClassInverseTrig,  // as unary with |X| <= 1 (except arc tangent), result in the angle unit
-  kClassTrig,         // f(X, angle unit)
+  kClassTrig,         // f(X, angle unit), unless the handler set the error
   kClassBinary,       // pops X; f(x, y) replaces Y; x to last X; the stack is restored on error
   kClassNone,         // reserved: does nothing
 };

@@ -25,7 +25,8 @@ double Divide(double x, double y) {
 }
 double Mod(double x, double y) { return FloorMod(y, x); }
 double Power(double x, double y) {
-  if (y < 0 && x != std::floor(x)) {
+  // A negative y needs a whole power; 0 to a negative power is a pole.
+  if ((y < 0 && x != std::floor(x)) || (y == 0 && x < 0)) {
     CalcSetError();
     return 0;
   }
@@ -64,11 +65,16 @@ double FracPart(double x) {
 }
 double ChopKey(double x) { return Chop(x, CalcGetDigits(), CalcGetDisplayFormat()); }
 
+// n! of a whole n as the product, exact as far as doubles are; of any other
+// x, the gamma function: x! = Γ(x + 1), so 0.5! = √π / 2. Negative integers
+// are its poles, and beyond 170 the result overflows.
 double Factorial(double x) {
-  if (x != std::floor(x) || x > 170) {
+  const bool whole = x == std::floor(x);
+  if (x > 170 || (whole && x < 0) || std::isnan(x)) {
     CalcSetError();
     return 0;
   }
+  if (!whole) return std::tgamma(x + 1);
   double product = 1;
   for (double k = 2; k <= x; ++k) product *= k;
   return product;
@@ -93,17 +99,23 @@ void PushRandom() {
 void Percent() {
   double x = CalcGetX();
   double y = CalcGetY();
-  CalcSetXSaveLastX(y * x * 0.01);
+  const double r = y * x * 0.01;
+  if (std::isnan(r)) {  // zero percent of infinity
+    CalcSetError();
+    return;
+  }
+  CalcSetXSaveLastX(r);
 }
 
 void PercentChange() {
   double y = CalcGetY();
-  if (y == 0) {
+  const double r = y == 0 ? NAN : (CalcGetX() - y) / y * 100;
+  if (std::isnan(r)) {
     CalcSetError();
     return;
   }
   double x = CalcPop();
-  CalcSetXAndLastX((x - y) / y * 100, x);
+  CalcSetXAndLastX(r, x);
 }
 
 unsigned long g_random = 1;
@@ -135,7 +147,7 @@ double Chop(double x, uint8_t digits, uint32_t format) {
 }
 
 double CubeRoot(double x) {
-  if (x < 0) return NAN;
+  if (x < 0) return -CubeRoot(-x);  // a negative number has a real cube root
   if (x == 0 || !std::isfinite(x)) return x;
   // One Newton step in extended precision from the library's estimate makes
   // perfect cubes come out exact (27 gives 3, not 3.0000000000000004).

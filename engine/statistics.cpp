@@ -25,6 +25,9 @@ void Accumulate(double sign) {
   CalcSetRegister(kRegCount, CalcGetRegister(kRegCount) + sign);
   if (SumXY()) CalcSetRegister(kRegSumXY, CalcGetRegister(kRegSumXY) + sign * (y * x));
   CalcSetXSaveLastX(CalcGetRegister(kRegCount));
+  // The count in X is for reading: the next x keyed replaces it rather than
+  // lifting it into Y, where the next point's y would be taken from.
+  CalcSetStatus(kStatusOverwrite, true);
 }
 
 void StatsPlus() { Accumulate(1); }
@@ -37,8 +40,13 @@ void Mean() {
     CalcSetError();
     return;
   }
-  CalcSetXSaveLastX(CalcGetRegister(kRegSumX) / n);
-  CalcSetLevel(1, CalcGetRegister(kRegSumY) / n);
+  const double mx = CalcGetRegister(kRegSumX) / n, my = CalcGetRegister(kRegSumY) / n;
+  if (std::isnan(mx) || std::isnan(my)) {  // sums of infinities of both signs
+    CalcSetError();
+    return;
+  }
+  CalcSetXSaveLastX(mx);
+  CalcSetLevel(1, my);
 }
 
 // Sample standard deviation from the sums. Rounding can leave the sum of
@@ -58,6 +66,12 @@ void StandardDeviation() {
   }
   const double sx = Deviation(CalcGetRegister(kRegSumX), CalcGetRegister(kRegSumX2), n);
   const double sy = Deviation(CalcGetRegister(kRegSumY), CalcGetRegister(kRegSumY2), n);
+  // No points (0 / 0) has no deviation: an error, as for one point, rather
+  // than NaN on the stack.
+  if (std::isnan(sx) || std::isnan(sy)) {
+    CalcSetError();
+    return;
+  }
   CalcSetXSaveLastX(sx);
   CalcSetLevel(1, sy);
 }

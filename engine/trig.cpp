@@ -63,7 +63,11 @@ Offset OffsetValues(double u, bool grads) {
   if (a == 0) return {u, 1, u, u == 0 && std::signbit(u) ? -INFINITY : INFINITY};
   if (at45) return {sign * kHalfSqrt2, kHalfSqrt2, sign, sign};
   if (at30) return {sign * 0.5, kHalfSqrt3, sign * kInvSqrt3, sign * kSqrt3};
-  const double r = u * (kPi * (1.0 / (grads ? 200.0 : 180.0)));
+  // pi/180 (pi/200) as a sum of two doubles: the offset in radians is then
+  // rounded once, not three times.
+  const double hi = grads ? 0.015707963267948967 : 0.017453292519943295;
+  const double lo = grads ? -7.754553812077691e-19 : 2.9486522708701687e-19;
+  const double r = std::fma(u, hi, u * lo);
   const double t = std::tan(r);
   return {std::sin(r), std::cos(r), t, 1.0 / t};
 }
@@ -73,23 +77,33 @@ double Evaluate(Fn fn, double x, uint32_t unit) {
     return fn == Fn::kSin ? std::sin(x) : fn == Fn::kCos ? std::cos(x) : std::tan(x);
   }
   if (!std::isfinite(x)) return NAN;
+  // Sine and tangent are odd, cosine even: the angle's magnitude is reduced,
+  // exactly (fmod is exact and each quadrant's offset is a difference of
+  // nearby numbers), so sin(-x) is -sin(x) and a small negative angle keeps
+  // all its digits instead of losing them to a full turn added to it.
+  const bool negative = std::signbit(x);
   int q;
   double u;
-  Reduce(x, unit, &q, &u);
+  Reduce(std::fabs(x), unit, &q, &u);
   const Offset o = OffsetValues(u, unit == kAngleGrads);
+  double v = NAN;
   switch (fn) {
     case Fn::kSin: {
-      const double v[] = {o.sin, o.cos, -o.sin, -o.cos};
-      return v[q];
+      const double values[] = {o.sin, o.cos, -o.sin, -o.cos};
+      v = values[q];
+      break;
     }
     case Fn::kCos: {
-      const double v[] = {o.cos, -o.sin, -o.cos, o.sin};
-      return v[q];
+      const double values[] = {o.cos, -o.sin, -o.cos, o.sin};
+      return values[q];
     }
     case Fn::kTan:
-      return (q == 0 || q == 2) ? o.tan : -o.cot;
+      // An odd number of right angles is a pole: no value, so an error.
+      if ((q == 1 || q == 3) && u == 0) return NAN;
+      v = (q == 0 || q == 2) ? o.tan : -o.cot;
+      break;
   }
-  return NAN;
+  return negative ? -v : v;
 }
 
 // The exact angle (in degrees or grads) of an inverse function at the values
@@ -122,7 +136,7 @@ double Cosh(double x) { return std::cosh(x); }
 double Tanh(double x) { return std::tanh(x); }
 double Asinh(double x) { return std::asinh(x); }
 double Acosh(double x) { return std::acosh(x); }
-double Atanh(double x) { return std::atanh(x); }
+double Atanh(double x) { return std::fabs(x) == 1 ? NAN : std::atanh(x); }  // poles at -1 and 1
 double ToRadians(double x) { return x * kPi / 180; }
 double ToDegrees(double x) { return x / kPi * 180; }
 

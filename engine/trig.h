@@ -1,6 +1,7 @@
 // Trigonometry in radians, degrees and grads. In degrees and grads the angle
-// is reduced exactly to a quadrant first, so sin 180 is exactly 0 and tan 90
-// is an infinity, and multiples of 30 and 45 degrees (50 grads) give their
+// is reduced exactly to a quadrant first, so sin 180 is exactly 0, tan 90 is
+// NaN (a pole, which the operation reports as an error), sin(-x) is exactly
+// -sin(x), and multiples of 30 and 45 degrees (50 grads) give their
 // exact values: sin 30 is 0.5, cos 60 is 0.5, tan 45 is 1.
 #pragma once
 

@@ -143,7 +143,9 @@ TEST_F(IntegerOpsTest, BitwiseOperations) {
     EXPECT_EQ(Binary(c.y, c.x, c.code), c.expected) << c.y << " op" << int(c.code) << " " << c.x;
   }
   CalcReset();
-  EXPECT_TRUE(std::isnan(Binary(std::nan(""), 1, 83)));
+  Binary(std::nan(""), 1, 83);  // no bits to combine: an error, not a NaN on the stack
+  EXPECT_TRUE(CalcTestStatus(kStatusError));
+  EXPECT_EQ(CalcGetLevel(0), 1);
 }
 
 TEST_F(IntegerOpsTest, TwosComplementNegation) {

@@ -102,7 +102,7 @@ TEST_F(ReferenceTest, LogarithmsExponentialsAndRoots) {
       {"expm1", 103, [&] { return LogUniform(-15, 2.8, true); }, [](long double x) { return std::expm1(x); }, 1},
       {"pow10", 104, [&] { return Uniform(-300, 300); }, [](long double x) { return std::pow(10.0L, x); }, 1},
       {"sqrt", 108, [&] { return LogUniform(-300, 300, false); }, [](long double x) { return std::sqrt(x); }, 0.5},
-      {"cbrt", 122, [&] { return LogUniform(-300, 300, false); }, [](long double x) { return std::cbrt(x); }, 1},
+      {"cbrt", 122, [&] { return LogUniform(-300, 300, true); }, [](long double x) { return std::cbrt(x); }, 1},
       {"sinh", 132, [&] { return LogUniform(-10, 2.8, true); }, [](long double x) { return std::sinh(x); }, 2},
       {"cosh", 133, [&] { return Uniform(-700, 700); }, [](long double x) { return std::cosh(x); }, 2},
       {"tanh", 134, [&] { return LogUniform(-10, 1.3, true); }, [](long double x) { return std::tanh(x); }, 2},
@@ -153,6 +153,11 @@ TEST_F(ReferenceTest, TrigonometryInEveryUnit) {
       double worst = Worst(static_cast<uint8_t>(125 + fn), [&] { return Uniform(-3 * u.full, 3 * u.full); },
                            [&](long double x) { return reference(fn, x, u.full); });
       EXPECT_LE(worst, u.bound) << "unit " << u.unit << " fn " << fn;
+      // Small angles of both signs, where a reduction that adds a full turn
+      // to a negative angle would lose most digits.
+      worst = Worst(static_cast<uint8_t>(125 + fn), [&] { return LogUniform(-300, 2, true); },
+                    [&](long double x) { return reference(fn, x, u.full); });
+      EXPECT_LE(worst, u.bound) << "small angles, unit " << u.unit << " fn " << fn;
     }
   }
   unit_ = kAngleRadians;

@@ -37,12 +37,24 @@ TEST_F(ScientificTest, EveryErrorLeavesStackLastXAndRegistersUntouched) {
       {"log of zero", 99, 1, 0, kBaseDecimal},
       {"log of a negative", 99, 1, -3, kBaseDecimal},
       {"ln of zero", 100, 1, 0, kBaseDecimal},
-      {"ln1p of zero", 101, 1, 0, kBaseDecimal},
-      {"ln1p of -0.5", 101, 1, -0.5, kBaseDecimal},
+      {"ln1p of -1", 101, 1, -1, kBaseDecimal},
+      {"ln1p of -2", 101, 1, -2, kBaseDecimal},
       {"inverse of zero", 106, 1, 0, kBaseDecimal},
       {"root of a negative", 108, 1, -4, kBaseDecimal},
-      {"factorial of 2.5", 161, 1, 2.5, kBaseDecimal},
+      {"factorial of -3", 161, 1, -3, kBaseDecimal},
+      {"factorial of 170.5", 161, 1, 170.5, kBaseDecimal},
       {"factorial of 171", 161, 1, 171, kBaseDecimal},
+      {"0 to a negative power", 105, 0, -1, kBaseDecimal},
+      {"arc cosine of 2", 129, 1, 2, kBaseDecimal},
+      {"acosh below 1", 136, 1, 0.5, kBaseDecimal},
+      {"atanh of 1", 137, 1, 1, kBaseDecimal},
+      {"atanh of -1", 137, 1, -1, kBaseDecimal},
+      {"atanh beyond 1", 137, 1, 1.5, kBaseDecimal},
+      {"infinity less infinity", 94, kInf, kInf, kBaseDecimal},
+      {"zero times infinity", 95, 0, kInf, kBaseDecimal},
+      {"a NaN operand", 93, 1, std::nan(""), kBaseDecimal},
+      {"a sine of infinity", 125, 1, kInf, kBaseDecimal},
+      {"zero percent of infinity", 163, kInf, 0, kBaseDecimal},
       {"arc sine of 2", 128, 1, 2, kBaseDecimal},
       {"arc sine of -1.0000001", 128, 1, -1.0000001, kBaseDecimal},
       {"percent change from 0", 162, 0, 5, kBaseDecimal},
@@ -81,7 +93,8 @@ TEST_F(ScientificTest, ArithmeticPowersAndRounding) {
       {"huge mod 3", 98, 1e300, 3, std::fmod(1e300, 3)},
       {"-0.5 mod 360", 98, -0.5, 360, 359.5},
       {"overflow is infinity, not an error", 95, 1e300, 1e300, kInf},
-      {"0 ^ -1", 105, 0, -1, kInf},
+      {"0 ^ 0", 105, 0, 0, 1},
+      {"0 ^ 2", 105, 0, 2, 0},
   };
   for (const Case& c : binary) {
     CalcReset();
@@ -98,26 +111,35 @@ TEST_F(ScientificTest, ArithmeticPowersAndRounding) {
       {"frac -3.7", 114, 0, -3.7, -3.7 + 3},
       {"frac 5.25", 114, 0, 5.25, 0.25},
       {"fact 170", 161, 0, 170, 7.257415615307994e306},
-      {"fact -3", 161, 0, -3, 1},
       {"fact 0", 161, 0, 0, 1},
+      {"fact 0.5 is gamma(1.5)", 161, 0, 0.5, 0.886226925452758},
+      {"fact -0.5 is the root of pi", 161, 0, -0.5, 1.772453850905516},
       {"fact 10", 161, 0, 10, 3628800},
       {"cbrt 27", 122, 0, 27, 3},
       {"cbrt 1000", 122, 0, 1000, 10},
       {"cbrt 1e300", 122, 0, 1e300, 1e100},
+      {"cbrt -8", 122, 0, -8, -2},
+      {"cbrt -1000", 122, 0, -1000, -10},
       {"pow10 3", 104, 0, 3, 1000},
       {"sq 1e200", 107, 0, 1e200, kInf},
       {"abs -2", 97, 0, -2, 2},
       {"inv 4", 106, 0, 4, 0.25},
       {"sqrt 2", 108, 0, 2, std::sqrt(2.0)},
       {"ln1p 1e-20", 101, 0, 1e-20, 1e-20},
+      {"ln1p 0", 101, 0, 0, 0},
+      {"ln1p -0.5", 101, 0, -0.5, -0.6931471805599453},
+      {"ln1p -1e-20", 101, 0, -1e-20, -1e-20},
       {"expm1 1e-20", 103, 0, 1e-20, 1e-20},
   };
   for (const Case& c : unary) {
     CalcReset();
     EXPECT_EQ(Unary(c.x, c.code), c.expected) << c.what;
     EXPECT_EQ(CalcGetLevel(kLastXLevel), c.x) << c.what;
+    EXPECT_FALSE(CalcTestStatus(kStatusError)) << c.what;
   }
-  EXPECT_TRUE(std::isnan(Unary(-8, 122)));  // cube root of a negative
+  // The library's gamma function is within a few ulp elsewhere.
+  CalcReset();
+  EXPECT_NEAR(Unary(3.5, 161), 11.631728396567448, 4e-15);
 }
 
 TEST_F(ScientificTest, ChopRoundsToTheDisplayDigits) {
@@ -159,10 +181,9 @@ TEST_F(ScientificTest, TrigQuadrantsAreExactInEveryUnit) {
       {kAngleDegrees, 125, 180, 0},     {kAngleDegrees, 125, 90, 1},    {kAngleDegrees, 125, 270, -1},
       {kAngleDegrees, 125, -90, -1},    {kAngleDegrees, 125, 360, 0},   {kAngleDegrees, 125, 720, 0},
       {kAngleDegrees, 126, 90, 0},      {kAngleDegrees, 126, 180, -1},  {kAngleDegrees, 126, 270, 0},
-      {kAngleDegrees, 126, -360, 1},    {kAngleDegrees, 127, 90, -kInf},
-      {kAngleDegrees, 127, 180, 0},     {kAngleDegrees, 127, 270, -kInf}, 
+      {kAngleDegrees, 126, -360, 1},    {kAngleDegrees, 127, 180, 0},   {kAngleDegrees, 127, -180, 0},
       {kAngleGrads, 125, 100, 1},       {kAngleGrads, 125, 200, 0},     {kAngleGrads, 126, 100, 0},
-      {kAngleGrads, 126, 400, 1},       {kAngleGrads, 127, 100, -kInf},
+      {kAngleGrads, 126, 400, 1},       {kAngleGrads, 125, -100, -1},
       {kAngleRadians, 125, 0, 0},       {kAngleRadians, 126, 0, 1},
   };
   for (const Case& c : cases) {
@@ -183,8 +204,72 @@ TEST_F(ScientificTest, TrigQuadrantsAreExactInEveryUnit) {
     CalcSetAngleMode(c.unit);
     EXPECT_NEAR(Unary(c.x, c.code), c.expected, 2.3e-16) << c.x;
   }
+
+  // An odd number of right angles is the tangent's pole: an error, as a
+  // division by zero is, with X and last X kept.
+  struct Pole {
+    uint32_t unit;
+    double x;
+  };
+  for (Pole c : {Pole{kAngleDegrees, 90}, {kAngleDegrees, -90}, {kAngleDegrees, 270}, {kAngleDegrees, 450},
+                 {kAngleDegrees, -630}, {kAngleGrads, 100}, {kAngleGrads, 300}, {kAngleGrads, -100}}) {
+    CalcReset();
+    CalcSetAngleMode(c.unit);
+    CalcPush(c.x);
+    CalcSetXSaveLastX(c.x);
+    Execute(127);
+    EXPECT_TRUE(CalcTestStatus(kStatusError)) << "unit " << c.unit << " tan " << c.x;
+    EXPECT_EQ(CalcGetLevel(0), c.x);
+    EXPECT_EQ(CalcGetLevel(kLastXLevel), c.x);
+  }
+  // In radians no double is exactly a pole: the library's value stays.
   CalcReset();
-  EXPECT_TRUE(std::isnan(Unary(kInf, 125)));
+  CalcSetAngleMode(kAngleRadians);
+  EXPECT_EQ(Unary(std::numbers::pi / 2, 127), std::tan(std::numbers::pi / 2));
+  EXPECT_FALSE(CalcTestStatus(kStatusError));
+}
+
+// A negative angle is reduced as exactly as a positive one: sine and tangent
+// are odd, bit for bit, and a tiny angle keeps its digits.
+TEST_F(ScientificTest, NegativeAnglesKeepTheirPrecision) {
+  struct Case {
+    uint32_t unit;
+    uint8_t code;
+    double x, expected;  // the correctly rounded value of f(x)
+  };
+  const Case exact[] = {
+      {kAngleDegrees, 125, -1e-10, -1.7453292519943296e-12},
+      {kAngleDegrees, 125, -1e-300, -1.7453292519943295e-302},
+      {kAngleDegrees, 127, -1e-10, -1.7453292519943296e-12},
+      {kAngleDegrees, 126, -1e-10, 1},
+      {kAngleDegrees, 125, -30, -0.5},
+      {kAngleDegrees, 126, -90, 0},
+      {kAngleDegrees, 125, -360, 0},
+  };
+  for (const Case& c : exact) {
+    CalcReset();
+    CalcSetAngleMode(c.unit);
+    EXPECT_EQ(Unary(c.x, c.code), c.expected) << "unit " << c.unit << " code " << int(c.code) << " x " << c.x;
+  }
+  // sin(-x) = -sin(x) and tan(-x) = -tan(x) exactly, cos(-x) = cos(x), over
+  // angles of every size; and -5.32564 grads within an ulp of the truth.
+  for (uint32_t unit : {kAngleDegrees, kAngleGrads}) {
+    for (double x : {1e-200, 1e-10, 0.3, 5.32564, 44.999, 89.99999, 123.456, 271.5, 359.9999, 1e6 + 0.25, 1e15}) {
+      for (uint8_t code : {125, 126, 127}) {
+        CalcReset();
+        CalcSetAngleMode(unit);
+        const double positive = Unary(x, code);
+        CalcReset();
+        CalcSetAngleMode(unit);
+        const double negative = Unary(-x, code);
+        EXPECT_EQ(negative, code == 126 ? positive : -positive) << "unit " << unit << " code " << int(code) << " x " << x;
+      }
+    }
+  }
+  const double truth = -0.0835574199502154;
+  CalcReset();
+  CalcSetAngleMode(kAngleGrads);
+  EXPECT_LE(std::fabs(Unary(-5.32564, 125) - truth), std::nextafter(-truth, 1.0) - -truth);
 }
 
 // The angles users check by hand come out exact, so a program comparing the
@@ -227,9 +312,6 @@ TEST_F(ScientificTest, InverseTrigAndAtan2FollowTheUnit) {
   CalcSetAngleMode(kAngleDegrees);
   EXPECT_EQ(Unary(0, 129), 90);  // acos 0
   EXPECT_EQ(Unary(1, 129), 0);
-  CalcReset();
-  EXPECT_TRUE(std::isnan(Unary(2, 129)));  // acos 2: NaN, not an error
-  EXPECT_FALSE(CalcTestStatus(kStatusError));
 
   CalcReset();
   CalcSetAngleMode(kAngleGrads);
@@ -244,10 +326,6 @@ TEST_F(ScientificTest, InverseTrigAndAtan2FollowTheUnit) {
   CalcSetAngleMode(kAngleRadians);
   EXPECT_DOUBLE_EQ(Binary(-1, 0, 131), -std::numbers::pi / 2);
 
-  CalcReset();
-  EXPECT_EQ(Unary(1, 137), kInf);  // atanh 1
-  EXPECT_TRUE(std::isnan(Unary(0.5, 136)));  // acosh below 1
-  EXPECT_FALSE(CalcTestStatus(kStatusError));
   CalcReset();
   EXPECT_DOUBLE_EQ(Unary(180, 123), std::numbers::pi);
   EXPECT_DOUBLE_EQ(Unary(std::numbers::pi, 124), 180);

@@ -51,9 +51,10 @@ TEST_F(StatisticsTest, ErrorsAndEdges) {
   EXPECT_EQ(CalcGetLevel(0), 5);
   CalcPressKey(kClear);  // clears the error only
 
-  CalcPressKey(kStd);  // n = 0: NaN, no error
-  EXPECT_FALSE(CalcTestStatus(kStatusError));
-  EXPECT_TRUE(std::isnan(CalcGetLevel(0)));
+  CalcPressKey(kStd);  // n = 0: no deviation, an error rather than NaN on the stack
+  EXPECT_TRUE(CalcTestStatus(kStatusError));
+  EXPECT_EQ(CalcGetLevel(0), 5);
+  EXPECT_EQ(CalcGetLevel(kLastXLevel), 0);
 
   // Equal values whose sums round below an exact cancellation still give a
   // deviation of 0, not NaN (0.7 five times and 2.3 seven times do).
