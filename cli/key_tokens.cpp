@@ -130,6 +130,13 @@ bool PressKeyToken(const std::string& token, const KeyToken& keys, std::string* 
     const int radix = Radix(base);
     bool exponent = false;
     for (uint8_t k : keys.keys) {
+      if (k == kEex && base != kBaseDecimal) {
+        // EEX does nothing in these bases: the exponent's digits would be
+        // keyed onto the number (1e5 would become hexadecimal 15).
+        *error = Quote(token) + " is not a number in " + BaseName(base) + ": it has no exponent" +
+                 (base == kBaseHex ? " (the digit E is written in capitals: 1E5)" : "");
+        return false;
+      }
       if (k == kEex) exponent = true;
       if (k < 16 && !exponent && k >= radix) {
         *error = Quote(token) + " is not a number in " + BaseName(base) + ": " +

@@ -14,6 +14,7 @@
 #include "cli/key_tokens.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
+#include "engine/operations.h"
 #include "host/sys/atomic_file.h"
 #include "host/sys/utf8.h"
 #include "platform/alerts.h"
@@ -47,7 +48,10 @@ const char kRunHelp[] =
     "\n"
     "PROMPT takes the next value of --input, else reads a line from standard input\n"
     "(the prompt text is shown on standard error; an empty line keeps X; end of\n"
-    "input or Ctrl-C cancels). SHOW prints its text on standard error; PAUSE prints\n"
+    "input or Ctrl-C cancels). An answer is a number, keyed as on the Input\n"
+    "dialog: PROMPT's answer replaces X and last X stays. In hexadecimal, octal and\n"
+    "binary a minus sign is left out (with a warning), as the dialog keys negative\n"
+    "numbers in decimal only. SHOW prints its text on standard error; PAUSE prints\n"
     "the X line there and waits two seconds unless --no-pause. Ctrl-C stops the\n"
     "program (also with --no); the state is saved as for any stop.\n"
     "The program must have been validated ('numbrel-cli validate FILE').\n"
@@ -188,9 +192,22 @@ bool Prompt(void* context, const std::u16string& text, bool) {
     }
   }
   if (value.empty()) return true;  // Enter without keying
+  // The answer is keyed as on the Input dialog's keys, which type a number
+  // and nothing else: its CHS changes the sign of the number being keyed in
+  // decimal only, so in another base a minus sign is left out rather than
+  // pressed as CHS, which would finish the entry, lift it and overwrite last X.
+  if (value[0] == '-' && CalcGetBase() != kBaseDecimal) {
+    s->c->err << "numbrel-cli: the minus sign of '" << TextExcerpt(value)
+              << "' is left out: a negative number is keyed in decimal only\n";
+    value.erase(0, 1);
+  }
   KeyToken keys;
   std::string error;
-  if (!ReadKeyToken(value, &keys, &error) && error.rfind("unknown key token", 0) == 0) {
+  const bool read = ReadKeyToken(value, &keys, &error);
+  // A single digit reads as its key's keyword; it is a number all the same,
+  // and is checked against the base as one.
+  if (read && keys.keys.size() == 1 && (keys.keys[0] < 16 || keys.keys[0] == op::kPoint)) keys.number = true;
+  if ((!read && error.rfind("unknown key token", 0) == 0) || (read && !keys.number)) {
     s->c->err << "numbrel-cli: not a number: '" << TextExcerpt(value) << "'; the prompt is cancelled\n";
     return false;
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,59 @@ TEST_F(TextCommandsTest, ImportWritesTheFunctionSetAndExportGivesTheTextBack) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Cli({"export", out_ + "/double.pdb"}).out.substr(0, 15), "program Sample\n");
   EXPECT_EQ(Cli({"import", text, "--output", out_ + "/double.pdb"}).status, 1);
+}
+
+// A PROMPT answer from --input is keyed as the Input dialog keys it: it
+// replaces X and leaves last X alone, in every base; a minus sign the dialog
+// cannot key (its CHS works in decimal only) is left out with a warning,
+// never pressed as the CHS operation.
+TEST_F(TextCommandsTest, PromptAnswersAreNumbersKeyedAsOnTheInputDialog) {
+  const std::string text = Write("ask.nbr",
+                                 "program Ask\n"
+                                 "label  DEC\n=3\n=7\nprompt Value?\nreturn\n"
+                                 "label  HEX\n=3\nhex\nprompt Value?\nreturn\n");
+  const std::string made = out_ + "/ask.pdb";
+  ASSERT_EQ(Cli({"import", text, "-o", made}).status, 0);
+  struct Case {
+    const char* label;
+    const char* answer;
+    double x, y, lastX;
+    const char* warning;  // what standard error holds, or part of it
+  };
+  const Case cases[] = {
+      {"DEC", "-5", -5, 3, 0, ""},
+      {"DEC", "2.5e-3", 0.0025, 3, 0, ""},
+      {"DEC", "4", 4, 3, 0, ""},
+      {"HEX", "-5", 5, 0, 3, "the minus sign of '-5' is left out"},
+      {"HEX", "1F", 31, 0, 3, ""},
+      {"HEX", "9", 9, 0, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.answer);
+    Result r = Cli({"run", made, "--json", "--label", c.label, "--input", c.answer});
+    ASSERT_EQ(RunState(r.out), "ready") << r.err;
+    const std::vector<double> stack = Stack(r.out);
+    EXPECT_EQ(stack[0], c.x);
+    EXPECT_EQ(stack[1], c.y);
+    const size_t at = r.out.find("\"lastx\":");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::stod(r.out.substr(at + 8)), c.lastX);
+    if (*c.warning)
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    else
+      EXPECT_EQ(r.err, "");
+  }
+  // What is no number in the base is refused and the prompt cancelled:
+  // a key word, an exponent in hexadecimal (1e5 would key 15), a digit of
+  // another base.
+  for (auto [label, answer, message] :
+       {std::tuple{"DEC", "sin", "not a number: 'sin'"}, {"HEX", "1e5", "'1e5' is not a number in hexadecimal"},
+        {"DEC", "F", "'F' is not a number in decimal"}, {"DEC", "pi", "not a number: 'pi'"}}) {
+    SCOPED_TRACE(answer);
+    Result r = Cli({"run", made, "--json", "--label", label, "--input", answer});
+    EXPECT_EQ(RunState(r.out), "error");
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(TextCommandsTest, WrongTextsWriteNothing) {
