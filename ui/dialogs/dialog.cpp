@@ -248,7 +248,7 @@ void RunLoop(RunState* st) {
     if (verdict == ModalLoop::Verdict::kHeld) continue;
     if (verdict == ModalLoop::Verdict::kEnd) {
       st->ended = true;
-      st->code = 2;
+      st->code = 2;  // as cancelled
       return;
     }
     // Modal: input meant for any other window is dropped.

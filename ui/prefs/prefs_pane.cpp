@@ -389,7 +389,8 @@ uint16_t runPreferences(Widget* pane) {
       HostPostQuit(static_cast<int32_t>(m.word));
       return 0;
     }
-    if (m.type == kMsgCommand && (m.word & 0xFFFF) == kHostCommandDone && !Inside(m.window, window)) {
+    // The bar's OK: command 1 for the main window, the pane's parent.
+    if (m.type == kMsgCommand && (m.word & 0xFFFF) == kHostCommandDone && m.window == HostParent(window)) {
       Confirm(p);
       continue;
     }
