@@ -39,6 +39,7 @@
 #include "ui/skin/colour_scheme.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/widgets/geometry.h"
+#include "ui/widgets/modal_loop.h"
 #include "ui/widgets/widget_factory.h"
 
 namespace {
@@ -148,12 +149,30 @@ void CloseForms() {
   while (g.mainPane && g.mainPane->childCount > 0) DiscardForm(g.mainPane->children[0]);
 }
 
+// After a modal form or dialog the form on screen puts up its own bar and OK
+// again (the preferences, when About was over them), rather than whatever
+// showed before it opened.
+void ShowFormBar() {
+  const HostWindow top = g.preferences && HostIsWindow(g.preferences) ? g.preferences : CurrentFormWindow();
+  if (!top) return;
+  g.doneWanted = false;  // the form asks for it
+  HostSendMessage(top, kEvFormOpened, 1, 0);
+  ApplyDoneButton();
+}
+
 // ---- Commands ----
+
+// What a dialog or the preferences let through to the router while they run:
+// these open nothing over them twice and close nothing under them.
+bool AnsweredAtOnce(uint32_t command) {
+  return command == kCmdAbout || command == kCmdPreferencesForm || command == kCmdHelp || command == kCmdQuit;
+}
 
 void RunPreferences() {
   // The preferences run modally over the current form until confirmed or
-  // cancelled; their key while they show does not open them again.
-  if (g.preferences && HostIsWindow(g.preferences)) return;
+  // cancelled. Asked for while they, a dialog or a list run, they raise that
+  // one instead of opening over it.
+  if (ModalLoopRaise()) return;
   Status status = ERR_NONE;
   Widget* form = buildForm(g.mainPane, kFormPreferences, &status);
   if (!form || status != ERR_NONE || (form->flags & kWidgetFailed)) {
@@ -163,25 +182,32 @@ void RunPreferences() {
   }
   const HostWindow window = form->ops->nativeWindow(form);
   g.preferences = window;
-  const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
   runPreferences(form);
   // Gone already when the application is quitting.
   if (HostIsWindow(window)) DiscardForm(form);
   g.preferences = nullptr;
-  if (previousBar) SetMenuBar(previousBar);
+  ShowFormBar();
   if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
 
 void RunAbout() {
+  // A second About raises the first; so does any other dialog or list that
+  // runs. Over the preferences it opens (their bar offers it).
+  if (const HostWindow modal = ModalLoopWindow(); modal && modal != g.preferences) {
+    ModalLoopRaise();
+    return;
+  }
   Status status = ERR_NONE;
   const Rect screen = FromDeviceRect(HostRect{0, 0, kScreenWidth, kScreenHeight});
   DialogPane* pane = newDialogPane(kDialogAbout, &screen, &status);
   if (!pane) return;
-  const uint16_t previousBar = MenuBarCurrent(AppMainWindow());
   if (status == ERR_NONE) DialogRun(kDialogAbout, AppMainWindow(), pane);
   pane->ops->destroy(pane, 1);
-  if (previousBar) SetMenuBar(previousBar);
-  if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
+  ShowFormBar();
+  // The dialog gave the focus back to where it was; the form takes it when
+  // that was the bar.
+  if (!g.preferences)
+    if (HostWindow current = CurrentFormWindow()) HostSetFocus(current);
 }
 
 int Router(void*, int, uint32_t command) {
@@ -230,6 +256,16 @@ uint32_t MainHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
       HostPostQuit(0);
       return 1;
     case kEvActivate:
+      // The desktop gives the main window back while a dialog or list runs
+      // over it (a click on its bar): that one keeps the keys and the bar.
+      if (const HostWindow modal = ModalLoopWindow(); modal && modal != g.preferences) {
+        if (event.word & 0xFFFF) ModalLoopRaise();
+        return 1;
+      }
+      if (g.preferences) {
+        HostSendMessage(g.preferences, kEvFormOpened, event.word, event.lparam);
+        return 1;
+      }
       SendToForms(kEvFormOpened, event.word, event.lparam);
       return 1;
     case kEvSettingChange:
@@ -312,6 +348,7 @@ void AppInstallHooks() {
   InstallDesktopAlerts();
   AlertSetOwnerQuery([]() -> void* { return CurrentFormWindow(); });
   DialogSetShellHooks({SetMenuBar, SetDoneButton});
+  ModalLoopSetAnsweredAtOnce(AnsweredAtOnce);
   MenuBarSetCommandKeys(kAccelerators, std::size(kAccelerators));
   ViewMenuInstall();
   CalcPaneHooks pane;
@@ -333,6 +370,7 @@ void AppInstallHooks() {
   StackViewHooks stackView;
   stackView.openForm = OpenForm;
   stackView.setDoneButton = SetDoneButton;
+  stackView.setMenuBar = SetMenuBar;
   StackViewSetHooks(stackView);
   StackViewInstall();
   PrefsPaneHooks prefs;
@@ -466,7 +504,6 @@ void SwitchForm(uint16_t formId) {
     }
     case kFormStack:
       form = buildForm(g.mainPane, kFormStack, &status);
-      if (form && status == ERR_NONE) SetMenuBar(129);  // Tools: About
       break;
     case kFormProgramList:
       form = buildForm(g.mainPane, kFormProgramList, &status);

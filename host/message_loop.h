@@ -77,6 +77,11 @@ void HostPostQuit(int32_t code);
 bool HostTranslateMessage(const HostMessage& message);
 // Hands the message to its window's handler.
 uintptr_t HostDispatchMessage(const HostMessage& message);
+// Puts a message a loop has taken back at the front of the queue, the
+// desktop's input it carries included, so that the loop outside takes it
+// next: a nested loop that ends for a message it must not handle itself
+// leaves it to the loop it returns to.
+void HostRequeueMessage(const HostMessage& message);
 
 // Accelerators: key chords that become command messages (kMsgCommand with
 // notice 1) for a target window, before any window sees the key.
@@ -91,6 +96,8 @@ inline constexpr HostAccelerator kAppAccelerators[] = {{kModControl, 'Q', 2000}}
 void HostSetAccelerators(HostWindow target, const HostAccelerator* table, size_t count);
 // Sends the command and returns true when the message is an accelerator.
 bool HostTranslateAccelerator(const HostMessage& message);
+// Whether HostTranslateAccelerator would take the message, without sending.
+bool HostIsAccelerator(const HostMessage& message);
 // What every loop, the main one and nested ones alike, does with a message it
 // does not keep for itself: accelerators, then translation, then dispatch.
 void HostProcessMessage(const HostMessage& message);

@@ -127,7 +127,8 @@ void HostStart();
 uint32_t HostRegisterClass(const char16_t* name, HostWindowProc proc, int32_t extraBytes, bool background);
 
 // Creates a window: a child of parent when style has kStyleChild and parent is
-// given, else a top-level window (owned by parent when given). Position and
+// given, else a top-level window (owned by parent when given: the desktop
+// keeps it above its owner's window whichever of the two is clicked). Position and
 // size are device pixels in the parent's client area (the screen for a
 // top-level window); kHostDefault lets the system choose. Sends kMsgCreate
 // and, when that returns (uintptr_t)-1, destroys the window again and fails.
@@ -159,7 +160,14 @@ bool HostIsVisible(HostWindow window);  // shown itself (ancestors not considere
 // A top-level window's position is its client area's on the screen, as
 // HostWindowRect reports it (below the command bar of a window that has one).
 bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
+// Raises the window above its siblings; a top-level window is also made the
+// active one, so it takes the keys.
 void HostBringToFront(HostWindow window);
+// A modal top-level window: while it shows, every other window of the
+// application takes no desktop input (a click on one gives the modal window
+// the focus back, and the desktop keeps it above the window it belongs to).
+// Set before the window first shows.
+bool HostSetWindowModal(HostWindow window, bool modal);
 // The window's rectangle in screen pixels (device pixels: the screen divided
 // by the zoom); for a window with a command bar, its client area below the
 // bar. A top-level window the user moved on the desktop reports where it now

@@ -402,23 +402,40 @@ uintptr_t HostDispatchMessage(const HostMessage& message) {
   return result;
 }
 
+void HostRequeueMessage(const HostMessage& message) {
+  Q().messages.push_front(message);
+  // A timer's message back in the queue is its one waiting message.
+  if (message.type == kMsgTimer)
+    if (TimerEntry* t = FindTimer(message.window, message.word)) t->queued = true;
+}
+
 void HostSetAccelerators(HostWindow target, const HostAccelerator* table, size_t count) {
   Q().acceleratorTarget = target;
   Q().accelerators.assign(table, table + (table ? count : 0));
 }
 
-bool HostTranslateAccelerator(const HostMessage& message) {
-  if (message.type != kMsgKeyDown || !Find(Q().acceleratorTarget)) return false;
+namespace {
+
+const HostAccelerator* AcceleratorFor(const HostMessage& message) {
+  if (message.type != kMsgKeyDown || !Find(Q().acceleratorTarget)) return nullptr;
   const uint32_t held = message.modifiers & (kModShift | kModControl | kModAlt);
-  for (const HostAccelerator& a : Q().accelerators) {
-    if (a.key == message.word && a.modifiers == held) {
-      DropInput(message.input);
-      HostSendMessage(Q().acceleratorTarget, kMsgCommand, a.command | 1u << 16, 0);
-      return true;
-    }
-  }
-  return false;
+  for (const HostAccelerator& a : Q().accelerators)
+    if (a.key == message.word && a.modifiers == held) return &a;
+  return nullptr;
 }
+
+}  // namespace
+
+bool HostTranslateAccelerator(const HostMessage& message) {
+  const HostAccelerator* a = AcceleratorFor(message);
+  if (!a) return false;
+  const uint16_t command = a->command;
+  DropInput(message.input);
+  HostSendMessage(Q().acceleratorTarget, kMsgCommand, command | 1u << 16, 0);
+  return true;
+}
+
+bool HostIsAccelerator(const HostMessage& message) { return AcceleratorFor(message) != nullptr; }
 
 void HostProcessMessage(const HostMessage& message) {
   if (HostTranslateAccelerator(message)) return;

@@ -372,10 +372,12 @@ HostWindow HostCreateWindow(const char16_t* className, const char16_t* caption, 
   }
   if (!r->widget) return Fail(kHostErrorNoMemory);
   if (!child) {
-    Qt::WindowFlags flags = Qt::Window;
+    // An owned window is a dialog to the desktop: a window manager keeps it
+    // above its owner only when it is transient for it, which Qt says for
+    // dialogs, not for plain windows.
+    Qt::WindowFlags flags = parentWidget ? Qt::Dialog : Qt::Window;
     // A pop-up without a caption draws its own frame, if any.
     if ((style & kStylePopup) && (style & kStyleCaption) != kStyleCaption) flags |= Qt::FramelessWindowHint;
-    // Owned top-level windows stay above their owner.
     if (parentWidget)
       r->widget->setParent(parentWidget, flags);
     else if (flags != Qt::Window)
@@ -566,7 +568,27 @@ bool HostMoveWindow(HostWindow window, int32_t x, int32_t y, int32_t width, int3
 
 void HostBringToFront(HostWindow window) {
   WindowRecord* r = Find(window);
-  if (r && r->widget) OuterWidget(r)->raise();
+  if (!r || !r->widget) return;
+  QWidget* outer = OuterWidget(r);
+  if (!outer->isWindow()) {
+    outer->raise();
+    return;
+  }
+  // The offscreen platform (tests, tools) has no stacking order.
+  if (QGuiApplication::platformName() != QStringLiteral("offscreen")) outer->raise();
+  if (outer->isVisible()) outer->activateWindow();
+}
+
+bool HostSetWindowModal(HostWindow window, bool modal) {
+  WindowRecord* r = Live(window);
+  if (!r || !r->widget || ((r->style & kStyleChild) && r->parent)) {
+    if (r) HostSetLastError(kHostErrorInvalidParameter);
+    return false;
+  }
+  // Application-modal rather than modal to the owner: the loop that runs it
+  // takes no input for any other window either.
+  OuterWidget(r)->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  return true;
 }
 
 bool HostWindowRect(HostWindow window, HostRect* rect) {

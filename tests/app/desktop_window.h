@@ -12,3 +12,15 @@ struct DesktopWindowGeometry {
 DesktopWindowGeometry MainDesktopWindow();
 // The height of the primary screen's available area, in screen pixels.
 int ScreenAvailableHeight();
+
+// How the desktop stacks the visible top-level window titled title.
+struct DesktopStacking {
+  bool found = false;
+  bool aboveOwner = false;  // a dialog transient for the window titled owner: kept above it
+  bool modal = false;       // the other windows take no input while it shows
+};
+DesktopStacking DesktopWindowStacking(const char16_t* title, const char16_t* owner);
+
+// A key pressed and released as the desktop delivers it, to the widget with
+// the keyboard focus; qtKey is Qt's code (the upper-case letter for letters).
+bool PressDesktopKey(int qtKey, bool control);

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/draw_surface.h"
+#include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "host/qt/host_internal.h"
 #include "host/window.h"
@@ -403,6 +405,53 @@ TEST_F(WindowsTest, CloseRequestsDestroyTheWindowByDefault) {
   HostPostMessage(w, kMsgClose, 0, 0);
   HostPumpMessages();
   EXPECT_FALSE(HostIsWindow(w));
+}
+
+TEST_F(WindowsTest, OwnedWindowsStayAboveTheirOwnerAndAModalOneTakesAllInput) {
+  HostWindow owner = Top(240, 200);
+  // With a command bar, as the main window has one: the desktop window is the frame.
+  const HostBarButton ok[] = {{HostBarButtonKind::kText, 5, u"Go", nullptr, 0, false, nullptr, 0}};
+  ASSERT_TRUE(HostMenuBarSet(owner, 1, ok, std::size(ok)));
+  HostWindow box = HostCreateWindow(u"TestRecorder", u"Box", kStylePopup, 30, 40, 100, 60, owner, 0, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(HostSetWindowModal(box, true));
+  HostShowWindow(box, true);
+  QWidget* boxWidget = hostqt::Find(box)->widget;
+  QWidget* ownerWindow = hostqt::OuterWidget(hostqt::Find(owner));
+  ASSERT_TRUE(boxWidget->windowHandle());
+  // Window managers keep a dialog transient for a window above it.
+  EXPECT_EQ(boxWidget->windowType(), Qt::Dialog);
+  EXPECT_EQ(boxWidget->windowHandle()->transientParent(), ownerWindow->windowHandle());
+  EXPECT_EQ(QApplication::activeModalWidget(), boxWidget);
+  HostDestroyWindow(box);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Only top-level windows are modal ones.
+  HostWindow child = Child(owner, 3, 0, 0);
+  EXPECT_FALSE(HostSetWindowModal(child, true));
+}
+
+TEST_F(WindowsTest, ARequeuedMessageComesNextAndAcceleratorsAreKnownWithoutBeingSent) {
+  HostWindow w = Top();
+  HostPumpMessages();
+  Log().clear();
+  HostPostMessage(w, kMsgUser, 1, 0);
+  HostPostMessage(w, kMsgUser, 2, 0);
+  HostMessage first;
+  ASSERT_TRUE(HostGetMessage(&first));
+  ASSERT_EQ(first.word, 1u);
+  HostRequeueMessage(first);
+  HostMessage m;
+  ASSERT_TRUE(HostPeekMessage(&m, true));
+  EXPECT_EQ(m.word, 1u);
+  ASSERT_TRUE(HostPeekMessage(&m, true));
+  EXPECT_EQ(m.word, 2u);
+
+  HostSetAccelerators(w, kAppAccelerators, std::size(kAppAccelerators));
+  EXPECT_TRUE(HostIsAccelerator(HostMessage{w, kMsgKeyDown, 'Q', kModControl, kModControl, 0x11, 0}));
+  EXPECT_FALSE(HostIsAccelerator(HostMessage{w, kMsgKeyDown, 'Q', 0, 0, 'q', 0}));
+  EXPECT_FALSE(HostIsAccelerator(HostMessage{w, kMsgKeyUp, 'Q', kModControl, kModControl, 0, 0}));
+  HostSetAccelerators(nullptr, nullptr, 0);
+  EXPECT_TRUE(TypesFor(w).empty()) << "nothing was sent";
 }
 
 }  // namespace

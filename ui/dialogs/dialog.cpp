@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialog_layout.h"
 #include "ui/tables/image_map.h"
 #include "ui/widgets/class_registry.h"
+#include "ui/widgets/modal_loop.h"
 #include "ui/widgets/widget.h"
 #include "ui/widgets/window_handlers.h"
 
@@ -232,12 +233,22 @@ void PaintAtOnce(HostWindow child, void*) {
 }
 
 void RunLoop(RunState* st) {
+  // Commands for the form under the dialog wait until it has closed; a
+  // request to close the main window cancels the dialog first.
+  ModalLoop loop(st->frame, ModalLoop::Kind::kDialog);
   HostMessage m{};
   while (!st->ended) {
     if (!HostGetMessage(&m)) {
       HostPostQuit(static_cast<int32_t>(m.word));
       st->ended = true;
       st->code = kDialogQuit;
+      return;
+    }
+    const ModalLoop::Verdict verdict = loop.screen(m);
+    if (verdict == ModalLoop::Verdict::kHeld) continue;
+    if (verdict == ModalLoop::Verdict::kEnd) {
+      st->ended = true;
+      st->code = 2;  // as cancelled
       return;
     }
     // Modal: input meant for any other window is dropped.
@@ -363,6 +374,8 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
   }
 
   M().running.push_back(&st);
+  // Above the window it belongs to, which takes no clicks or keys meanwhile.
+  HostSetWindowModal(st.frame, true);
   HostShowWindow(st.frame, true);
   st.paneLive = true;
   HostSendMessage(st.dialog, kMsgInitDialog, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "host/draw_surface.h"
 #include "host/message_loop.h"
+#include "ui/widgets/modal_loop.h"
 #include "ui/widgets/widget_events.h"
 
 namespace {
@@ -25,6 +26,8 @@ int32_t PopupRun(HostWindow popup) {
   HostBringToFront(popup);
   HostShowWindow(popup, true);
   PaintTree(popup, nullptr);
+  // A command or shortcut meant for the form under it dismisses it first.
+  ModalLoop loop(popup, ModalLoop::Kind::kPopup);
   HostMessage m{};
   for (;;) {
     if (!HostGetMessage(&m)) {
@@ -33,6 +36,7 @@ int32_t PopupRun(HostWindow popup) {
     }
     if (m.type == kEvPopupEnd && m.window == popup) return static_cast<int32_t>(m.word);
     if (m.type == kMsgPenDown && PenOutside(m, popup)) return kPopupDismissed;
+    if (loop.screen(m) == ModalLoop::Verdict::kEnd) return kPopupDismissed;
     HostProcessMessage(m);
     // A pop-up closed under the loop cannot end it any more.
     if (!HostIsWindow(popup)) return kPopupDismissed;

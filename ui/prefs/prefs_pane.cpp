@@ -7,6 +7,7 @@
 #include "host/controls.h"
 #include "host/draw_surface.h"
 #include "host/help_viewer.h"
+#include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "platform/alerts.h"
 #include "platform/prefs.h"  // FourCC
@@ -14,6 +15,7 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/skin/colour_scheme.h"
+#include "ui/widgets/modal_loop.h"
 #include "ui/widgets/radio_push_button.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/widgets/window_handlers.h"
@@ -376,12 +378,27 @@ uint16_t runPreferences(Widget* pane) {
   p->ops->show(p);
   HostBringToFront(window);
   p->ops->activate(p, WidgetEvent{window, kEvActivate, 1, 0});
+  // The command bar is the pane's while it runs: its OK confirms; the
+  // commands of the form under it wait, and a request to close the main
+  // window cancels the pane first.
+  ModalLoop loop(window, ModalLoop::Kind::kDialog);
   if (g_hooks.shown) g_hooks.shown(window);
   HostMessage m{};
   while (HostIsWindow(window) && p->result == 0) {
     if (!HostGetMessage(&m)) {
       HostPostQuit(static_cast<int32_t>(m.word));
       return 0;
+    }
+    // The bar's OK: command 1 for the main window, the pane's parent.
+    if (m.type == kMsgCommand && (m.word & 0xFFFF) == kHostCommandDone && m.window == HostParent(window)) {
+      Confirm(p);
+      continue;
+    }
+    const ModalLoop::Verdict verdict = loop.screen(m);
+    if (verdict == ModalLoop::Verdict::kHeld) continue;
+    if (verdict == ModalLoop::Verdict::kEnd) {
+      Dismiss(p);
+      break;
     }
     // Modal: the pen works only in the pane, and keys typed elsewhere do
     // nothing but their accelerators (Ctrl+Q still quits).

@@ -14,6 +14,7 @@
 #include "ui/program_list/program_list.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
+#include "ui/widgets/modal_loop.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void PaintSetRow(uint32_t row, const Rect& area, bool) {
 
 void ChooseFunctionSet(Display* display, const Rect& area) {
   Widget* parent = display ? display->parent : nullptr;
-  if (!parent) return;
+  // One list at a time: asked for while one is open, that one comes to the front.
+  if (!parent || ModalLoopRaise()) return;
   Status status = ERR_NONE;
   ScrollTable* table = createScrollTable(parent, static_cast<uint16_t>(display->id + kChooserIdOffset), &area,
                                          kChooserOptions, 0, u"", &status);

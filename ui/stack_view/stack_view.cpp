@@ -67,6 +67,11 @@ void ShowFolder(Pane* pane, uint32_t folderId) {
   if (folderId == kStackViewRegisterFolder) showRegisterPage(pane);
 }
 
+void ShowBar() {
+  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kStackViewMenuBar);
+  if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+}
+
 int OnCommand(void*, int, uint32_t command) {
   if (command != kCommandOk) return 0;
   OpenCalculator();
@@ -111,6 +116,10 @@ uint32_t StackViewHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* re
       return forwardToParent(w, event, result);
     case kEvFormLoaded:
       FormLoaded(pane);
+      return 1;
+    case kEvFormOpened:
+      // Opened, or on screen again after a dialog: its bar and OK again.
+      if (event.word & 0xFFFF) ShowBar();
       return 1;
     default:
       return kPaneOps.handleEvent(w, event, result);
@@ -175,7 +184,7 @@ Pane* createStackView(Widget* parent, uint16_t id, const Rect* bounds, uint32_t 
     return nullptr;
   }
   *status = initPane(pane, StackViewOps(), parent, FourCC("StkF"), id, bounds, style | kStyleChild, extra, caption);
-  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+  if (*status == ERR_NONE) ShowBar();
   return pane;
 }
 

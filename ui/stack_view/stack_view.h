@@ -16,11 +16,13 @@ constexpr uint16_t kStackViewTable = 5003;
 constexpr uint16_t kStackViewFrame = 5004;
 constexpr uint16_t kStackViewStackFolder = 5005;
 constexpr uint16_t kStackViewRegisterFolder = 5006;
+constexpr uint16_t kStackViewMenuBar = 129;  // Tools: About
 
 // What the view needs of the shell.
 struct StackViewHooks {
   void (*openForm)(uint16_t formId) = nullptr;
   void (*setDoneButton)(bool shown) = nullptr;  // the title-bar OK
+  void (*setMenuBar)(uint16_t menuId) = nullptr;
 };
 void StackViewSetHooks(const StackViewHooks& hooks);
 

@@ -11,6 +11,7 @@
 #include "ui/draw/fonts.h"
 #include "ui/tables/image_map.h"
 #include "ui/tables/scroll_table_internal.h"
+#include "ui/widgets/modal_loop.h"
 #include "ui/widgets/pen_tracker.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/widgets/window_handlers.h"
@@ -890,6 +891,10 @@ int32_t runModal(ScrollTable* t) {
   HostUpdateWindow(window);
   if (t->scrollBar) HostUpdateWindow(static_cast<NativeWidget*>(t->scrollBar)->window);
   HostWindow previousFocus = HostSetFocus(window);
+  // A command chosen from the bar (or a shortcut) while the list is open
+  // closes it first: carried out here, it could close the form the list and
+  // its caller are drawn over.
+  ModalLoop loop(window, ModalLoop::Kind::kPopup);
   if (g_modalHook) g_modalHook(t);
   int32_t result = kTableModalDismissed;
   HostMessage m{};
@@ -903,6 +908,7 @@ int32_t runModal(ScrollTable* t) {
       result = static_cast<int32_t>(m.word);
       break;
     }
+    if (loop.screen(m) == ModalLoop::Verdict::kEnd) break;
     if (m.type == kMsgPenDown) {
       HostRect area;
       HostPoint at = HostUnpackPoint(m.lparam);

@@ -9,6 +9,7 @@
 #include "ui/keypad/keypad.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/tables/scroll_table_internal.h"
+#include "ui/widgets/modal_loop.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ void PaintXeqRow(uint32_t value, const Rect& row, bool) {
 }
 
 int32_t ChooseFromXeqList(Keypad* keypad, const Rect& area) {
+  // Asked for again while it (or anything modal) is open: that one comes to
+  // the front instead of a second list over it.
+  if (ModalLoopRaise()) return kOpNone;
   Status status = ERR_NONE;
   ScrollTable* table = createScrollTable(keypad, static_cast<uint16_t>(keypad->id + kXeqListIdOffset), &area,
                                          kXeqListOptions, 0, u"", &status);
