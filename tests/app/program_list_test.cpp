@@ -8,6 +8,7 @@
 #include "host/controls.h"
 #include "host/file_dialog.h"
 #include "host/menu_bar.h"
+#include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
@@ -343,4 +344,50 @@ TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
   EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{question});
   EXPECT_EQ(CurrentForm()->id, kFormEditor) << "the editor opens on it";
   EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+}
+
+// A name with a dot reads back whole after a refresh or a restart, also from
+// a file whose header an earlier version cut before the dot, and a set of
+// the cut name beside it stays a set of its own.
+TEST_F(ProgramListTest, NamesWithADotStayWholeAndApartFromTheNameBeforeTheDot) {
+  Start();
+  Import("program Loan 2\nstack 16\nlabel  TWO  [key g 7]\nsq\nreturn\n");
+  Import("program Loan 2.1\nstack 16\nlabel  ONE  [key g 7]\nsqrt\nreturn\n");
+  const std::string file = StoreFolderPath(0) + "/nbrQLoan 2.1.pdb";
+  {  // the header as earlier versions wrote it
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    const char cut[32] = "nbrQLoan 2";
+    f.write(cut, sizeof cut);
+  }
+  CalcSetFunctionSet(0, u"nbrQLoan 2.1");
+  HostPumpMessages();
+  OpenList();
+  Command(kCmdListRefresh);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Loan 2 | v2.5 | 3 steps", u"Loan 2.1 | v2.5 | 3 steps",
+                                                 u"Numbrel Pro | v2.5 | built-in"}));
+  EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1")) << "the open set's row";
+
+  // Each row reaches its own set: the keys, and an export.
+  Ok();
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQLoan 2.1");
+  EXPECT_EQ(std::u16string(KeyWithIdentity(7)->labels[2]), u"ONE");
+  const std::string out = home_.path() + "/out.nbr";
+  std::string message;
+  for (const char* name : {"Loan 2", "Loan 2.1"}) {
+    uint16_t folder = 0;
+    const std::u16string setName = u"nbrQ" + Utf8ToUtf16(name);
+    ASSERT_TRUE(ExportProgramText(CatalogFind(setName, &folder), out, &message)) << message;
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, std::string("program ") + name);
+  }
+
+  // After a restart the open set is still the one with the dot.
+  Quit();
+  Start();
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQLoan 2.1");
+  EXPECT_EQ(std::u16string(KeyWithIdentity(7)->labels[2]), u"ONE");
+  OpenList();
+  EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1"));
 }

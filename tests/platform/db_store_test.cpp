@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/platform/store_fixture.h"
@@ -42,7 +44,7 @@ TEST_F(StoreTest, CreateWritesAnEmptyDatabaseAndRefusesBadNames) {
   ASSERT_EQ(DbCreate(0, u"Interest.v2", kCreatorNbrq, kTypeFuns, false), ERR_NONE);
   std::vector<uint8_t> file = ReadFile(PathOf("Interest.v2.pdb"));
   ASSERT_EQ(file.size(), 80u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.data())), "Interest");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.data())), "Interest.v2");
   EXPECT_EQ(bytes::GetBE16(file.data() + 32), 0);
   EXPECT_EQ(bytes::GetBE32(file.data() + 60), kTypeFuns);
   EXPECT_EQ(bytes::GetBE32(file.data() + 64), kCreatorNbrq);
@@ -188,7 +190,7 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
   ASSERT_EQ(DbInfo(0, id, &gotName, &gotAttributes, &gotVersion, &gotCreated, &gotModified, &gotBackup,
                    &gotModNumber, &gotApp, &gotSort, &gotType, &gotCreator),
             ERR_NONE);
-  EXPECT_EQ(gotName, u"Renamed.in");  // cut before the last dot
+  EXPECT_EQ(gotName, u"Renamed.in.header") << "the header's, which the file's name does not agree with";
   EXPECT_EQ(gotAttributes, 0x0008);
   EXPECT_EQ(gotVersion, 3);
   EXPECT_EQ(gotCreated, 0);
@@ -207,9 +209,54 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
             ERR_NONE);
   DbInfo(0, id, &gotName, nullptr, &gotVersion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
          &gotType, nullptr);
-  EXPECT_EQ(gotName, u"Renamed.in");
+  EXPECT_EQ(gotName, u"Renamed.in.header");
   EXPECT_EQ(gotVersion, 9);
   EXPECT_EQ(gotType, type);
+}
+
+// A database is known by its file's name whenever its header agrees with
+// it, so a name reads back whole: dots (which earlier versions cut from the
+// header), characters beyond 8 bits. A file whose header names another
+// program keeps that program's name.
+TEST_F(StoreTest, NamesReadBackWholeFromTheFileWhenTheHeaderAgrees) {
+  auto nameOf = [](uint32_t id) {
+    std::u16string name;
+    EXPECT_EQ(DbInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr),
+              ERR_NONE);
+    return name;
+  };
+  for (const std::u16string& name : {std::u16string(u"Loan 2.1"), std::u16string(u"a.b.c"),
+                                     std::u16string(u"Prog \u20ac"), std::u16string(u"v1.2.3.")}) {
+    const uint32_t id = MakeDatabase(name, {});
+    EXPECT_EQ(nameOf(id), name);
+  }
+
+  // A header written by an earlier version: "Loan 3" in "Loan 3.5.pdb".
+  const uint32_t earlier = MakeDatabase(u"Loan 3.5", {{1}});
+  std::vector<uint8_t> bytes = ReadFile(PathOf("Loan 3.5.pdb"));
+  std::fill(bytes.begin(), bytes.begin() + 32, 0);
+  std::memcpy(bytes.data(), "Loan 3", 6);
+  WriteFile(PathOf("Loan 3.5.pdb"), bytes);
+  EXPECT_EQ(nameOf(earlier), u"Loan 3.5");
+  EXPECT_EQ(DbFind(0, nameOf(earlier)), earlier);
+  OpenDatabase* db = DbOpen(0, earlier, kDbModeReadOnly);
+  ASSERT_NE(db, nullptr) << "it still opens";
+  EXPECT_EQ(DbNumRecords(db), 1);
+  DbClose(db);
+
+  // A copy under another file name is known by the name in its header; so is
+  // a file whose name is not UTF-8.
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("backup.pdb"));
+  EXPECT_EQ(nameOf(DbFind(0, u"backup")), u"Loan 3");
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3\xE9.pdb"));
+  DbSearchState search;
+  uint16_t folder = 0;
+  uint32_t id = 0;
+  std::vector<std::u16string> names;
+  for (bool first = true; DbNextByTypeCreator(first, &search, 0, 0, false, &folder, &id) == ERR_NONE; first = false)
+    names.push_back(nameOf(id));
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Loan 3"), 2) << "backup.pdb and the one not in UTF-8";
 }
 
 TEST_F(StoreTest, SetInfoAndRenameNeverCreateAMissingFile) {
@@ -257,7 +304,7 @@ TEST_F(StoreTest, RenameKeepsIdExtensionAndContentAndNeverReplacesAnotherFile) {
   ASSERT_EQ(DbInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr),
             ERR_NONE);
-  EXPECT_EQ(name, u"New");  // the same id now reads the renamed file
+  EXPECT_EQ(name, u"New.v3");  // the same id now reads the renamed file
   EXPECT_EQ(DbFind(0, u"New.v3"), id);
   EXPECT_NE(DbFind(0, u"Taken"), id);
   (void)other;
