@@ -299,6 +299,14 @@ uint32_t DbFind(uint16_t folder, const std::u16string& name) {
   return 0;
 }
 
+bool DbNameTakenInAnyFolder(const std::u16string& name) {
+  const Status kept = S().lastError;
+  bool taken = false;
+  for (uint16_t folder = 0; folder < StoreFolderCount() && !taken; ++folder) taken = DbFind(folder, name) != 0;
+  S().lastError = kept;
+  return taken;
+}
+
 Status DbNextByTypeCreator(bool newSearch, DbSearchState* state, uint32_t type, uint32_t creator,
                            bool /*latestOnly*/, uint16_t* folder, uint32_t* id) {
   if (!state) return ERR_BAD_HANDLE;

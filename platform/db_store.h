@@ -51,6 +51,10 @@ Status DbCreate(uint16_t folder, const std::u16string& name, uint32_t creator, u
 // ".prc"), or 0 with last error ERR_DB_NOT_FOUND (ERR_DB_BAD_NAME for a name
 // that could act as a path).
 uint32_t DbFind(uint16_t folder, const std::u16string& name);
+// Whether any folder holds a database file named name: a name the store
+// finds in one folder is not free for another, since sets are looked up by
+// name, folder 0 first.
+bool DbNameTakenInAnyFolder(const std::u16string& name);
 
 // Enumeration state: the folder being listed and its remaining file names.
 struct DbSearchState {

@@ -382,10 +382,16 @@ Status ProgramCreate(Program** out) {
   std::string base = "nbrQProg " + std::to_string(g_created);
   std::u16string name(base.begin(), base.end());
   if (name.size() > 19) name.resize(19);
-  Status status = DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+  // Free in every folder, not only in folder 0 where it is made: a set is
+  // found by name, so a second one of the name would be out of reach.
+  auto create = [&] {
+    return DbNameTakenInAnyFolder(name) ? ERR_DB_EXISTS
+                                        : DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+  };
+  Status status = create();
   for (int tries = 0; status == ERR_DB_EXISTS && tries < 10000; ++tries) {
     name = NextName(name);
-    status = DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+    status = create();
   }
   if (status) return status;
 
