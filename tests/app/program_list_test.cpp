@@ -391,3 +391,26 @@ TEST_F(ProgramListTest, NamesWithADotStayWholeAndApartFromTheNameBeforeTheDot) {
   OpenList();
   EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1"));
 }
+
+// A program's message belongs to it: the key that clears the error it came
+// with clears it too, and so does opening another set.
+TEST_F(ProgramListTest, AProgramsMessageGoesWithItsErrorAndWithItsSet) {
+  Start();
+  Import("program Prog 1\nstack 16\nlabel  BAD  [key g 7]\nshow No rate\n=0\ninv\nreturn\n"
+         "label  SAY  [key g 8]\nshow Done\nreturn\n");
+  Import(ProgramText("Prog 2"));
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  Press(kUserKeyBase + 0);  // BAD: the message, then 1/0
+  EXPECT_EQ(XText(), u"-e-");
+  EXPECT_EQ(CalcGetAnnunciator(), u"No rate");
+  Press(5);  // clears the error, and only that
+  EXPECT_EQ(XText(), u"0");
+  EXPECT_EQ(CalcGetAnnunciator(), u"");
+
+  Press(kUserKeyBase + 1);  // SAY: a message and no error
+  EXPECT_EQ(CalcGetAnnunciator(), u"Done");
+  CalcSetFunctionSet(0, u"nbrQProg 2");
+  HostPumpMessages();
+  EXPECT_EQ(CalcGetAnnunciator(), u"") << "another set is open";
+}
