@@ -63,18 +63,19 @@ void StartStore() {
   StoreShutdown();
 }
 
-// The program's name as the store knows it: the file's name when the
-// header agrees with it (it keeps what the header cannot: characters beyond
-// 8 bits, and the dots earlier versions cut off); a file given another name
-// keeps the program's name in its header. A text names a program with 8-bit
-// characters only, so a file name beyond them gives way to the header's.
+// The file's name is the program's when the header agrees with it (the
+// header keeps only 8 bits a character, and earlier versions cut it at the
+// last dot); a file given another name (import -o other.pdb) keeps the
+// program's name in its header. A text names a program with 8-bit
+// characters only.
 std::u16string NameForText(Program* program) {
-  std::u16string name = ProgramInfo(program).name;
-  if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; })) {
-    name.clear();
-    for (char c : PdbName(ProgramDatabase(program)->header)) name.push_back(static_cast<uint8_t>(c));
-  }
-  return ProgramDisplayName(name);
+  const std::u16string file = ProgramInfo(program).name;
+  const PdbHeader& header = ProgramDatabase(program)->header;
+  const bool eightBit = std::all_of(file.begin(), file.end(), [](char16_t c) { return c <= 0xFF; });
+  if (eightBit && PdbNameAgrees(header, file)) return ProgramDisplayName(file);
+  std::u16string held;
+  for (char c : PdbName(header)) held.push_back(static_cast<uint8_t>(c));
+  return ProgramDisplayName(held);
 }
 
 void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {

@@ -147,18 +147,17 @@ Status ReadHeaderOf(const std::string& path, PdbHeader* header) {
   return status;
 }
 
-// The name a database is known by. Its header keeps only the low byte of
-// each character (and earlier versions cut it before the last dot), while
-// the file's name keeps the name whole: so the file's name is the name
-// whenever the header agrees with it. A file given another name (copied by
-// hand, or written by numbrel-cli import -o) is known by its header's name.
+// The name a database is known by: its file's name without the extension,
+// which is what finds it (DbFind). The header keeps only the low byte of
+// each character, and earlier versions cut it before the last dot, so it is
+// the name only for a file whose name could not be a database's (not UTF-8,
+// longer than 31 characters).
 std::u16string NameOf(const std::string& path, const PdbHeader& header) {
   std::string stem = path.substr(path.find_last_of('/') + 1);
   if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
   const std::u16string name = Utf8ToUtf16(stem);
   std::string check;
-  if (name.size() <= kPdbNameMax && FileNameFor(name, &check) && check == stem && PdbNameAgrees(header, name))
-    return name;
+  if (name.size() <= kPdbNameMax && FileNameFor(name, &check) && check == stem) return name;
   std::u16string held;
   for (char c : PdbName(header)) held.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
   return held;

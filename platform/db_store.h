@@ -70,9 +70,9 @@ struct DbSearchState {
 Status DbNextByTypeCreator(bool newSearch, DbSearchState* state, uint32_t type, uint32_t creator,
                            bool latestOnly, uint16_t* folder, uint32_t* id);
 
-// Header fields of the id's file. The name is the file's name without its
-// extension when the header's name agrees with it (PdbNameAgrees), else the
-// header's, widened one character per byte.
+// Header fields of the id's file, but for the name: the database's name is
+// its file's name without the extension (the header's, widened one
+// character per byte, only for a file whose name could be no database's).
 // Null outs are skipped. ERR_DB_NO_FILE, ERR_DB_FILE_READ.
 Status DbInfo(uint16_t folder, uint32_t id, std::u16string* name, uint16_t* attributes,
               uint16_t* version, int64_t* creationDate, int64_t* modificationDate,

@@ -390,6 +390,12 @@ TEST_F(ProgramListTest, NamesWithADotStayWholeAndApartFromTheNameBeforeTheDot) {
   EXPECT_EQ(std::u16string(KeyWithIdentity(7)->labels[2]), u"ONE");
   OpenList();
   EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1"));
+
+  // A copy made beside it by hand is a set of its own, named as its file.
+  std::filesystem::copy_file(file, StoreFolderPath(0) + "/nbrQLoan 2.1 old.pdb");
+  Command(kCmdListRefresh);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Loan 2 | v2.5 | 3 steps", u"Loan 2.1 | v2.5 | 3 steps",
+                                                 u"Loan 2.1 old | v2.5 | 3 steps", u"Numbrel Pro | v2.5 | built-in"}));
 }
 
 // A program's message belongs to it: the key that clears the error it came

@@ -152,9 +152,9 @@ TEST_F(StoreTest, EnumerationVisitsEveryDatabaseFolderByFolder) {
     return found;
   };
   using Found = std::vector<std::pair<uint16_t, std::string>>;
-  EXPECT_EQ(all(0, 0), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "A"}, {3, "Launcher"}}));
-  EXPECT_EQ(all(kTypeFuns, 0), (Found{{0, "A"}, {0, "B"}, {2, "A"}, {3, "Launcher"}}));
-  EXPECT_EQ(all(0, kCreatorNbrq), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "A"}}));
+  EXPECT_EQ(all(0, 0), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "UPPER"}, {3, "Launcher"}}));
+  EXPECT_EQ(all(kTypeFuns, 0), (Found{{0, "A"}, {0, "B"}, {2, "UPPER"}, {3, "Launcher"}}));
+  EXPECT_EQ(all(0, kCreatorNbrq), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "UPPER"}}));
   EXPECT_EQ(all(kTypeFuns, 0x61626364), (Found{{3, "Launcher"}}));
   EXPECT_TRUE(all(0x7A7A7A7A, 0).empty());
 
@@ -190,7 +190,8 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
   ASSERT_EQ(DbInfo(0, id, &gotName, &gotAttributes, &gotVersion, &gotCreated, &gotModified, &gotBackup,
                    &gotModNumber, &gotApp, &gotSort, &gotType, &gotCreator),
             ERR_NONE);
-  EXPECT_EQ(gotName, u"Renamed.in.header") << "the header's, which the file's name does not agree with";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data())), "Renamed.in.header");
+  EXPECT_EQ(gotName, u"Header") << "a database is known by its file's name";
   EXPECT_EQ(gotAttributes, 0x0008);
   EXPECT_EQ(gotVersion, 3);
   EXPECT_EQ(gotCreated, 0);
@@ -209,16 +210,17 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
             ERR_NONE);
   DbInfo(0, id, &gotName, nullptr, &gotVersion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
          &gotType, nullptr);
-  EXPECT_EQ(gotName, u"Renamed.in.header");
+  EXPECT_EQ(gotName, u"Header");
   EXPECT_EQ(gotVersion, 9);
   EXPECT_EQ(gotType, type);
 }
 
-// A database is known by its file's name whenever its header agrees with
-// it, so a name reads back whole: dots (which earlier versions cut from the
-// header), characters beyond 8 bits. A file whose header names another
-// program keeps that program's name.
-TEST_F(StoreTest, NamesReadBackWholeFromTheFileWhenTheHeaderAgrees) {
+// A database is known by its file's name, which is what finds it: a name
+// reads back whole, with its dots (which earlier versions cut from the
+// header) and characters beyond 8 bits, and a copy under another file name
+// is a database of its own name. Only a file whose name could be no
+// database's is known by its header's name.
+TEST_F(StoreTest, NamesReadBackWholeFromTheFileName) {
   auto nameOf = [](uint32_t id) {
     std::u16string name;
     EXPECT_EQ(DbInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -245,18 +247,17 @@ TEST_F(StoreTest, NamesReadBackWholeFromTheFileWhenTheHeaderAgrees) {
   EXPECT_EQ(DbNumRecords(db), 1);
   DbClose(db);
 
-  // A copy under another file name is known by the name in its header; so is
-  // a file whose name is not UTF-8.
-  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("backup.pdb"));
-  EXPECT_EQ(nameOf(DbFind(0, u"backup")), u"Loan 3");
-  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3\xE9.pdb"));
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3.5 (copy).pdb"));
+  EXPECT_EQ(nameOf(DbFind(0, u"Loan 3.5 (copy)")), u"Loan 3.5 (copy)");
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3\xE9.pdb"));  // not UTF-8
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf(std::string(32, 'L') + ".pdb"));
   DbSearchState search;
   uint16_t folder = 0;
   uint32_t id = 0;
   std::vector<std::u16string> names;
   for (bool first = true; DbNextByTypeCreator(first, &search, 0, 0, false, &folder, &id) == ERR_NONE; first = false)
     names.push_back(nameOf(id));
-  EXPECT_EQ(std::count(names.begin(), names.end(), u"Loan 3"), 2) << "backup.pdb and the one not in UTF-8";
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Loan 3"), 2) << "the two whose names are no database's";
 }
 
 TEST_F(StoreTest, SetInfoAndRenameNeverCreateAMissingFile) {
