@@ -84,6 +84,8 @@ std::vector<uint16_t> ControlsOf(uint8_t code) {
   }
 }
 
+bool IsTextField(uint16_t id) { return id == kEditorConstant || id == kEditorString || id == kEditorLabelName; }
+
 const uint8_t* StepBytes(Program* program, int index) {
   if (!program || index < 0 || index >= ProgramStepCount(program)) return nullptr;
   return ProgramRecordBytes(program) + ProgramStepAt(program, index);
@@ -260,12 +262,6 @@ void StepEntryHide(HostWindow form) {
   g_entry.shown = -1;
   g_entry.unlinkedJumps.clear();
 }
-
-namespace {
-
-bool IsTextField(uint16_t id) { return id == kEditorConstant || id == kEditorString || id == kEditorLabelName; }
-
-}  // namespace
 
 void StepEntryShowStep(HostWindow form, Program* program, int index, bool focusField) {
   StepEntryHide(form);

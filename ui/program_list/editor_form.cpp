@@ -61,9 +61,12 @@ HostWindowProc g_stepsProc = nullptr;
 HostWindowProc g_catalogueProc = nullptr;
 struct FieldProc {
   uint16_t id;
+  HostWindow window;
   HostWindowProc proc;
 };
-FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr}, {kEditorString, nullptr}, {kEditorLabelName, nullptr}};
+FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},
+                            {kEditorString, nullptr, nullptr},
+                            {kEditorLabelName, nullptr, nullptr}};
 
 HostWindow FormWindow() { return g.form ? g.form->window : nullptr; }
 
@@ -333,7 +336,7 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
 uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   HostWindowProc previous = nullptr;
   for (const FieldProc& f : g_fieldProcs)
-    if (g.form && CtlGet(FormWindow(), f.id) == window) previous = f.proc;
+    if (f.window == window) previous = f.proc;
   if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
     if (ScrollTable* steps = Table(kEditorSteps)) HostSetFocus(steps->window);
     return 0;
@@ -368,7 +371,10 @@ void FormLoaded(Pane* pane) {
   g_stepsProc = HostSetWindowProc(steps->window, StepKeys);
   g_catalogueProc = HostSetWindowProc(catalogue->window, CatalogueKeys);
   const HostWindow form = FormWindow();
-  for (FieldProc& f : g_fieldProcs) f.proc = HostSetWindowProc(CtlGet(form, f.id), FieldKeys);
+  for (FieldProc& f : g_fieldProcs) {
+    f.window = CtlGet(form, f.id);
+    f.proc = HostSetWindowProc(f.window, FieldKeys);
+  }
   // The name reads inside its box: a read-only field in front of the label
   // that shows the same text, so the desktop draws the box around it.
   CtlShow(form, kEditorName);
@@ -446,7 +452,7 @@ void EditorDestroy(Widget* w, uint32_t deleteSelf) {
     g.dragRow = -1;
     StepEntryReset();
     g_stepsProc = g_catalogueProc = nullptr;
-    for (FieldProc& f : g_fieldProcs) f.proc = nullptr;
+    for (FieldProc& f : g_fieldProcs) f.window = nullptr, f.proc = nullptr;
   }
   if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
   kPaneOps.destroy(w, deleteSelf);
