@@ -16,6 +16,7 @@
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
+#include "platform/pdb_file.h"
 #include "platform/status.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
@@ -62,26 +63,19 @@ void StartStore() {
   StoreShutdown();
 }
 
-// The database header keeps a name as PdbSetName does: the low bytes, cut
-// before the last dot and to 31 characters.
-std::u16string HeaderForm(const std::u16string& name) {
-  std::u16string cut = name.substr(0, std::min<size_t>(name.size(), 32));
-  const size_t dot = cut.rfind(u'.');
-  if (dot != std::u16string::npos) cut.resize(dot);
-  if (cut.size() > 31) cut.resize(31);
-  for (char16_t& c : cut) c = static_cast<char16_t>(c & 0xFF);
-  return cut;
-}
-
-// The file's name is the database name when the header agrees with it (it
-// keeps what the header cannot: dots, characters beyond 8 bits); a file
-// given another name keeps the program's name in its header.
-std::u16string NameForText(const std::string& path, Program* program) {
-  const std::u16string stem = Utf8ToUtf16(std::filesystem::path(path).stem().string());
-  const std::u16string header = ProgramInfo(program).name;
-  // A text can only name a program with 8-bit characters.
-  const bool eightBit = std::all_of(stem.begin(), stem.end(), [](char16_t c) { return c <= 0xFF && c != 0xFFFD; });
-  return ProgramDisplayName(eightBit && HeaderForm(stem) == header ? stem : header);
+// The file's name is the program's when the header agrees with it (the
+// header keeps only 8 bits a character, and earlier versions cut it at the
+// last dot); a file given another name (import -o other.pdb) keeps the
+// program's name in its header. A text names a program with 8-bit
+// characters only.
+std::u16string NameForText(Program* program) {
+  const std::u16string file = ProgramInfo(program).name;
+  const PdbHeader& header = ProgramDatabase(program)->header;
+  const bool eightBit = std::all_of(file.begin(), file.end(), [](char16_t c) { return c <= 0xFF; });
+  if (eightBit && PdbNameAgrees(header, file)) return ProgramDisplayName(file);
+  std::u16string held;
+  for (char c : PdbName(header)) held.push_back(static_cast<uint8_t>(c));
+  return ProgramDisplayName(held);
 }
 
 void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {
@@ -120,7 +114,7 @@ int ExportProgram(Context& c, const std::vector<std::string>& args) {
   StartStore();
   Program* program = nullptr;
   if (int status = OpenFunctionSetFile(c, files[0], FileAccess::kRead, &program)) return status;
-  c.out << ProgramToText(program, NameForText(files[0], program));
+  c.out << ProgramToText(program, NameForText(program));
   ProgramClose(program);
   StoreShutdown();
   return kOk;

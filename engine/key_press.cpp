@@ -3,9 +3,14 @@
 #include "engine/calc_state.h"
 #include "engine/operations.h"
 
+void KeyPressClearError() {
+  CalcSetStatus(kStatusError, false);
+  CalcSetAnnunciator(u"");
+}
+
 bool KeyPressBegin() {
   if (CalcTestStatus(kStatusError)) {
-    CalcSetStatus(kStatusError, false);
+    KeyPressClearError();
     return false;
   }
   CalcSetSavedKeyState(CalcGetKeyState());

@@ -9,6 +9,9 @@
 // swallowed); otherwise saves the key state, empties the annunciator and
 // returns true.
 bool KeyPressBegin();
+// A press that only clears the error: the message shown with the error (a
+// program's SHOW before it failed) goes with it.
+void KeyPressClearError();
 // Second half: when the key left the key state as it found it, a pending
 // shift, prefix or operator is consumed.
 void KeyPressEnd();

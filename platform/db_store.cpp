@@ -15,6 +15,7 @@
 #include "host/sys/atomic_file.h"
 #include "host/sys/byte_order.h"
 #include "host/sys/folders.h"
+#include "host/sys/utf8.h"
 #include "platform/file_stream.h"
 #include "platform/pdb_file.h"
 
@@ -144,6 +145,22 @@ Status ReadHeaderOf(const std::string& path, PdbHeader* header) {
   Status status = PdbReadHeader(file, header);
   FileClose(file);
   return status;
+}
+
+// The name a database is known by: its file's name without the extension,
+// which is what finds it (DbFind). The header keeps only the low byte of
+// each character, and earlier versions cut it before the last dot, so it is
+// the name only for a file whose name could not be a database's (not UTF-8,
+// longer than 31 characters).
+std::u16string NameOf(const std::string& path, const PdbHeader& header) {
+  std::string stem = path.substr(path.find_last_of('/') + 1);
+  if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos) stem.resize(dot);
+  const std::u16string name = Utf8ToUtf16(stem);
+  std::string check;
+  if (name.size() <= kPdbNameMax && FileNameFor(name, &check) && check == stem) return name;
+  std::u16string held;
+  for (char c : PdbName(header)) held.push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
+  return held;
 }
 
 // Replaces the header of the file at path, copying everything after it into
@@ -281,6 +298,14 @@ uint32_t DbFind(uint16_t folder, const std::u16string& name) {
   return 0;
 }
 
+bool DbNameTakenInAnyFolder(const std::u16string& name) {
+  const Status kept = S().lastError;
+  bool taken = false;
+  for (uint16_t folder = 0; folder < StoreFolderCount() && !taken; ++folder) taken = DbFind(folder, name) != 0;
+  S().lastError = kept;
+  return taken;
+}
+
 Status DbNextByTypeCreator(bool newSearch, DbSearchState* state, uint32_t type, uint32_t creator,
                            bool /*latestOnly*/, uint16_t* folder, uint32_t* id) {
   if (!state) return ERR_BAD_HANDLE;
@@ -315,10 +340,7 @@ Status DbInfo(uint16_t /*folder*/, uint32_t id, std::u16string* name, uint16_t* 
   if (!entry) return ERR_DB_NO_FILE;
   PdbHeader h;
   if (Status status = ReadHeaderOf(entry->path, &h); status != ERR_NONE) return status;
-  if (name) {
-    name->clear();
-    for (char c : PdbName(h)) name->push_back(static_cast<char16_t>(static_cast<uint8_t>(c)));
-  }
+  if (name) *name = NameOf(entry->path, h);
   if (attributes) *attributes = h.attributes;
   if (version) *version = h.version;
   if (creationDate) *creationDate = h.creationDate;

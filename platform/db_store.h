@@ -51,6 +51,10 @@ Status DbCreate(uint16_t folder, const std::u16string& name, uint32_t creator, u
 // ".prc"), or 0 with last error ERR_DB_NOT_FOUND (ERR_DB_BAD_NAME for a name
 // that could act as a path).
 uint32_t DbFind(uint16_t folder, const std::u16string& name);
+// Whether any folder holds a database file named name: a name the store
+// finds in one folder is not free for another, since sets are looked up by
+// name, folder 0 first.
+bool DbNameTakenInAnyFolder(const std::u16string& name);
 
 // Enumeration state: the folder being listed and its remaining file names.
 struct DbSearchState {
@@ -66,7 +70,9 @@ struct DbSearchState {
 Status DbNextByTypeCreator(bool newSearch, DbSearchState* state, uint32_t type, uint32_t creator,
                            bool latestOnly, uint16_t* folder, uint32_t* id);
 
-// Header fields of the id's file (the name widened one character per byte).
+// Header fields of the id's file, but for the name: the database's name is
+// its file's name without the extension (the header's, widened one
+// character per byte, only for a file whose name could be no database's).
 // Null outs are skipped. ERR_DB_NO_FILE, ERR_DB_FILE_READ.
 Status DbInfo(uint16_t folder, uint32_t id, std::u16string* name, uint16_t* attributes,
               uint16_t* version, int64_t* creationDate, int64_t* modificationDate,

@@ -363,13 +363,31 @@ Status PdbStore(FileStream* file, const OpenDatabase& db) {
   return out.Failed() ? ERR_DB_FILE_WRITE : ERR_NONE;
 }
 
+namespace {
+
+// The low byte of each of the first `length` characters, at most 31.
+std::string HeaderBytes(const std::u16string& name, size_t length) {
+  length = std::min({length, name.size(), size_t{kPdbNameMax}});
+  std::string bytes(length, '\0');
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(name[i] & 0xFF);
+  return bytes;
+}
+
+}  // namespace
+
 void PdbSetName(PdbHeader* header, const std::u16string& name) {
-  size_t length = std::min<size_t>(name.size(), 32);
-  size_t dot = name.substr(0, length).rfind(u'.');
-  if (dot != std::u16string::npos) length = dot;
-  length = std::min<size_t>(length, kPdbNameMax);
+  const std::string bytes = HeaderBytes(name, name.size());
   std::memset(header->name, 0, sizeof header->name);
-  for (size_t i = 0; i < length; ++i) header->name[i] = static_cast<uint8_t>(name[i] & 0xFF);
+  std::memcpy(header->name, bytes.data(), bytes.size());
+}
+
+bool PdbNameAgrees(const PdbHeader& header, const std::u16string& name) {
+  const std::string held = PdbName(header);
+  if (held == HeaderBytes(name, name.size())) return true;
+  // Earlier versions cut the name before the last dot among its first 32
+  // characters, as if it were a file name's extension.
+  const size_t dot = name.substr(0, 32).rfind(u'.');
+  return dot != std::u16string::npos && held == HeaderBytes(name, dot);
 }
 
 std::string PdbName(const PdbHeader& header) {

@@ -47,11 +47,14 @@ Status PdbLoad(FileStream* file, OpenDatabase* db);
 // before writing anything when a block is larger than 65,535 bytes.
 Status PdbStore(FileStream* file, const OpenDatabase& db);
 
-// Sets the header name of a database called name: the low byte of each of its
-// first 32 characters, cut before the last dot among them, then at most 31
-// characters. Applied when a name is given, never when a held name is written
-// back, so names do not shrink at each save.
+// Sets the header name of a database called name: the low byte of each of
+// its first 31 characters, dots and all. Applied when a name is given, never
+// when a held name is written back.
 void PdbSetName(PdbHeader* header, const std::u16string& name);
+// Whether the header holds name as PdbSetName writes it, or as versions
+// before this one did: they cut it before the last dot among its first 32
+// characters, so "Loan 2.1" was kept as "Loan 2".
+bool PdbNameAgrees(const PdbHeader& header, const std::u16string& name);
 // The header name's bytes up to the terminating 0.
 std::string PdbName(const PdbHeader& header);
 

@@ -368,14 +368,20 @@ Status CopyContents(OpenDatabase* source, OpenDatabase* copy) {
   }
 }
 
-// Creates an empty database under the first free copy name in the folder.
+// A name no set of the list and no file of any folder has: sets are found
+// by name, so a second set of one name would be out of reach.
+bool NameFree(const std::u16string& name) { return CatalogFind(name, nullptr) < 0 && !DbNameTakenInAnyFolder(name); }
+
+// Creates an empty database in the folder under the first copy name of the
+// source's that is free everywhere; never under the source's own name, even
+// where that is free (another folder).
 Status CreateCopy(uint16_t folder, const std::u16string& sourceName, uint32_t type, uint32_t creator,
                   std::u16string* name) {
   *name = sourceName;
-  Status s = DbCreate(folder, *name, creator, type, false);
+  Status s = ERR_DB_EXISTS;
   for (int tries = 0; s == ERR_DB_EXISTS && tries < kCopyTries; ++tries) {
     *name = FunctionSetCopyName(*name);
-    s = DbCreate(folder, *name, creator, type, false);
+    s = NameFree(*name) ? DbCreate(folder, *name, creator, type, false) : ERR_DB_EXISTS;
   }
   return s;
 }

@@ -264,8 +264,8 @@ Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** ou
     while (DbNextByTypeCreator(first, &search, kFunctionSetType, kFunctionSetCreator, true, &f, &candidate) ==
            ERR_NONE) {
       first = false;
-      std::u16string header;
-      if (IsFunctionSet(f, candidate, &header) && header == name) {
+      std::u16string listed;
+      if (IsFunctionSet(f, candidate, &listed) && listed == name) {
         folder = f;
         id = candidate;
         break;

@@ -129,6 +129,18 @@ Status SetText(Program* p, int index, bool symbol, const std::u16string& text) {
   return Overwrite(p, ProgramStepAt(p, index) + 1, &added, 1);
 }
 
+// A constant's value and its text in stored form ("." the point, "," the
+// grouping), whatever the calculator's separators are.
+Status SetStoredConstant(Program* p, int index, double value, const std::u16string& stored) {
+  if (!StepExists(p, index) || StepByte(p, index, 0) != step::kConstant) return ERR_DB_INDEX;
+  if (Status s = SetText(p, index, false, stored)) return s;
+  uint8_t bytes[8];
+  WriteStepDouble(bytes, value);
+  Status s = Overwrite(p, ProgramStepAt(p, index) + 2, bytes, 8);
+  if (!s) NotifyPost(kChannelStep, static_cast<uint32_t>(index));
+  return s;
+}
+
 bool EndsInDigits(const std::u16string& name, size_t* start) {
   size_t i = name.size();
   while (i > 0 && name[i - 1] >= u'0' && name[i - 1] <= u'9') --i;
@@ -246,7 +258,9 @@ Status ProgramInsertStep(Program* p, int index, uint8_t code) {
                              static_cast<uint32_t>(index)))
     return s;
   if (code == step::kConstant) {
-    if (Status s = ProgramSetConstant(p, index, 0.0, u"0.0")) {
+    // Stored as is: read as a text typed with the user's separators, "0.0"
+    // would be stored as "0,0" where the point is a comma.
+    if (Status s = SetStoredConstant(p, index, 0.0, u"0.0")) {
       ProgramEdit(p, EditKind::kDeleteStep, nullptr, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(index));
       return s;
     }
@@ -279,11 +293,8 @@ Status ProgramDuplicateStep(Program* p, int index) {
   if (code == step::kConstant) {
     const uint32_t original = ProgramStepAt(p, index);
     const double value = ReadStepDouble(ProgramRecordBytes(p) + original + 2);
-    std::u16string text = ProgramStringText(p, ProgramRecordBytes(p)[original + 1]);
-    // The stored text is already in stored form; show it so SetConstant stores it back unchanged.
-    std::u16string shown;
-    for (char16_t c : text) shown += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-    if (Status s = ProgramSetConstant(p, index + 1, value, shown)) {
+    const std::u16string text = ProgramStringText(p, ProgramRecordBytes(p)[original + 1]);
+    if (Status s = SetStoredConstant(p, index + 1, value, text)) {
       ProgramEdit(p, EditKind::kDeleteStep, nullptr, static_cast<uint32_t>(bytes.size()),
                   static_cast<uint32_t>(index + 1));
       return s;
@@ -367,13 +378,7 @@ Status ProgramSetString(Program* p, int index, const std::u16string& text) {
 }
 
 Status ProgramSetConstant(Program* p, int index, double value, const std::u16string& text) {
-  if (!StepExists(p, index) || StepByte(p, index, 0) != step::kConstant) return ERR_DB_INDEX;
-  if (Status s = SetText(p, index, false, StoredConstantText(text))) return s;
-  uint8_t bytes[8];
-  WriteStepDouble(bytes, value);
-  Status s = Overwrite(p, ProgramStepAt(p, index) + 2, bytes, 8);
-  if (!s) NotifyPost(kChannelStep, static_cast<uint32_t>(index));
-  return s;
+  return SetStoredConstant(p, index, value, StoredConstantText(text));
 }
 
 Status ProgramCreate(Program** out) {
@@ -382,10 +387,16 @@ Status ProgramCreate(Program** out) {
   std::string base = "nbrQProg " + std::to_string(g_created);
   std::u16string name(base.begin(), base.end());
   if (name.size() > 19) name.resize(19);
-  Status status = DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+  // Free in every folder, not only in folder 0 where it is made: a set is
+  // found by name, so a second one of the name would be out of reach.
+  auto create = [&] {
+    return DbNameTakenInAnyFolder(name) ? ERR_DB_EXISTS
+                                        : DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+  };
+  Status status = create();
   for (int tries = 0; status == ERR_DB_EXISTS && tries < 10000; ++tries) {
     name = NextName(name);
-    status = DbCreate(0, name, kFunctionSetCreator, kFunctionSetType, false);
+    status = create();
   }
   if (status) return status;
 

@@ -306,7 +306,7 @@ TEST_F(EditorTest, ConstantsChangeOnlyWhenTheTextParses) {
   Edit(Source("label  A\n=2.5\nreturn\n"));
   TapRow(EditorStepTable(), 1);
   ASSERT_EQ(Text(kEditorConstant), u"2.5");
-  EXPECT_EQ(HostFocus(), CtlGet(Form(), kEditorConstant)) << "a tapped step's field takes the keys";
+  EXPECT_EQ(HostFocus(), EditorStepTable()->window) << "a tapped step keeps the keys in the list";
   const struct {
     std::u16string typed;
     std::u16string listed;
@@ -376,30 +376,70 @@ TEST_F(EditorTest, OperandControlsWriteThroughAtOnce) {
   EXPECT_EQ(StepSelection(), 10);
 }
 
-TEST_F(EditorTest, LabelNamesRenameAndUnlinkTheirReferences) {
-  Edit(Source("label  A\ngosub A\nreturn\n"));
+// Renaming a label takes its jumps along, also when the name is cleared
+// first and retyped; a name left empty unlinks them.
+TEST_F(EditorTest, LabelNamesRenameAndKeepTheirReferencesWhenRetyped) {
+  Edit(Source("label  A\ngosub A\nlabel  C\ngoto C\ngoto A\nreturn\n"));
   TypeInto(kEditorLabelName, u"SQ");
-  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  SQ", u"gosub SQ", u"return"}));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  SQ", u"gosub SQ", u"label  C", u"goto C", u"goto SQ",
+                                                 u"return"}));
   TypeInto(kEditorLabelName, u"");
-  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  <not set>", u"gosub <not set>", u"return"}));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  <not set>", u"gosub <not set>", u"label  C", u"goto C",
+                                                 u"goto <not set>", u"return"}));
+  for (char16_t c : std::u16string(u"NEW")) HostPostMessage(CtlGet(Form(), kEditorLabelName), kMsgChar, c, 0);
+  HostPumpMessages();
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  NEW", u"gosub NEW", u"label  C", u"goto C", u"goto NEW",
+                                                 u"return"}));
+
+  // Left empty, the name stays removed, and a name typed on a later visit
+  // is a new label.
+  TypeInto(kEditorLabelName, u"");
+  TapRow(EditorStepTable(), 2);
+  TapRow(EditorStepTable(), 0);
   TypeInto(kEditorLabelName, u"B");
-  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  B", u"gosub <not set>", u"return"}));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  B", u"gosub <not set>", u"label  C", u"goto C",
+                                                 u"goto <not set>", u"return"}));
 }
 
-TEST_F(EditorTest, FieldsRefuseLineBreaksAndCharactersAboveTilde) {
+// The fields take what a program text may hold: one line of printable
+// Latin-1; anything else is refused with the error sound.
+TEST_F(EditorTest, FieldsTakePrintableLatin1OnOneLine) {
   Edit(Source("label  A\nshow Hi\nreturn\n"));
   TapRow(EditorStepTable(), 1);
   Recorded().sounds.clear();
-  TypeInto(kEditorString, u"caf\u00e9!");
-  EXPECT_EQ(Rows()[1], u"show caf!");
-  EXPECT_EQ(Text(kEditorString), u"caf!");
-  EXPECT_EQ(Recorded().sounds, std::vector<int>{kSoundExclamation});
+  TypeInto(kEditorString, u"caf\u00e9 25\u00b0C \u00bd");
+  EXPECT_EQ(Rows()[1], u"show caf\u00e9 25\u00b0C \u00bd");
+  EXPECT_TRUE(Recorded().sounds.empty());
 
-  // Pasted text goes through the same door.
-  Recorded().sounds.clear();
-  PasteInto(kEditorString, u"x\u20acy");
-  EXPECT_EQ(Rows()[1], u"show xy");
-  EXPECT_EQ(Recorded().sounds, std::vector<int>{kSoundExclamation});
+  const struct {
+    std::u16string pasted;
+    std::u16string kept;
+  } refused[] = {
+      {u"x\u20acy", u"xy"},          // beyond 8 bits
+      {u"a\nb\rc", u"abc"},          // one line
+      {u"t\u0007\u0085u", u"tu"},    // control characters do not print
+  };
+  for (const auto& c : refused) {
+    Recorded().sounds.clear();
+    PasteInto(kEditorString, c.pasted);  // pasted text goes through the same door
+    EXPECT_EQ(Rows()[1], u"show " + c.kept);
+    EXPECT_EQ(Text(kEditorString), c.kept);
+    EXPECT_EQ(Recorded().sounds, std::vector<int>{kSoundExclamation});
+  }
+}
+
+// Each field holds no more than the program keeps, so what it shows is what
+// is stored.
+TEST_F(EditorTest, FieldsHoldNoMoreThanTheProgramKeeps) {
+  Edit(Source("label  A\n=1\nshow Hi\nreturn\n"));
+  for (const auto& [row, id] : {std::pair{0, kEditorLabelName}, {1, kEditorConstant}, {2, kEditorString}}) {
+    TapRow(EditorStepTable(), row);
+    EXPECT_EQ(EditGetLimit(Form(), id), kProgramTextMax);
+  }
+  TapRow(EditorStepTable(), 0);
+  TypeInto(kEditorLabelName, std::u16string(kProgramTextMax + 1, u'N'));
+  EXPECT_EQ(Text(kEditorLabelName), std::u16string(kProgramTextMax, u'N'));
+  EXPECT_EQ(ProgramSymbolText(EditorProgram(), StepBytes(0)[1]), Text(kEditorLabelName));
 }
 
 TEST_F(EditorTest, TheButtonSelectorAsksForAPositionAndKeepsCancel) {
@@ -436,6 +476,41 @@ TEST_F(EditorTest, KeysMoveInsertAndDelete) {
   TapRow(EditorStepTable(), 0);
   Key(EditorCatalogueTable()->window, kKeyReturn);
   EXPECT_EQ(Rows()[1], u"beep") << "Enter in the catalogue inserts after the selected step";
+}
+
+// Delete in the steps deletes the selected step, whatever it holds: a
+// tapped step keeps the keys in the list. Its field takes them on Enter or
+// a click, and gives them back on Escape; an inserted step's field has them.
+TEST_F(EditorTest, DeleteDeletesTheTappedStepAndNeverItsValue) {
+  Edit(Source("label  A\n=42\nshow Hi\ngoto A\nreturn\n"));
+  auto pressAtFocus = [](uint32_t key) {
+    HostWindow focus = HostFocus();
+    HostPostMessage(focus, kMsgKeyDown, key, 0);
+    HostPostMessage(focus, kMsgKeyUp, key, 0);
+    HostPumpMessages();
+  };
+  TapRow(EditorStepTable(), 1);
+  pressAtFocus(kKeyDelete);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"label  A", u"show Hi", u"goto A", u"return"}));
+  TapRow(EditorStepTable(), 0);
+  pressAtFocus(kKeyDelete);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"show Hi", u"goto <not set>", u"return"}));
+
+  // Enter puts the keys in the field, Escape takes them back.
+  TapRow(EditorStepTable(), 0);
+  pressAtFocus(kKeyReturn);
+  EXPECT_EQ(HostFocus(), CtlGet(Form(), kEditorString));
+  pressAtFocus(kKeyDelete);  // a field's Delete deletes its selected text
+  EXPECT_EQ(Rows()[0], u"show ");
+  pressAtFocus(kKeyEscape);
+  EXPECT_EQ(HostFocus(), EditorStepTable()->window);
+  pressAtFocus(kKeyDelete);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"goto <not set>", u"return"}));
+
+  // A step just inserted takes its value at once.
+  select(EditorCatalogueTable(), CatalogueRow(step::kConstant));
+  Command(kCmdEditorInsert);
+  EXPECT_EQ(HostFocus(), CtlGet(Form(), kEditorConstant));
 }
 
 TEST_F(EditorTest, ACategoryRefillsTheCatalogue) {

@@ -8,6 +8,7 @@
 #include "host/controls.h"
 #include "host/file_dialog.h"
 #include "host/menu_bar.h"
+#include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
@@ -343,4 +344,79 @@ TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
   EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{question});
   EXPECT_EQ(CurrentForm()->id, kFormEditor) << "the editor opens on it";
   EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+}
+
+// A name with a dot reads back whole after a refresh or a restart, also from
+// a file whose header an earlier version cut before the dot, and a set of
+// the cut name beside it stays a set of its own.
+TEST_F(ProgramListTest, NamesWithADotStayWholeAndApartFromTheNameBeforeTheDot) {
+  Start();
+  Import("program Loan 2\nstack 16\nlabel  TWO  [key g 7]\nsq\nreturn\n");
+  Import("program Loan 2.1\nstack 16\nlabel  ONE  [key g 7]\nsqrt\nreturn\n");
+  const std::string file = StoreFolderPath(0) + "/nbrQLoan 2.1.pdb";
+  {  // the header as earlier versions wrote it
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    const char cut[32] = "nbrQLoan 2";
+    f.write(cut, sizeof cut);
+  }
+  CalcSetFunctionSet(0, u"nbrQLoan 2.1");
+  HostPumpMessages();
+  OpenList();
+  Command(kCmdListRefresh);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Loan 2 | v2.5 | 3 steps", u"Loan 2.1 | v2.5 | 3 steps",
+                                                 u"Numbrel Pro | v2.5 | built-in"}));
+  EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1")) << "the open set's row";
+
+  // Each row reaches its own set: the keys, and an export.
+  Ok();
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQLoan 2.1");
+  EXPECT_EQ(std::u16string(KeyWithIdentity(7)->labels[2]), u"ONE");
+  const std::string out = home_.path() + "/out.nbr";
+  std::string message;
+  for (const char* name : {"Loan 2", "Loan 2.1"}) {
+    uint16_t folder = 0;
+    const std::u16string setName = u"nbrQ" + Utf8ToUtf16(name);
+    ASSERT_TRUE(ExportProgramText(CatalogFind(setName, &folder), out, &message)) << message;
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, std::string("program ") + name);
+  }
+
+  // After a restart the open set is still the one with the dot.
+  Quit();
+  Start();
+  EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQLoan 2.1");
+  EXPECT_EQ(std::u16string(KeyWithIdentity(7)->labels[2]), u"ONE");
+  OpenList();
+  EXPECT_EQ(HostListSelection(ListView()), RowOf(u"Loan 2.1"));
+
+  // A copy made beside it by hand is a set of its own, named as its file.
+  std::filesystem::copy_file(file, StoreFolderPath(0) + "/nbrQLoan 2.1 old.pdb");
+  Command(kCmdListRefresh);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Loan 2 | v2.5 | 3 steps", u"Loan 2.1 | v2.5 | 3 steps",
+                                                 u"Loan 2.1 old | v2.5 | 3 steps", u"Numbrel Pro | v2.5 | built-in"}));
+}
+
+// A program's message belongs to it: the key that clears the error it came
+// with clears it too, and so does opening another set.
+TEST_F(ProgramListTest, AProgramsMessageGoesWithItsErrorAndWithItsSet) {
+  Start();
+  Import("program Prog 1\nstack 16\nlabel  BAD  [key g 7]\nshow No rate\n=0\ninv\nreturn\n"
+         "label  SAY  [key g 8]\nshow Done\nreturn\n");
+  Import(ProgramText("Prog 2"));
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  Press(kUserKeyBase + 0);  // BAD: the message, then 1/0
+  EXPECT_EQ(XText(), u"-e-");
+  EXPECT_EQ(CalcGetAnnunciator(), u"No rate");
+  Press(5);  // clears the error, and only that
+  EXPECT_EQ(XText(), u"0");
+  EXPECT_EQ(CalcGetAnnunciator(), u"");
+
+  Press(kUserKeyBase + 1);  // SAY: a message and no error
+  EXPECT_EQ(CalcGetAnnunciator(), u"Done");
+  CalcSetFunctionSet(0, u"nbrQProg 2");
+  HostPumpMessages();
+  EXPECT_EQ(CalcGetAnnunciator(), u"") << "another set is open";
 }

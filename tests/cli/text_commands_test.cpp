@@ -250,8 +250,8 @@ TEST_F(TextCommandsTest, WrongTextsWriteNothing) {
   EXPECT_NE(Cli({"import", "--help"}).out.find("TEXTFILE:LINE: message"), std::string::npos);
 }
 
-// The name is the file's when the header agrees with it (the header cannot
-// keep what follows a dot), else the header's.
+// The name is the file's when the header agrees with it, else the
+// header's, which keeps the dots.
 TEST_F(TextCommandsTest, ExportNamesTheProgramAfterItsFileOrHeader) {
   Program* p = nullptr;
   ASSERT_EQ(ProgramCreate(&p), ERR_NONE);
@@ -261,7 +261,7 @@ TEST_F(TextCommandsTest, ExportNamesTheProgramAfterItsFileOrHeader) {
   const std::string file = appFolder_ + "/nbrQ Solver v1.2.pdb";
   EXPECT_EQ(Cli({"export", file}).out, "program \" Solver v1.2\"\nstack 16\n\nlabel  FUN1\nreturn\n");
   fs::copy_file(file, out_ + "/copy.pdb");
-  EXPECT_EQ(Cli({"export", out_ + "/copy.pdb"}).out.substr(0, 21), "program \" Solver v1\"\n");
+  EXPECT_EQ(Cli({"export", out_ + "/copy.pdb"}).out.substr(0, 23), "program \" Solver v1.2\"\n");
 }
 
 // A text larger than any program text, or a device that never ends, is

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/platform/store_fixture.h"
@@ -42,7 +44,7 @@ TEST_F(StoreTest, CreateWritesAnEmptyDatabaseAndRefusesBadNames) {
   ASSERT_EQ(DbCreate(0, u"Interest.v2", kCreatorNbrq, kTypeFuns, false), ERR_NONE);
   std::vector<uint8_t> file = ReadFile(PathOf("Interest.v2.pdb"));
   ASSERT_EQ(file.size(), 80u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.data())), "Interest");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(file.data())), "Interest.v2");
   EXPECT_EQ(bytes::GetBE16(file.data() + 32), 0);
   EXPECT_EQ(bytes::GetBE32(file.data() + 60), kTypeFuns);
   EXPECT_EQ(bytes::GetBE32(file.data() + 64), kCreatorNbrq);
@@ -150,9 +152,9 @@ TEST_F(StoreTest, EnumerationVisitsEveryDatabaseFolderByFolder) {
     return found;
   };
   using Found = std::vector<std::pair<uint16_t, std::string>>;
-  EXPECT_EQ(all(0, 0), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "A"}, {3, "Launcher"}}));
-  EXPECT_EQ(all(kTypeFuns, 0), (Found{{0, "A"}, {0, "B"}, {2, "A"}, {3, "Launcher"}}));
-  EXPECT_EQ(all(0, kCreatorNbrq), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "A"}}));
+  EXPECT_EQ(all(0, 0), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "UPPER"}, {3, "Launcher"}}));
+  EXPECT_EQ(all(kTypeFuns, 0), (Found{{0, "A"}, {0, "B"}, {2, "UPPER"}, {3, "Launcher"}}));
+  EXPECT_EQ(all(0, kCreatorNbrq), (Found{{0, "A"}, {0, "B"}, {1, "Docs"}, {2, "UPPER"}}));
   EXPECT_EQ(all(kTypeFuns, 0x61626364), (Found{{3, "Launcher"}}));
   EXPECT_TRUE(all(0x7A7A7A7A, 0).empty());
 
@@ -188,7 +190,8 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
   ASSERT_EQ(DbInfo(0, id, &gotName, &gotAttributes, &gotVersion, &gotCreated, &gotModified, &gotBackup,
                    &gotModNumber, &gotApp, &gotSort, &gotType, &gotCreator),
             ERR_NONE);
-  EXPECT_EQ(gotName, u"Renamed.in");  // cut before the last dot
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data())), "Renamed.in.header");
+  EXPECT_EQ(gotName, u"Header") << "a database is known by its file's name";
   EXPECT_EQ(gotAttributes, 0x0008);
   EXPECT_EQ(gotVersion, 3);
   EXPECT_EQ(gotCreated, 0);
@@ -207,9 +210,54 @@ TEST_F(StoreTest, InfoReadsTheHeaderAndSetInfoRewritesOnlyIt) {
             ERR_NONE);
   DbInfo(0, id, &gotName, nullptr, &gotVersion, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
          &gotType, nullptr);
-  EXPECT_EQ(gotName, u"Renamed.in");
+  EXPECT_EQ(gotName, u"Header");
   EXPECT_EQ(gotVersion, 9);
   EXPECT_EQ(gotType, type);
+}
+
+// A database is known by its file's name, which is what finds it: a name
+// reads back whole, with its dots (which earlier versions cut from the
+// header) and characters beyond 8 bits, and a copy under another file name
+// is a database of its own name. Only a file whose name could be no
+// database's is known by its header's name.
+TEST_F(StoreTest, NamesReadBackWholeFromTheFileName) {
+  auto nameOf = [](uint32_t id) {
+    std::u16string name;
+    EXPECT_EQ(DbInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr),
+              ERR_NONE);
+    return name;
+  };
+  for (const std::u16string& name : {std::u16string(u"Loan 2.1"), std::u16string(u"a.b.c"),
+                                     std::u16string(u"Prog \u20ac"), std::u16string(u"v1.2.3.")}) {
+    const uint32_t id = MakeDatabase(name, {});
+    EXPECT_EQ(nameOf(id), name);
+  }
+
+  // A header written by an earlier version: "Loan 3" in "Loan 3.5.pdb".
+  const uint32_t earlier = MakeDatabase(u"Loan 3.5", {{1}});
+  std::vector<uint8_t> bytes = ReadFile(PathOf("Loan 3.5.pdb"));
+  std::fill(bytes.begin(), bytes.begin() + 32, 0);
+  std::memcpy(bytes.data(), "Loan 3", 6);
+  WriteFile(PathOf("Loan 3.5.pdb"), bytes);
+  EXPECT_EQ(nameOf(earlier), u"Loan 3.5");
+  EXPECT_EQ(DbFind(0, nameOf(earlier)), earlier);
+  OpenDatabase* db = DbOpen(0, earlier, kDbModeReadOnly);
+  ASSERT_NE(db, nullptr) << "it still opens";
+  EXPECT_EQ(DbNumRecords(db), 1);
+  DbClose(db);
+
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3.5 (copy).pdb"));
+  EXPECT_EQ(nameOf(DbFind(0, u"Loan 3.5 (copy)")), u"Loan 3.5 (copy)");
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf("Loan 3\xE9.pdb"));  // not UTF-8
+  fs::copy_file(PathOf("Loan 3.5.pdb"), PathOf(std::string(32, 'L') + ".pdb"));
+  DbSearchState search;
+  uint16_t folder = 0;
+  uint32_t id = 0;
+  std::vector<std::u16string> names;
+  for (bool first = true; DbNextByTypeCreator(first, &search, 0, 0, false, &folder, &id) == ERR_NONE; first = false)
+    names.push_back(nameOf(id));
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Loan 3"), 2) << "the two whose names are no database's";
 }
 
 TEST_F(StoreTest, SetInfoAndRenameNeverCreateAMissingFile) {
@@ -257,7 +305,7 @@ TEST_F(StoreTest, RenameKeepsIdExtensionAndContentAndNeverReplacesAnotherFile) {
   ASSERT_EQ(DbInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr),
             ERR_NONE);
-  EXPECT_EQ(name, u"New");  // the same id now reads the renamed file
+  EXPECT_EQ(name, u"New.v3");  // the same id now reads the renamed file
   EXPECT_EQ(DbFind(0, u"New.v3"), id);
   EXPECT_NE(DbFind(0, u"Taken"), id);
   (void)other;

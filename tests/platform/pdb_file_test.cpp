@@ -280,21 +280,21 @@ TEST_F(PdbFileTest, ResourceDatabasesUseTenByteEntries) {
   EXPECT_EQ(Data(db_.resources.items[1].handle), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
-TEST_F(PdbFileTest, NameRuleAppliesWhereANameIsGiven) {
+// The header keeps a name's low bytes, dots and all; earlier versions cut it
+// before the last dot, and their headers still agree with the whole name.
+TEST_F(PdbFileTest, HeaderNamesKeepTheirDotsAndAgreeWithEarlierCutOnes) {
   struct Case {
     std::u16string name;
     std::string field;
   };
   const Case cases[] = {
       {u"Interest", "Interest"},
-      {u"Interest.v2", "Interest"},
-      {u"a.b.c", "a.b"},
+      {u"Interest.v2", "Interest.v2"},
+      {u"a.b.c", "a.b.c"},
       {std::u16string(40, u'x'), std::string(31, 'x')},
       {std::u16string(31, u'y'), std::string(31, 'y')},
       {std::u16string(32, u'z'), std::string(31, 'z')},
-      // A dot only after the 32nd character does not count.
-      {std::u16string(32, u'w') + u".pdb", std::string(31, 'w')},
-      {std::u16string(20, u'v') + u"." + std::u16string(20, u'u'), std::string(20, 'v')},
+      {std::u16string(20, u'v') + u"." + std::u16string(20, u'u'), std::string(20, 'v') + "." + std::string(10, 'u')},
       {u"\u0141\u00e9x", "\x41\xe9x"},  // the low byte of each character
       {u"", ""},
   };
@@ -303,18 +303,38 @@ TEST_F(PdbFileTest, NameRuleAppliesWhereANameIsGiven) {
     PdbSetName(&header, c.name);
     EXPECT_EQ(PdbName(header), c.field);
     EXPECT_EQ(header.name[31], 0);
+    EXPECT_TRUE(PdbNameAgrees(header, c.name));
   }
 
-  // A held name with dots is written back as it is, so it does not shrink.
+  struct Agreement {
+    std::string held;
+    std::u16string name;
+    bool agrees;
+  };
+  const Agreement agreements[] = {
+      {"nbrQLoan 2", u"nbrQLoan 2.1", true},  // written by an earlier version
+      {"nbrQLoan 2", u"nbrQLoan 2", true},
+      {"nbrQLoan 2.1", u"nbrQLoan 2.1", true},
+      {"a.b", u"a.b.c", true},
+      {"a", u"a.b.c", false},  // only the last dot was ever cut at
+      {"nbrQLoan", u"copy", false},
+      {"nbrQLoan 2", u"nbrQLoan 21", false},
+      {std::string(31, 'w'), std::u16string(40, u'w'), true},  // the header keeps 31
+  };
+  for (const Agreement& a : agreements) {
+    PdbHeader header{};
+    std::memcpy(header.name, a.held.data(), a.held.size());
+    EXPECT_EQ(PdbNameAgrees(header, a.name), a.agrees) << a.held;
+  }
+
+  // A held name is written back as it is.
   OpenDatabase db{};
-  PdbHeader named{};
-  PdbSetName(&named, u"a.b.c");
-  db.header = named;
+  PdbSetName(&db.header, u"a.b.c");
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(Store(Path(), db), ERR_NONE);
     DbImageRelease(&db);
     ASSERT_EQ(Load(Path(), &db), ERR_NONE);
-    EXPECT_EQ(PdbName(db.header), "a.b");
+    EXPECT_EQ(PdbName(db.header), "a.b.c");
   }
   DbImageRelease(&db);
 }

@@ -290,8 +290,9 @@ TEST_F(CatalogTest, DuplicateStaysInTheSourceFolderOrFallsBackToFolderZero) {
   EXPECT_EQ(folder, 1);
   EXPECT_EQ(name, u"nbrQCard cpy");
 
-  // Folder 1 refuses new files: the copy goes to folder 0, where the
-  // source's own name is still free.
+  // Folder 1 refuses new files: the copy goes to folder 0, under a name of
+  // its own although the source's is free there, and past the copy name
+  // folder 1 already has.
   static std::string refused;
   refused = StoreFolderPath(1);
   host::AtomicFileSetWriteHook([](int fd, const void* data, size_t n) -> ssize_t {
@@ -307,9 +308,28 @@ TEST_F(CatalogTest, DuplicateStaysInTheSourceFolderOrFallsBackToFolderZero) {
   ASSERT_EQ(FunctionSetDuplicate(1, source, &folder, &id, &name), ERR_NONE);
   host::AtomicFileSetWriteHook(nullptr);
   EXPECT_EQ(folder, 0);
-  EXPECT_EQ(name, u"nbrQCard");
+  EXPECT_EQ(name, u"nbrQCard cpy1");
   EXPECT_EQ(Read(0, id), Read(1, source));
   EXPECT_EQ(FilesIn(1), before) << "nothing left behind in the refusing folder";
+  std::set<std::string> names;
+  for (const std::string& row : RebuiltRows()) names.insert(row.substr(0, row.find('@')));
+  EXPECT_EQ(names.size(), 4u) << "every set has a name of its own";
+}
+
+// A name another folder holds is no free name: sets are found by name.
+TEST_F(CatalogTest, CopiesAndNewProgramsTakeNoNameAnotherFolderHolds) {
+  const uint32_t source = MakeSet(0, u"nbrQLoan");
+  MakeSet(1, u"nbrQLoan cpy");
+  MakeSet(1, u"nbrQProg 1");
+  uint16_t folder = 9;
+  uint32_t id = 0;
+  std::u16string name;
+  ASSERT_EQ(FunctionSetDuplicate(0, source, &folder, &id, &name), ERR_NONE);
+  EXPECT_EQ(name, u"nbrQLoan cpy1");
+  EXPECT_EQ(folder, 0);
+  Program* p = Create();
+  EXPECT_EQ(ProgramInfo(p).name, u"nbrQProg 2");
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
 }
 
 // Every failure along the way, from the first allocation or file write to

@@ -76,6 +76,13 @@ TEST_F(ProgramTest, ConstantsKeepTheUsersSeparatorsInShownFormOnly) {
   EXPECT_EQ(ProgramStringText(program_, 1), u"1,234.5");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"=1,5", "=1.234,5"}));
   EXPECT_EQ(ReadStepDouble(ProgramRecordBytes(program_) + ProgramStepAt(program_, 1) + 2), 1234.5);
+
+  // A new constant, and copies, keep the stored form too.
+  ASSERT_EQ(ProgramInsertStep(program_, 2, step::kConstant), ERR_NONE);
+  ASSERT_EQ(ProgramDuplicateStep(program_, 1), ERR_NONE);
+  EXPECT_EQ(ProgramStringText(program_, 2), u"0.0");
+  EXPECT_EQ(ProgramStringText(program_, 3), u"1,234.5");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"=1,5", "=1.234,5", "=1.234,5", "=0,0"}));
 }
 
 TEST_F(ProgramTest, DeletingAndRenamingLabelsKeepsReferencesRight) {

@@ -195,7 +195,7 @@ uint32_t ArrowKey(Pane* pane, uint32_t key) {
     return 1;
   }
   if (CalcTestStatus(kStatusError)) {
-    CalcSetStatus(kStatusError, false);
+    KeyPressClearError();
     return 0;
   }
   Display* display = DisplayOf(pane);

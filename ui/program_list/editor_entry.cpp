@@ -25,9 +25,9 @@ constexpr uint16_t kListFlags = 1040;
 constexpr uint16_t kListRegisters = 1070;
 constexpr uint16_t kAlertOutOfMemory = 5000;
 
-// Field limits: a text or constant keeps 30 characters, a name 31.
-constexpr int32_t kTextLimit = 30;
-constexpr int32_t kNameLimit = 31;
+// A text, a constant and a label's name each keep kProgramTextMax
+// characters: a field takes no more, so nothing typed is dropped unseen.
+constexpr int32_t kFieldLimit = kProgramTextMax;
 
 constexpr uint8_t kIndirect = 0x80;
 constexpr uint8_t kRegisterBits = 0x3F;
@@ -38,6 +38,9 @@ struct Entry {
   // while set they are not written back.
   bool filling = false;
   bool popupsFilled = false;
+  // The jumps that named the shown label when its name field was emptied:
+  // a name typed next names them again, so retyping a name keeps them.
+  std::vector<int> unlinkedJumps;
 };
 Entry g_entry;
 
@@ -80,6 +83,8 @@ std::vector<uint16_t> ControlsOf(uint8_t code) {
     default: return {};
   }
 }
+
+bool IsTextField(uint16_t id) { return id == kEditorConstant || id == kEditorString || id == kEditorLabelName; }
 
 const uint8_t* StepBytes(Program* program, int index) {
   if (!program || index < 0 || index >= ProgramStepCount(program)) return nullptr;
@@ -169,6 +174,36 @@ void Fill(HostWindow form, Program* program, const uint8_t* s) {
   }
 }
 
+bool IsJump(uint8_t code) { return code == step::kGosub || code == step::kGoto || code == step::kOnError; }
+
+// The label's name as the field holds it. Emptying the field removes the
+// name, and the jumps to it show "<not set>"; the first name typed after
+// that is given back to them, so that clearing a name to retype it does not
+// unlink them for good. They stay unlinked when the field is left empty.
+void ApplyLabelName(Program* program, int index, const std::u16string& text) {
+  const uint8_t* s = StepBytes(program, index);
+  if (!s) return;
+  const uint8_t symbol = s[1];
+  if (text.empty()) {
+    if (symbol == kNoIndex) return;
+    for (int i = 0, n = ProgramStepCount(program); i < n; ++i) {
+      const uint8_t* j = StepBytes(program, i);
+      if (IsJump(j[0]) && j[1] == symbol) g_entry.unlinkedJumps.push_back(i);
+    }
+    ProgramSetLabelName(program, index, text);
+    return;
+  }
+  if (ProgramSetLabelName(program, index, text) != ERR_NONE) return;
+  const std::vector<int> jumps = std::move(g_entry.unlinkedJumps);
+  g_entry.unlinkedJumps.clear();
+  const uint8_t named = StepBytes(program, index)[1];
+  if (named == kNoIndex) return;
+  for (int i : jumps) {
+    const uint8_t* j = StepBytes(program, i);
+    if (j && IsJump(j[0]) && j[1] == kNoIndex) ProgramSetLabelRef(program, i, named);
+  }
+}
+
 uint8_t RegisterByte(Program* program, int index) {
   const uint8_t* s = StepBytes(program, index);
   if (!s) return 0;
@@ -189,10 +224,13 @@ std::u16string StepEntryAcceptedText(const std::u16string& text, bool* refused) 
   std::u16string kept;
   *refused = false;
   for (char16_t c : text) {
-    if (c == u'\n' || c == u'\r' || c > u'~')
-      *refused = true;
-    else
+    // Stored texts are one line of 8-bit characters: the printable ones of
+    // Latin-1, as a program text may hold them ("25\u00B0C", "caf\u00E9").
+    const bool printable = (c >= u' ' && c <= u'~') || (c >= 0xA0 && c <= 0xFF);
+    if (printable)
       kept += c;
+    else
+      *refused = true;
   }
   return kept;
 }
@@ -210,9 +248,7 @@ void StepEntryFillPopups(HostWindow form) {
   StepEntryFillList(form, kEditorCondition, kListConditions);
   StepEntryFillList(form, kEditorAction, kListActions);
   StepEntryFillList(form, kEditorFlag, kListFlags);
-  HostEditSetLimit(CtlGet(form, kEditorString), kTextLimit);
-  HostEditSetLimit(CtlGet(form, kEditorConstant), kTextLimit);
-  HostEditSetLimit(CtlGet(form, kEditorLabelName), kNameLimit);
+  for (uint16_t id : {kEditorString, kEditorConstant, kEditorLabelName}) HostEditSetLimit(CtlGet(form, id), kFieldLimit);
 }
 
 void StepEntryHide(HostWindow form) {
@@ -224,6 +260,7 @@ void StepEntryHide(HostWindow form) {
     ComboFill(form, kEditorLabelRef, nullptr, 0);
   }
   g_entry.shown = -1;
+  g_entry.unlinkedJumps.clear();
 }
 
 void StepEntryShowStep(HostWindow form, Program* program, int index, bool focusField) {
@@ -232,21 +269,25 @@ void StepEntryShowStep(HostWindow form, Program* program, int index, bool focusF
   if (!s) return;
   g_entry.shown = index;
   Fill(form, program, s);
-  for (uint16_t id : ControlsOf(s[0])) {
-    CtlShow(form, id);
-    const bool field = id == kEditorConstant || id == kEditorString || id == kEditorLabelName;
-    if (field && focusField) {
-      CtlSetFocus(form, id);
-      EditSetSelection(form, id, 0, -1);
-    }
+  for (uint16_t id : ControlsOf(s[0])) CtlShow(form, id);
+  if (focusField) StepEntryFocusField(form);
+}
+
+bool StepEntryFocusField(HostWindow form) {
+  for (uint16_t id : {kEditorConstant, kEditorString, kEditorLabelName}) {
+    if (!HostIsVisible(CtlGet(form, id))) continue;
+    CtlSetFocus(form, id);
+    EditSetSelection(form, id, 0, -1);
+    return true;
   }
+  return false;
 }
 
 int StepEntryShownStep() { return g_entry.shown; }
 void StepEntryReset() { g_entry = Entry{}; }
 
 bool StepEntryTextChanged(HostWindow form, Program* program, uint16_t id) {
-  if (id != kEditorConstant && id != kEditorString && id != kEditorLabelName) return false;
+  if (!IsTextField(id)) return false;
   const int index = g_entry.shown;
   if (g_entry.filling || index < 0 || !program) return true;
   bool refused = false;
@@ -272,7 +313,7 @@ bool StepEntryTextChanged(HostWindow form, Program* program, uint16_t id) {
       ProgramSetString(program, index, text);
       break;
     case kEditorLabelName:
-      ProgramSetLabelName(program, index, text);
+      ApplyLabelName(program, index, text);
       break;
   }
   return true;

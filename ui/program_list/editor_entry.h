@@ -19,6 +19,9 @@ void StepEntryFillPopups(HostWindow form);
 // gives a shown text field the input focus.
 void StepEntryShowStep(HostWindow form, Program* program, int index, bool focusField);
 void StepEntryHide(HostWindow form);
+// Gives the shown step's text field the input focus, its text selected;
+// false when the step shows none.
+bool StepEntryFocusField(HostWindow form);
 // The step whose controls are shown, -1 for none.
 int StepEntryShownStep();
 // Forgets the shown step (a new program, or the form gone).
@@ -30,8 +33,9 @@ bool StepEntryTextChanged(HostWindow form, Program* program, uint16_t id);
 bool StepEntryPopupChanged(HostWindow form, Program* program, uint16_t id);
 bool StepEntryButtonClicked(HostWindow form, Program* program, uint16_t id);
 
-// The field texts a step accepts: no line feed, no carriage return, nothing
-// above "~". Returns the text without them; *refused tells whether any went.
+// The field texts a step accepts: one line of printable Latin-1 characters
+// (U+0020 to U+007E, U+00A0 to U+00FF). Returns the text without the others;
+// *refused tells whether any went.
 std::u16string StepEntryAcceptedText(const std::u16string& text, bool* refused);
 // A stored constant text as the user sees it, and back.
 std::u16string StepEntryShownConstant(const std::u16string& stored);

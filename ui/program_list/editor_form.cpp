@@ -59,6 +59,14 @@ EditorState g;
 EditorHooks g_hooks;
 HostWindowProc g_stepsProc = nullptr;
 HostWindowProc g_catalogueProc = nullptr;
+struct FieldProc {
+  uint16_t id;
+  HostWindow window;
+  HostWindowProc proc;
+};
+FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},
+                            {kEditorString, nullptr, nullptr},
+                            {kEditorLabelName, nullptr, nullptr}};
 
 HostWindow FormWindow() { return g.form ? g.form->window : nullptr; }
 
@@ -269,7 +277,9 @@ void Drop(int32_t row) {
   if (at < 0) return;
   select(steps, at);
   ensureVisible(steps, at);
-  FollowSelection(true);
+  // A step new from the catalogue takes its value at once; a moved one keeps
+  // the keys in the list.
+  FollowSelection(source == kEditorCatalogue);
 }
 
 // ---- size ----
@@ -300,9 +310,10 @@ void Resized(int32_t height) {
 
 // ---- keys ----
 
-// The step list: Insert and Delete as the bar's buttons; moving the
-// selection with the keys shows the new step's controls but keeps the keys
-// in the list.
+// The step list: Insert and Delete as the bar's buttons, Enter into the
+// selected step's field; moving the selection with the keys or the pen shows
+// the new step's controls but keeps the keys in the list, so Delete always
+// deletes the step the list shows selected, never a field's text.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   if (type == kMsgKeyDown && g.form) {
     if (word == kKeyInsert) {
@@ -313,11 +324,24 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
       EditorCommand(kCmdEditorDelete);
       return 0;
     }
+    if (word == kKeyReturn && StepEntryFocusField(FormWindow())) return 0;
   }
   const uintptr_t result =
       g_stepsProc ? g_stepsProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
   if (type == kMsgKeyDown && g.form) FollowSelection(false);
   return result;
+}
+
+// A text field: Escape gives the keys back to the step list.
+uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  HostWindowProc previous = nullptr;
+  for (const FieldProc& f : g_fieldProcs)
+    if (f.window == window) previous = f.proc;
+  if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
+    if (ScrollTable* steps = Table(kEditorSteps)) HostSetFocus(steps->window);
+    return 0;
+  }
+  return previous ? previous(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
 // The catalogue: Enter inserts its operation.
@@ -347,6 +371,10 @@ void FormLoaded(Pane* pane) {
   g_stepsProc = HostSetWindowProc(steps->window, StepKeys);
   g_catalogueProc = HostSetWindowProc(catalogue->window, CatalogueKeys);
   const HostWindow form = FormWindow();
+  for (FieldProc& f : g_fieldProcs) {
+    f.window = CtlGet(form, f.id);
+    f.proc = HostSetWindowProc(f.window, FieldKeys);
+  }
   // The name reads inside its box: a read-only field in front of the label
   // that shows the same text, so the desktop draws the box around it.
   CtlShow(form, kEditorName);
@@ -378,7 +406,9 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
       }
       return 1;
     case kEvRowChosen:
-      if (ours && event.word == kEditorSteps) FollowSelection(true);
+      // A tapped step keeps the keys in the list (Enter takes them to its
+      // field, or a click in the field does).
+      if (ours && event.word == kEditorSteps) FollowSelection(false);
       return 1;
     case kEvDragStarted:
       g.dragSource = static_cast<uint16_t>(event.word);
@@ -422,6 +452,7 @@ void EditorDestroy(Widget* w, uint32_t deleteSelf) {
     g.dragRow = -1;
     StepEntryReset();
     g_stepsProc = g_catalogueProc = nullptr;
+    for (FieldProc& f : g_fieldProcs) f.window = nullptr, f.proc = nullptr;
   }
   if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
   kPaneOps.destroy(w, deleteSelf);

@@ -26,6 +26,15 @@ const ButtonCell kGrid[6][6] = {
 };
 
 FunctionSetKeysHooks g_hooks;
+std::u16string g_keysSet;  // the set the keys were last given
+
+// A message on the display was left by the set that ran (its SHOW) or by a
+// key: once another set is on the keys it belongs to nothing shown.
+void ForgetMessageOfOtherSet(const std::u16string& name) {
+  if (name == g_keysSet) return;
+  g_keysSet = name;
+  CalcSetAnnunciator(u"");
+}
 
 void FallBackToBuiltIn() { CalcSetFunctionSet(0, kBuiltInSetName); }
 
@@ -107,6 +116,7 @@ void FunctionSetKeysSetHooks(const FunctionSetKeysHooks& hooks) { g_hooks = hook
 
 void ApplyFunctionSet(Keypad* keypad) {
   const std::u16string name = CalcGetFunctionSetName();
+  ForgetMessageOfOtherSet(name);
   if (IsBuiltInSetName(name)) {
     // The built-in set runs no program.
     if (RunnerIsLoaded()) RunnerUnload();
