@@ -225,9 +225,8 @@ TEST_F(EditorLeavingTest, AFailedSaveKeepsTheEditorOpenOnTheIntactProgram) {
     Recorded().alerts.clear();
     Command(leave);
     EXPECT_EQ(Recorded().alerts,
-              std::vector<std::u16string>{u"Not Saved: \u201CEdited\u201D could not be saved (no space left on "
-                                          u"device). Your changes are still in the editor: try again once that is "
-                                          u"mended."});
+              std::vector<std::u16string>{u"Not Saved: \u201CEdited\u201D could not be saved: no space left on "
+                                          u"device. Your changes stay in the editor."});
     EXPECT_EQ(FormId(), kFormProgramEditor);
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(StepsOnDisk("Edited"), 2);
@@ -247,9 +246,9 @@ TEST_F(EditorLeavingTest, AFailedRenameKeepsTheEditorOpenAndSaysWhy) {
   std::ofstream(PathOf("Squares")) << "not a program";
   Command(kCmdEditorOk);
   EXPECT_EQ(Recorded().alerts,
-            std::vector<std::u16string>{u"Not Renamed: \u201CEdited\u201D is saved, but could not be renamed "
-                                        u"\u201CSquares\u201D (a file of that name already exists). Choose another "
-                                        u"name in Details, or try again."});
+            std::vector<std::u16string>{u"Not Renamed: \u201CEdited\u201D is saved but could not be renamed "
+                                        u"\u201CSquares\u201D: a file of that name already exists. Choose another "
+                                        u"name in Details."});
   EXPECT_EQ(FormId(), kFormProgramEditor);
   EXPECT_EQ(Rows().size(), 3u) << "the steps stay";
   EXPECT_EQ(StepsOnDisk("Edited"), 3) << "saved under its old name";

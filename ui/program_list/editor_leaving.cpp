@@ -116,8 +116,8 @@ bool EditorLeaveProgram(const EditorLeaving& leaving) {
     const Status saved = beside ? SaveBeside(program, newName.empty() ? info.name : newName) : ProgramSave(program);
     if (saved != ERR_NONE) {
       if (leaving.interactive)
-        Tell(u"Not Saved", Quoted(shown) + u" could not be saved (" + Reason(saved) +
-                               u"). Your changes are still in the editor: try again once that is mended.");
+        Tell(u"Not Saved", Quoted(shown) + u" could not be saved: " + Reason(saved) +
+                               u". Your changes stay in the editor.");
       return false;
     }
   }
@@ -129,8 +129,8 @@ bool EditorLeaveProgram(const EditorLeaving& leaving) {
     if (const Status renamed = DbRename(&id, newName); renamed == ERR_NONE) {
       name = newName;
     } else if (leaving.interactive) {
-      Tell(u"Not Renamed", Quoted(shown) + u" is saved, but could not be renamed " + Quoted(leaving.newName) + u" (" +
-                               Reason(renamed) + u"). Choose another name in Details, or try again.");
+      Tell(u"Not Renamed", Quoted(shown) + u" is saved but could not be renamed " + Quoted(leaving.newName) + u": " +
+                               Reason(renamed) + u". Choose another name in Details.");
       return false;
     }
   }
