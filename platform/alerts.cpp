@@ -1,5 +1,6 @@
 #include "platform/alerts.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -69,6 +70,16 @@ int AlertShowWith(void* owner, uint16_t alertId, std::u16string_view text1, std:
   }
   ResourceRelease(alert);
   return button;
+}
+
+int AlertShowText(void* owner, uint32_t style, std::u16string_view title, std::u16string_view text,
+                  std::initializer_list<std::u16string_view> buttons) {
+  if (!A().presenter) return 0;
+  AlertMessage message{owner, style, title, text};
+  message.buttons = buttons.begin();
+  message.buttonCount = std::min<size_t>(buttons.size(), 3);
+  if (message.buttonCount == 0) message.buttons = nullptr;
+  return A().presenter(A().context, message);
 }
 
 Status ErrorAlert(uint16_t alertId, Status status) {

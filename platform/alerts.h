@@ -5,7 +5,9 @@
 // nothing is shown and every alert answers 0, which callers take as a refusal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/status.h"
@@ -22,6 +24,10 @@ struct AlertMessage {
   uint32_t style;
   std::u16string_view title;
   std::u16string_view text;
+  // Buttons named by the caller, left to right (AlertShowText); none: the
+  // style's standard ones.
+  const std::u16string_view* buttons = nullptr;
+  size_t buttonCount = 0;
 };
 
 // Shows the message modally and returns the id of the button pressed, or 0
@@ -49,6 +55,14 @@ int AlertShow(void* owner, uint16_t alertId);
 // they do not use.
 int AlertShowWith(void* owner, uint16_t alertId, std::u16string_view text1, std::u16string_view text2,
                   std::u16string_view text3);
+// A message in the program's own words rather than an alert resource, shown
+// by the presenter as alerts are. buttons (at most three) name the buttons
+// left to right: the first is the default (Return), the last answers Escape
+// and the box's close. Returns the number of the button pressed (1 for the
+// first); with no buttons named, the style's standard ones answer kAlertOk or
+// kAlertCancel. 0 when nothing could be shown.
+int AlertShowText(void* owner, uint32_t style, std::u16string_view title, std::u16string_view text,
+                  std::initializer_list<std::u16string_view> buttons = {});
 // Sounds the exclamation, shows the alert over the current form window and
 // returns status, so a failing operation reports and returns in one step.
 Status ErrorAlert(uint16_t alertId, Status status);

@@ -44,9 +44,16 @@ int ConsoleAlertPresent(void* context, const AlertMessage& message) {
   line += ": ";
   AppendUtf8(line, message.text);
   line += '\n';
+  for (size_t i = 0; i < message.buttonCount; ++i) {
+    line += i ? " / " : "  [";
+    AppendUtf8(line, message.buttons[i]);
+    if (i + 1 == message.buttonCount) line += "]\n";
+  }
   std::FILE* out = settings.out ? settings.out : stderr;
   std::fwrite(line.data(), 1, line.size(), out);
   std::fflush(out);
+  // Named buttons: the first goes ahead, the last holds back.
+  if (message.buttonCount > 0) return settings.answerNo ? static_cast<int>(message.buttonCount) : 1;
   bool offersCancel = (message.style & kAlertStyleButtons) == kAlertStyleOkCancel;
   return settings.answerNo && offersCancel ? kAlertCancel : kAlertOk;
 }

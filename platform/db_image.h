@@ -81,6 +81,18 @@ void EntryArrayFree(EntryArray<ResourceItem>* array);
 // The capacity the growth rule gives for need items (0 when it cannot).
 uint16_t EntryArrayGrownCapacity(uint16_t capacity, uint32_t need);
 
+// What the file an image was read from (or last written to) looked like:
+// another file in its place, or the same file written since, has a different
+// stamp. Device, inode, size and modification time, as editors compare them.
+struct DbFileStamp {
+  uint64_t device;
+  uint64_t inode;
+  int64_t size;
+  int64_t modifiedSeconds;
+  int64_t modifiedNanoseconds;
+  bool known;  // false until the store has seen the file
+};
+
 struct OpenDatabase {
   uint16_t folder;
   uint32_t id;
@@ -94,6 +106,7 @@ struct OpenDatabase {
   uint16_t numEntries;  // the count of the array in use
   EntryArray<RecordItem> records;
   EntryArray<ResourceItem> resources;
+  DbFileStamp stamp;
 };
 
 constexpr uint16_t kDbModified = 0x0001;

@@ -204,6 +204,60 @@ Status RewriteHeader(const std::string& path, Change change) {
   return FileCommit(out) == 0 ? ERR_NONE : ERR_DB_FILE_WRITE;
 }
 
+// Renames without ever replacing a file that is there: 0, EEXIST or the
+// system's error number.
+Status RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return ERR_NONE;
+  if (errno != EINVAL && errno != ENOSYS) return static_cast<Status>(errno);
+  struct stat st;  // a file system without the flag: check, then rename
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (::rename(from.c_str(), to.c_str()) != 0) return static_cast<Status>(errno);
+  return ERR_NONE;
+}
+
+DbFileStamp StampOf(const struct stat& st) {
+  return DbFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                     static_cast<int64_t>(st.st_mtim.tv_nsec), true};
+}
+
+// The stamp of the file a path leads to (links followed); unknown when it
+// cannot be looked at.
+DbFileStamp StampOfPath(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? StampOf(st) : DbFileStamp{};
+}
+
+bool SameStamp(const DbFileStamp& a, const DbFileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedSeconds == b.modifiedSeconds &&
+         a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
+// Writes the image over its file. 0, or the status with *error the system's
+// error number behind it (0 when it gave none).
+Status WriteBack(OpenDatabase* db, int* error) {
+  *error = 0;
+  const RegistryEntry* entry = EntryOf(db->id);
+  if (!entry) return ERR_DB_WRITE_BACK;
+  errno = 0;
+  FileStream* file = FileOpenReplacement(entry->path);
+  if (!file) {
+    *error = errno;
+    return ERR_DB_WRITE_BACK;
+  }
+  if (Status status = PdbStore(file, *db); status != ERR_NONE) {
+    *error = errno;
+    FileDiscard(file);
+    return status;
+  }
+  if (FileCommit(file) != 0) {
+    *error = errno;
+    return ERR_DB_WRITE_BACK;
+  }
+  db->stamp = StampOfPath(entry->path);
+  return ERR_NONE;
+}
+
 // Common checks of the record operations that change something.
 Status CheckChange(const OpenDatabase* db) {
   if (!db) return ERR_BAD_HANDLE;
@@ -390,22 +444,54 @@ Status DbRename(uint32_t* id, const std::u16string& name) {
   if (dot != std::string::npos) fileName += base.substr(dot);
   std::string newPath = Join(ParentOf(oldPath), fileName);
 
-  if (newPath != oldPath) {
+  const bool moved = newPath != oldPath;
+  if (moved) {
     // Never replace another database: refuse when the new name is taken.
-    if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) return static_cast<Status>(errno);
-      struct stat st;  // a file system without the flag: check, then rename
-      if (::lstat(newPath.c_str(), &st) == 0) return EEXIST;
-      if (::rename(oldPath.c_str(), newPath.c_str()) != 0) return static_cast<Status>(errno);
-    }
+    if (Status s = RenameNoReplace(oldPath, newPath)) return s;
     S().registry[*id - 1].path = newPath;
   }
-  // The rename stands even when the header cannot be rewritten afterwards.
   if (!host::IsRegularFile(newPath) || !CanReplace(newPath)) return ERR_NONE;
-  return RewriteHeader(newPath, [&](PdbHeader* h) {
+  const Status status = RewriteHeader(newPath, [&](PdbHeader* h) {
     PdbSetName(h, name);
     return ERR_NONE;
   });
+  // A file named one way with another name inside would list under the old
+  // name: the file goes back to its old name.
+  if (status != ERR_NONE && moved && RenameNoReplace(newPath, oldPath) == ERR_NONE)
+    S().registry[*id - 1].path = oldPath;
+  return status;
+}
+
+Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name) {
+  if (!id) return ERR_BAD_HANDLE;
+  const RegistryEntry* entry = EntryOf(*id);
+  const RegistryEntry* target = EntryOf(replaced);
+  if (!entry || !target || !host::IsRegularFile(entry->path)) return ERR_DB_NO_FILE;
+  if (*id == replaced) return ERR_NONE;
+  if (!DbNameUsable(name)) return ERR_DB_BAD_NAME;
+  const std::string from = entry->path;
+  std::string to;  // a link is replaced at the file it leads to, as a write-back would
+  if (!host::ReplacementTarget(target->path, &to)) return static_cast<Status>(errno);
+  if (!host::IsRegularFile(to)) return ERR_DB_NO_FILE;
+  if (const int why = host::CheckReplaceable(to)) return static_cast<Status>(why);
+  // The name goes in while the new file is still its own, so the one rename
+  // below is all that the replaced file ever sees.
+  if (CanReplace(from)) {
+    if (Status s = RewriteHeader(from, [&](PdbHeader* h) {
+          PdbSetName(h, name);
+          return ERR_NONE;
+        }))
+      return s;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return static_cast<Status>(errno);
+  host::SyncFolderOf(to);
+  *id = replaced;
+  return ERR_NONE;
+}
+
+bool DbNameUsable(const std::u16string& name) {
+  std::string ignored;
+  return name.size() <= kPdbNameMax && FileNameFor(name, &ignored);
 }
 
 Status DbDelete(uint16_t /*folder*/, uint32_t id) {
@@ -446,27 +532,83 @@ OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode) {
   db->id = id;
   db->mode = mode;
   db->flags = 0;
+  // What was read, so that a file changed or replaced behind the image's
+  // back can be told apart from it later.
+  db->stamp = link ? StampOfPath(entry->path) : StampOf(st);
   SetLastError(ERR_NONE);
   return db;
 }
 
+namespace {
+
+bool WritesBack(const OpenDatabase& db) {
+  return (db.flags & kDbModified) && !DbIsReadOnly(db) && !(db.mode & kDbModeScratch);
+}
+
+}  // namespace
+
 Status DbClose(OpenDatabase* db) {
   if (!db) return ERR_BAD_HANDLE;
   Status status = ERR_NONE;
-  const RegistryEntry* entry = EntryOf(db->id);
-  if ((db->flags & kDbModified) && !DbIsReadOnly(*db) && !(db->mode & kDbModeScratch)) {
-    FileStream* file = entry ? FileOpenReplacement(entry->path) : nullptr;
-    if (!file) {
-      status = ERR_DB_WRITE_BACK;
-    } else if ((status = PdbStore(file, *db)) != ERR_NONE) {
-      FileDiscard(file);
-    } else if (FileCommit(file) != 0) {
-      status = ERR_DB_WRITE_BACK;
-    }
+  if (WritesBack(*db)) {
+    int error = 0;
+    status = WriteBack(db, &error);
   }
   DbImageRelease(db);
   ChunkFree(db);
   return status;
+}
+
+Status DbSave(OpenDatabase* db) {
+  if (!db) return ERR_BAD_HANDLE;
+  if (!WritesBack(*db)) return ERR_NONE;
+  int error = 0;
+  if (Status status = WriteBack(db, &error)) return error > 0 && error < 0x10000 ? static_cast<Status>(error) : status;
+  db->flags &= static_cast<uint16_t>(~kDbModified);
+  return ERR_NONE;
+}
+
+Status DbSaveAs(OpenDatabase* db, const std::u16string& name) {
+  if (!db) return ERR_BAD_HANDLE;
+  if (DbIsReadOnly(*db) || (db->mode & kDbModeScratch)) return ERR_DB_READ_ONLY;
+  const RegistryEntry* entry = EntryOf(db->id);
+  if (!entry) return ERR_DB_NO_FILE;
+  std::string fileName;
+  if (name.size() > kPdbNameMax || !FileNameFor(name, &fileName)) return ERR_DB_BAD_NAME;
+  const std::string path = Join(ParentOf(entry->path), fileName + (DbIsResource(*db) ? ".prc" : ".pdb"));
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return ERR_DB_EXISTS;
+  const uint32_t id = Register(entry->folder, path);
+  if (!id) return ERR_NO_MEMORY;
+  const uint32_t oldId = db->id;
+  const PdbHeader oldHeader = db->header;
+  db->id = id;
+  PdbSetName(&db->header, name);
+  int error = 0;
+  if (Status status = WriteBack(db, &error)) {
+    db->id = oldId;
+    db->header = oldHeader;
+    return error > 0 && error < 0x10000 ? static_cast<Status>(error) : status;
+  }
+  db->flags &= static_cast<uint16_t>(~kDbModified);
+  return ERR_NONE;
+}
+
+void DbDiscard(OpenDatabase* db) {
+  if (!db) return;
+  DbImageRelease(db);
+  ChunkFree(db);
+}
+
+Status DbCheckFile(const OpenDatabase* db) {
+  if (!db) return ERR_BAD_HANDLE;
+  const RegistryEntry* entry = EntryOf(db->id);
+  if (!entry) return ERR_DB_NO_FILE;
+  struct stat st;
+  if (::stat(entry->path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? ERR_DB_NO_FILE : ERR_NONE;
+  if (!db->stamp.known) return ERR_NONE;
+  return SameStamp(db->stamp, StampOf(st)) ? ERR_NONE : ERR_DB_CHANGED;
 }
 
 Status DbOpenInfo(const OpenDatabase* db, uint32_t* id, uint16_t* openCount, uint16_t* mode,

@@ -89,9 +89,20 @@ Status DbSetInfo(uint16_t folder, uint32_t id, const std::u16string* name,
                  const uint32_t* sortInfoID, const uint32_t* type, const uint32_t* creator);
 // Gives the id's file the new name (keeping its extension and folder) and its
 // header the new name. An existing file of the new name is never replaced.
-// 0; the system's error number when the file cannot be renamed;
+// All or nothing: when the header cannot be rewritten the file gets its old
+// name back. 0; the system's error number when the file cannot be renamed;
 // ERR_DB_BAD_NAME; ERR_DB_FILE_WRITE when the header cannot be rewritten.
 Status DbRename(uint32_t* id, const std::u16string& name);
+// Puts the id's file in the place of the replaced id's file in one rename,
+// its header first given the name: the replaced file stays whole until the
+// new one is complete in its place. *id becomes the replaced id (the id of
+// that place); the old id is left naming nothing. Nothing changes on failure:
+// the system's error number (EXDEV when the two are on different file
+// systems), ERR_DB_NO_FILE, ERR_DB_BAD_NAME, ERR_DB_FILE_WRITE.
+Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name);
+// True when name can be a database's name: at most 31 characters and
+// nothing that could act as a path (DbCreate and DbRename would refuse it).
+bool DbNameUsable(const std::u16string& name);
 // 0 or ERR_DB_DELETE. The id stays registered.
 Status DbDelete(uint16_t folder, uint32_t id);
 
@@ -105,6 +116,26 @@ OpenDatabase* DbOpen(uint16_t folder, uint32_t id, uint16_t mode);
 // Writes the image back when it changed, then releases it whatever happened.
 // 0; ERR_DB_WRITE_BACK or ERR_DB_FILE_WRITE with the file as it was.
 Status DbClose(OpenDatabase* db);
+// Writes the image back now when it changed (DbMarkModified forces it) and
+// keeps it open; afterwards it counts as unchanged. A file that went away is
+// written anew. On failure the file and the image are as they were: the
+// system's error number when it gave one (ENOSPC, EACCES, ...), else
+// ERR_DB_WRITE_BACK or ERR_DB_FILE_WRITE. 0 for an image that writes nothing
+// back (read-only, scratch).
+Status DbSave(OpenDatabase* db);
+// Writes the image, header name included, to a new file of that name in
+// its own file's folder and makes that file the image's from now on (its id
+// changes); the old file is left alone. ERR_DB_EXISTS when the name is
+// taken, ERR_DB_BAD_NAME, ERR_DB_READ_ONLY, or DbSave's failures, with the
+// image unchanged.
+Status DbSaveAs(OpenDatabase* db, const std::u16string& name);
+// Releases the image without writing anything back.
+void DbDiscard(OpenDatabase* db);
+// Whether the image's file is still the one it was read from or last written
+// to: 0; ERR_DB_NO_FILE when nothing is there any more; ERR_DB_CHANGED when
+// another file took its place or it was written since. A file the store
+// cannot look at counts as unchanged (writing it will tell).
+Status DbCheckFile(const OpenDatabase* db);
 
 // The open count is always 1: every DbOpen makes an image of its own.
 Status DbOpenInfo(const OpenDatabase* db, uint32_t* id, uint16_t* openCount, uint16_t* mode,

@@ -28,6 +28,11 @@ struct Program {
   std::vector<uint32_t> stepAt;
 
   bool modified = false;
+  // Record 0 as the file holds it (read-write programs only), and whether the
+  // variables or breakpoints changed since: what a save would write.
+  std::vector<uint8_t> stored;
+  bool otherChanges = false;
+  bool breakpointsSaved = false;  // the list has been written since it last changed
   // Moves whenever the step code may have changed, so the interpreter knows
   // when what it decoded is stale.
   uint32_t generation = 0;
@@ -235,6 +240,7 @@ Status ProgramOpen(OpenDatabase* db, uint16_t mode, Program** out) {
     delete p;
     return status;
   }
+  if (p->mode != kDbModeReadOnly) p->stored.assign(p->data, p->data + p->size);
   *out = p;
   return ERR_NONE;
 }
@@ -280,8 +286,12 @@ Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** ou
   return status;
 }
 
-Status ProgramClose(Program* p) {
-  if (!p) return ERR_BAD_HANDLE;
+namespace {
+
+// What goes into the image before it is written: a changed program of an
+// older format is stored in the current one, and the breakpoints in the
+// application-info block.
+void PrepareWrite(Program* p) {
   const bool writable = p->mode != kDbModeReadOnly;
   if (p->modified && writable && p->data) {
     uint16_t version = p->version;
@@ -292,7 +302,7 @@ Status ProgramClose(Program* p) {
       bytes::PutBE16(p->data + 2, kProgramVersion);
     }
   }
-  if (p->hasBreakpoints && writable) {
+  if (p->hasBreakpoints && writable && !p->breakpointsSaved) {
     const uint32_t size = 2 + 2 * static_cast<uint32_t>(p->breakpoints.size());
     Handle block = DbNewHandle(p->db, size);
     uint8_t* b = block ? static_cast<uint8_t*>(HandleLock(block)) : nullptr;
@@ -306,16 +316,67 @@ Status ProgramClose(Program* p) {
       DbSetAppInfo(p->db, nullptr);
     }
   }
+}
+
+}  // namespace
+
+Status ProgramClose(Program* p) {
+  if (!p) return ERR_BAD_HANDLE;
+  PrepareWrite(p);
   ReleaseRecord(p, p->modified);
   Status status = DbClose(p->db);
   delete p;
   return status;
 }
 
+namespace {
+
+Status Save(Program* p, const std::u16string* name) {
+  if (!p) return ERR_BAD_HANDLE;
+  if (p->mode == kDbModeReadOnly) return name ? ERR_DB_READ_ONLY : ERR_NONE;
+  PrepareWrite(p);
+  // The record is given back for the write (a taken record would be stored
+  // as taken) and taken again whatever happened.
+  HandleUnlock(p->record);
+  RecordRelease(p->db, 0, p->modified);
+  const Status status = name ? DbSaveAs(p->db, *name) : DbSave(p->db);
+  p->record = RecordGet(p->db, 0);
+  p->data = p->record ? static_cast<uint8_t*>(HandleLock(p->record)) : nullptr;
+  if (!p->data) return StoreLastError() ? StoreLastError() : ERR_DB_MEMORY;
+  if (status) return status;
+  p->stored.assign(p->data, p->data + p->size);
+  p->modified = false;
+  p->otherChanges = false;
+  if (p->hasBreakpoints) p->breakpointsSaved = true;
+  return ERR_NONE;
+}
+
+}  // namespace
+
+Status ProgramSave(Program* p) { return Save(p, nullptr); }
+Status ProgramSaveAs(Program* p, const std::u16string& name) { return Save(p, &name); }
+
+void ProgramDiscard(Program* p) {
+  if (!p) return;
+  ReleaseRecord(p, false);
+  DbDiscard(p->db);
+  delete p;
+}
+
+bool ProgramHasChanges(const Program* p) {
+  if (p->mode == kDbModeReadOnly) return false;
+  if (p->otherChanges) return true;
+  return p->size != p->stored.size() || (p->size && std::memcmp(p->data, p->stored.data(), p->size) != 0);
+}
+
 ProgramInfoResult ProgramInfo(const Program* p) {
   ProgramInfoResult r{p->db->folder, p->db->id, {}};
-  DbInfo(r.folder, r.id, &r.name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-         nullptr);
+  if (DbInfo(r.folder, r.id, &r.name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr) != ERR_NONE) {
+    // The file went away under the open program: the name it was read with.
+    for (size_t i = 0; i < sizeof p->db->header.name && p->db->header.name[i]; ++i)
+      r.name += static_cast<char16_t>(p->db->header.name[i]);
+  }
   return r;
 }
 
@@ -491,6 +552,7 @@ Status ProgramSetVariable(Program* p, int n, double value) {
     if (status) return status;
   }
   p->modified = true;
+  p->otherChanges = true;
   NotifyPost(kChannelVariable, static_cast<uint32_t>(n));
   return ERR_NONE;
 }
@@ -498,7 +560,7 @@ Status ProgramSetVariable(Program* p, int n, double value) {
 Status ProgramClearVariables(Program* p) {
   if (DbNumRecords(p->db) < 2) return ERR_NONE;
   Status status = RecordRemove(p->db, 1);
-  if (!status) p->modified = true;
+  if (!status) p->modified = p->otherChanges = true;
   return status;
 }
 
@@ -521,6 +583,7 @@ Status ProgramLoadBreakpoints(Program* p) {
   p->breakpointPositions.clear();
   for (uint16_t index : list) p->breakpointPositions.push_back(ProgramStepAt(p, index));
   p->hasBreakpoints = true;
+  p->breakpointsSaved = false;
   NotifyPost(kChannelSteps, 0);
   return ERR_NONE;
 }
@@ -539,7 +602,8 @@ Status ProgramToggleBreakpoint(Program* p, int index) {
     list.insert(at, static_cast<uint16_t>(index));
     p->breakpointPositions.insert(p->breakpointPositions.begin() + offset, ProgramStepAt(p, index));
   }
-  p->modified = true;
+  p->modified = p->otherChanges = true;
+  p->breakpointsSaved = false;
   NotifyPost(kChannelStep, static_cast<uint32_t>(index));
   return ERR_NONE;
 }
@@ -548,7 +612,8 @@ void ProgramClearBreakpoints(Program* p) {
   p->breakpoints.clear();
   p->breakpointPositions.clear();
   p->hasBreakpoints = true;
-  p->modified = true;
+  p->modified = p->otherChanges = true;
+  p->breakpointsSaved = false;
   NotifyPost(kChannelSteps, 0);
 }
 

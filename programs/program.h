@@ -62,12 +62,29 @@ Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** pr
 // frees the program. Returns the database's close status (a failed write-back
 // leaves the file as it was).
 Status ProgramClose(Program* program);
+// Writes the program to its file now and keeps it open; afterwards it has no
+// changes. On failure (DbSave's statuses) the program is still open, as it
+// was, and the file as it was. Nothing is written when nothing changed,
+// unless the database was marked modified.
+Status ProgramSave(Program* program);
+// The same into a new function set of that database name beside the file
+// (DbSaveAs), which is the program's file from then on; the old file is
+// left as it is.
+Status ProgramSaveAs(Program* program, const std::u16string& name);
+// Closes without writing anything back.
+void ProgramDiscard(Program* program);
+// True when the file does not hold what the program holds: the program record
+// differs from the one read or last saved, or the variables or breakpoints
+// were changed since. Edits that put the same bytes back are no change.
+bool ProgramHasChanges(const Program* program);
 
 struct ProgramInfoResult {
   uint16_t folder;
   uint32_t id;
   std::u16string name;
 };
+// The name is the file's header name; while the file cannot be read (another
+// program deleted it), the one it was read with.
 ProgramInfoResult ProgramInfo(const Program* program);
 OpenDatabase* ProgramDatabase(const Program* program);
 bool ProgramIsReadOnly(const Program* program);

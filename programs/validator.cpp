@@ -1,5 +1,6 @@
 #include "programs/validator.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -139,12 +140,19 @@ Failure Target(const Program* p, const std::vector<Entry>& t, size_t i, uint32_t
 
 ValidationResult ProgramValidate(Program* p, bool showAlerts) {
   if (ProgramIsReadOnly(p)) return {ERR_NONE, -1};
-  ProgramSetFlags(p, ProgramFlags(p) | kProgUnvalidated);
+  // Only what differs is written: a program that was right already leaves the
+  // editor unchanged, and its file is not written again.
+  const auto setUnvalidated = [p](bool on) {
+    const uint16_t flags = ProgramFlags(p);
+    const uint16_t wanted = on ? flags | kProgUnvalidated : flags & ~kProgUnvalidated;
+    if (wanted != flags) ProgramSetFlags(p, wanted);
+  };
 
   std::vector<Entry> table;
   try {
     table.reserve(ProgramCodeLength(p) / 6 + 25);
   } catch (const std::bad_alloc&) {
+    setUnvalidated(true);
     if (showAlerts) AlertShow(nullptr, 5000);
     return {ERR_DB_MEMORY, -1};
   }
@@ -162,14 +170,12 @@ ValidationResult ProgramValidate(Program* p, bool showAlerts) {
       const uint32_t at = e.position + static_cast<uint32_t>(e.embedded ? 4 : JumpOffsetAt(e.code));
       uint8_t offset[2];
       WriteOffset(offset, static_cast<int16_t>(static_cast<int64_t>(target) - e.position));
-      ProgramEdit(p, EditKind::kOverwrite, offset, 2, at);
+      if (std::memcmp(ProgramRecordBytes(p) + at, offset, 2) != 0) ProgramEdit(p, EditKind::kOverwrite, offset, 2, at);
     }
   }
   if (!failure.status && finalLevel > 0) failure = {ERR_PROG_MISSING_END, -1};
-  if (!failure.status) {
-    ProgramSetFlags(p, ProgramFlags(p) & ~kProgUnvalidated);
-    return {ERR_NONE, -1};
-  }
+  setUnvalidated(failure.status != ERR_NONE);
+  if (!failure.status) return {ERR_NONE, -1};
   if (showAlerts && AlertShow(nullptr, ValidationAlert(failure.status)) == kAlertOk)
     return {ERR_PROG_ACCEPTED_INVALID, failure.step};
   return {failure.status, failure.step};

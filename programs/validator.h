@@ -11,8 +11,9 @@ struct ValidationResult {
   int errorStep;   // the step to show, or -1
 };
 
-// Sets kProgUnvalidated, checks, writes the offsets and clears the flag on
-// success. With alerts on, the first problem is shown (alerts 3003-3009); an
+// Checks, writes the jump offsets and leaves kProgUnvalidated set on failure
+// and clear on success; bytes that are right already are not written, so a
+// program that passes as it is stays unmodified. With alerts on, the first problem is shown (alerts 3003-3009); an
 // OK answer turns the status into ERR_PROG_ACCEPTED_INVALID. A read-only
 // program is not examined (status 0).
 ValidationResult ProgramValidate(Program* program, bool showAlerts);

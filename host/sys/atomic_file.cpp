@@ -215,6 +215,8 @@ void AtomicReplaceAbort(AtomicReplacement* r) {
   errno = error;
 }
 
+void SyncFolderOf(const std::string& path) { SyncFolder(ParentOf(path)); }
+
 ssize_t WriteThroughHook(int fd, const void* data, size_t size) {
   return g_writeHook ? g_writeHook(fd, data, size) : ::write(fd, data, size);
 }

@@ -75,6 +75,10 @@ ssize_t WriteThroughHook(int fd, const void* data, size_t size);
 // one byte past the limit.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize);
 
+// Flushes the folder that holds path to disk, so that a rename into it
+// lasts through a crash.
+void SyncFolderOf(const std::string& path);
+
 // Creates a folder and its parents (mode 0700 for new ones). True when the
 // folder exists afterwards.
 bool MakeFolders(const std::string& path);

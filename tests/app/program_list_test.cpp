@@ -1,12 +1,14 @@
 // The program list, the function-set chooser and programs on the keys,
 // through the whole application: sets made by importing program texts, the
 // list driven by its commands, context menus and the title-bar OK.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "host/controls.h"
 #include "host/file_dialog.h"
+#include "host/sys/atomic_file.h"
 #include "host/menu_bar.h"
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
@@ -289,6 +291,58 @@ TEST_F(ProgramListTest, ImportRefusesBadTextsAndAsksBeforeReplacing) {
   std::ifstream again(out);
   text.assign(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("label  NEW"), std::string::npos) << text;
+  EXPECT_EQ(CatalogCount(), 2);
+}
+
+// A disk that fills up at any moment of a replacing import: until the new
+// program is whole in the old one's place, the old one is there, byte for
+// byte, and nothing else is left behind.
+TEST_F(ProgramListTest, ReplacingAProgramKeepsTheOldOneWholeUntilTheNewOneIsInPlace) {
+  Start();
+  Import(ProgramText("Prog 1", "OLD"));
+  const std::string folder = StoreFolderPath(0);
+  const std::string file = folder + "/nbrQProg 1.pdb";
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto files = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const std::string old = bytes(file);
+  const std::string path = home_.path() + "/new.nbr";
+  std::ofstream(path) << ProgramText("Prog 1", "NEW");
+  static int allowed;  // write calls that succeed before the disk is full
+  host::AtomicFileSetWriteHook([](int fd, const void* data, size_t n) -> ssize_t {
+    if (allowed-- <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, n);
+  });
+  int failures = 0;
+  for (int writes = 0;; ++writes) {
+    ASSERT_LT(writes, 500) << "the import never got through";
+    allowed = writes;
+    int32_t row = -1;
+    std::string message;
+    if (ImportProgramText(path, [](const std::u16string&) { return true; }, &row, &message)) break;
+    ++failures;
+    SCOPED_TRACE(writes);
+    EXPECT_EQ(bytes(file), old) << message;
+    EXPECT_EQ(files(), std::vector<std::string>{"nbrQProg 1.pdb"});
+    EXPECT_EQ(CatalogCount(), 2);
+  }
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_GT(failures, 3);
+  EXPECT_EQ(files(), std::vector<std::string>{"nbrQProg 1.pdb"});
+  uint16_t at = 0;
+  const std::string out = home_.path() + "/out.nbr";
+  std::string message;
+  ASSERT_TRUE(ExportProgramText(CatalogFind(u"nbrQProg 1", &at), out, &message)) << message;
+  EXPECT_NE(bytes(out).find("label  NEW"), std::string::npos);
   EXPECT_EQ(CatalogCount(), 2);
 }
 

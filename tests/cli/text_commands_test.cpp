@@ -169,6 +169,42 @@ TEST_F(TextCommandsTest, ImportWritesTheFunctionSetAndExportGivesTheTextBack) {
   EXPECT_EQ(Cli({"import", text, "--output", out_ + "/double.pdb"}).status, 1);
 }
 
+// A disk that fills up at any moment of `import --force`: the file replaced
+// stays as it was until the new one is whole in its place, and nothing is
+// left behind.
+TEST_F(TextCommandsTest, ImportForceKeepsTheOldFileWholeUntilTheNewOneIsInPlace) {
+  const std::string text = Write("sample.nbr", kSample);
+  ASSERT_EQ(Cli({"import", text}).status, 0);
+  const std::string made = appFolder_ + "/nbrQSample.pdb";
+  const std::string old = ReadFile(made);
+  std::string changed = kSample;
+  changed.replace(changed.find("=2"), 2, "=-2");
+  Write("sample.nbr", changed);
+  static int allowed;  // write calls that succeed before the disk is full
+  host::AtomicFileSetWriteHook([](int fd, const void* data, size_t n) -> ssize_t {
+    if (allowed-- <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, n);
+  });
+  int failures = 0;
+  for (int writes = 0;; ++writes) {
+    ASSERT_LT(writes, 500) << "the import never got through";
+    allowed = writes;
+    const Result r = Cli({"import", "--force", text});
+    if (r.status == 0) break;
+    ++failures;
+    SCOPED_TRACE(writes);
+    EXPECT_EQ(ReadFile(made), old) << r.err;
+    EXPECT_EQ(Files(appFolder_), std::vector<std::string>{"nbrQSample.pdb"});
+  }
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_GT(failures, 3);
+  EXPECT_EQ(Files(appFolder_), std::vector<std::string>{"nbrQSample.pdb"});
+  EXPECT_EQ(Cli({"run", made, "--label", "TWICE", "--input", "21"}).out, "-42.\n");
+}
+
 // A PROMPT answer from --input is keyed as the Input dialog keys it: it
 // replaces X and leaves last X alone, in every base; a minus sign the dialog
 // cannot key (its CHS works in decimal only) is left out with a warning,

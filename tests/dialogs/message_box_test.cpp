@@ -138,3 +138,39 @@ TEST_F(MessageBoxTest, TheStyleChoosesTheIconAndButtons) {
     EXPECT_EQ(seen.caption, u"Title");
   }
 }
+
+// A question with buttons of its own words: each answers its number, Return
+// the first, Escape the last (going back is never the destructive choice),
+// and all three fit in the box side by side.
+TEST_F(MessageBoxTest, NamedButtonsAnswerTheirNumberAndEscapeTheLast) {
+  const struct {
+    uint16_t button;  // 0: the key instead
+    uint32_t key;
+    int answer;
+  } cases[] = {{kMessageBoxFirstNamed, 0, 1},
+               {kMessageBoxFirstNamed + 1, 0, 2},
+               {kMessageBoxFirstNamed + 2, 0, 3},
+               {0, kKeyReturn, 1},
+               {0, kKeyEscape, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.button << " " << c.key);
+    static std::vector<std::u16string> labels;
+    static HostRect last, box;
+    OnOpen([c](HostWindow window) {
+      labels.clear();
+      for (uint16_t i = 0; i < 3; ++i) labels.push_back(Text(CtlGet(window, kMessageBoxFirstNamed + i)));
+      HostWindowRect(CtlGet(window, kMessageBoxFirstNamed + 2), &last);
+      HostWindowRect(window, &box);
+      if (c.button == kMessageBoxFirstNamed) SavePng(window, "messagebox-named-buttons");
+      if (c.button)
+        TapControl(window, c.button);
+      else
+        PressKey(HostFocus() ? HostFocus() : window, c.key);
+    });
+    EXPECT_EQ(AlertShowText(nullptr, 0x30, u"Program Changed", u"Save the editor's version?",
+                            {u"Save", u"Discard", u"Cancel"}),
+              c.answer);
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"Save", u"Discard", u"Cancel"}));
+    EXPECT_LE(last.right, box.right) << "the last button is inside the box";
+  }
+}

@@ -1,3 +1,6 @@
+#include <cerrno>
+
+#include "host/sys/atomic_file.h"
 #include "tests/programs/program_fixture.h"
 
 namespace {
@@ -70,6 +73,47 @@ TEST_F(ProgramTest, SavingAChangedOldRecordUpgradesIt) {
   ASSERT_EQ(CloseProgram(), ERR_NONE);
   ASSERT_EQ(Open(u"nbrQOld2"), ERR_NONE);
   EXPECT_EQ(ProgramVersion(program_), 0x2100);
+}
+
+// What the editor leaves with: a save that keeps the program open, changes
+// judged by what the file holds, and a close that writes nothing.
+TEST_F(ProgramTest, SavingWritesNowAndKeepsTheProgramOpenWhateverHappens) {
+  Create();
+  const std::u16string name = ProgramInfo(program_).name;
+  const std::vector<uint8_t> file = FileBytes(name);
+  EXPECT_FALSE(ProgramHasChanges(program_));
+  ASSERT_EQ(ProgramInsertStep(program_, 1, 20), ERR_NONE);
+  EXPECT_TRUE(ProgramHasChanges(program_));
+  ASSERT_EQ(ProgramDeleteStep(program_, 1), ERR_NONE);
+  EXPECT_FALSE(ProgramHasChanges(program_)) << "the same bytes back are no change";
+  ASSERT_EQ(ProgramSetVariable(program_, 3, 2.5), ERR_NONE);
+  EXPECT_TRUE(ProgramHasChanges(program_));
+
+  // A full disk: the program stays open as it was, the file as it was.
+  host::AtomicFileSetWriteHook([](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(ProgramSave(program_), static_cast<Status>(ENOSPC));
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_EQ(FileBytes(name), file);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"label  FUN1", "return"}));
+  EXPECT_EQ(ProgramGetVariable(program_, 3), 2.5);
+  EXPECT_TRUE(ProgramHasChanges(program_));
+  ASSERT_EQ(ProgramInsertStep(program_, 1, 20), ERR_NONE) << "still editable";
+
+  ASSERT_EQ(ProgramSave(program_), ERR_NONE);
+  EXPECT_FALSE(ProgramHasChanges(program_));
+  const std::vector<uint8_t> saved = FileBytes(name);
+  EXPECT_NE(saved, file);
+  ASSERT_EQ(ProgramSetVariable(program_, 4, 1.0), ERR_NONE);
+  ProgramDiscard(program_);
+  program_ = nullptr;
+  EXPECT_EQ(FileBytes(name), saved) << "a discarded program writes nothing";
+  ASSERT_EQ(Open(name), ERR_NONE);
+  EXPECT_EQ(ProgramStepCount(program_), 3);
+  EXPECT_EQ(ProgramGetVariable(program_, 3), 2.5);
+  EXPECT_EQ(ProgramGetVariable(program_, 4), 0.0);
 }
 
 TEST_F(ProgramTest, RecordsThatCannotBeWalkedAreRefused) {

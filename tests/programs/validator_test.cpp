@@ -147,4 +147,32 @@ TEST_F(ValidatorTest, OpenersAndClosersAreMatchedByLevelOnly) {
   EXPECT_EQ(ProgramValidate(program_, false).status, ERR_NONE);
 }
 
+// Leaving the editor checks the program every time: a program that was right
+// already must come out of the check unmodified, so nothing is written.
+TEST_F(ValidatorTest, AProgramThatPassesAsItIsIsLeftUnmodified) {
+  Create();
+  ProgramBuilder b(program_);
+  b.Step(kIf);
+  b.Step(kElseIf);
+  b.Step(kElse);
+  b.Step(kEndIf);
+  b.Step(kLoop);
+  b.Counter(kDecr, 0, 1).Cond(kExitIf, 3);
+  b.Step(kEndLoop);
+  ASSERT_EQ(ProgramValidate(program_, false).status, ERR_NONE);
+  ASSERT_EQ(ProgramSave(program_), ERR_NONE);
+  ASSERT_FALSE(ProgramIsModified(program_));
+  EXPECT_EQ(ProgramValidate(program_, false).status, ERR_NONE);
+  EXPECT_FALSE(ProgramIsModified(program_)) << "flags and offsets were right: nothing to write";
+  EXPECT_FALSE(ProgramHasChanges(program_));
+
+  // A failing check sets the flag once; checking again changes nothing more.
+  ASSERT_EQ(ProgramInsertStep(program_, 0, kEndLoop), ERR_NONE);
+  ASSERT_NE(ProgramValidate(program_, false).status, ERR_NONE);
+  ASSERT_TRUE(ProgramFlags(program_) & kProgUnvalidated);
+  ASSERT_EQ(ProgramSave(program_), ERR_NONE);
+  EXPECT_NE(ProgramValidate(program_, false).status, ERR_NONE);
+  EXPECT_FALSE(ProgramIsModified(program_));
+}
+
 }  // namespace

@@ -19,7 +19,10 @@ constexpr int32_t kIconGap = 10;
 constexpr int32_t kButtonWidth = 56;
 constexpr int32_t kButtonHeight = 23;
 constexpr int32_t kButtonGap = 8;
+constexpr int32_t kButtonPadding = 8;  // each side of a named button's text
+constexpr uint16_t kFirstNamedButton = kMessageBoxFirstNamed;
 constexpr int32_t kTextToButtons = 14;
+constexpr int32_t kLineLeading = 1;
 // Room the label keeps beyond the widest line, so that it never wraps a line
 // again by a pixel of its own.
 constexpr int32_t kTextSlack = 8;
@@ -85,28 +88,43 @@ uint16_t IconFor(uint32_t style) {
   }
 }
 
-// Escape in a box without Cancel answers OK.
+// The buttons of a box: their texts left to right and the end codes they
+// give. Escape and the frame's close send Cancel (2), which the box turns
+// into its last button's code.
 struct MessagePane : Widget {
-  bool hasCancel;
+  int32_t escapeCode;
 };
 
 uint32_t MessagePaneHandle(Widget* w, const WidgetEvent& event, uintptr_t*) {
   auto* pane = static_cast<MessagePane*>(w);
-  if ((event.type == kEvButtonClicked || event.type == kEvMenuCommand) && event.word == 2 && !pane->hasCancel) {
-    DialogEnd(event.window, 1);
+  if (event.type != kEvButtonClicked && event.type != kEvMenuCommand) return 0;
+  if (event.word == 2) {
+    DialogEnd(event.window, pane->escapeCode);
+    return 1;
+  }
+  if (event.word >= kFirstNamedButton) {
+    DialogEnd(event.window, static_cast<int32_t>(event.word));
     return 1;
   }
   return 0;
 }
 
-}  // namespace
+struct BoxButton {
+  std::u16string_view text;
+  uint16_t id;
+};
 
-int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style) {
+// Lays the box out and runs it: the end code, kDialogFailed when it could
+// not be shown.
+int32_t RunBox(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style,
+               const std::vector<BoxButton>& buttons) {
   HostStart();
-  const bool hasCancel = (style & kAlertStyleButtons) == kAlertStyleOkCancel;
   const uint16_t icon = IconFor(style);
   const int32_t textX = icon ? kMargin + kIconSize + kIconGap : kMargin + 2;
-  const int32_t buttonsWidth = hasCancel ? 2 * kButtonWidth + kButtonGap : kButtonWidth;
+  int32_t buttonWidth = kButtonWidth;
+  for (const BoxButton& b : buttons) buttonWidth = std::max(buttonWidth, Width(b.text) + 2 * kButtonPadding);
+  const int32_t count = static_cast<int32_t>(buttons.size());
+  const int32_t buttonsWidth = count * buttonWidth + (count - 1) * kButtonGap;
 
   const std::vector<std::u16string> lines = Wrap(text, kMessageBoxMaxWidth - textX - kMargin - kTextSlack);
   int32_t textWidth = 0;
@@ -116,7 +134,10 @@ int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string
     if (i) joined += u'\n';
     joined += lines[i];
   }
-  const int32_t lineHeight = HostFontHeight(TextFont());
+  // The label spaces its lines by the face's line spacing, a pixel more than
+  // the measuring face's height: without it a long message loses its last
+  // line's foot.
+  const int32_t lineHeight = HostFontHeight(TextFont()) + kLineLeading;
   const int32_t textHeight = static_cast<int32_t>(lines.size()) * lineHeight;
 
   DialogLayout layout;
@@ -140,13 +161,12 @@ int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string
                              kStyleChild | kStyleVisible | kStaticLeft, 0, kDialogFontText});
   const int32_t buttonsY = contentBottom + kTextToButtons;
   int32_t buttonX = (layout.width - buttonsWidth) / 2;
-  layout.controls.push_back({u"BUTTON", u"OK", 1, {buttonX, buttonsY, buttonX + kButtonWidth, buttonsY + kButtonHeight},
-                             kStyleChild | kStyleVisible | kStyleTabStop | kButtonDefault, 0, kDialogFontText});
-  if (hasCancel) {
-    buttonX += kButtonWidth + kButtonGap;
-    layout.controls.push_back({u"BUTTON", u"Cancel", 2,
-                               {buttonX, buttonsY, buttonX + kButtonWidth, buttonsY + kButtonHeight},
-                               kStyleChild | kStyleVisible | kStyleTabStop | kButtonPush, 0, kDialogFontText});
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    layout.controls.push_back({u"BUTTON", std::u16string(buttons[i].text), buttons[i].id,
+                               {buttonX, buttonsY, buttonX + buttonWidth, buttonsY + kButtonHeight},
+                               kStyleChild | kStyleVisible | kStyleTabStop | (i == 0 ? kButtonDefault : kButtonPush),
+                               0, kDialogFontText});
+    buttonX += buttonWidth + kButtonGap;
   }
   layout.height = buttonsY + kButtonHeight + kMargin;
 
@@ -158,14 +178,35 @@ int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string
     return o;
   }();
   pane.ops = &ops;
-  pane.hasCancel = hasCancel;
-  const int32_t code = DialogRunLayout(layout, owner, &pane);
+  pane.escapeCode = buttons.back().id;
+  return DialogRunLayout(layout, owner, &pane);
+}
+
+}  // namespace
+
+int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style) {
+  const bool hasCancel = (style & kAlertStyleButtons) == kAlertStyleOkCancel;
+  std::vector<BoxButton> buttons{{u"OK", 1}};
+  if (hasCancel) buttons.push_back({u"Cancel", 2});
+  const int32_t code = RunBox(owner, caption, text, style, buttons);
   if (code == kDialogFailed) return 0;
   return code == 1 ? 1 : 2;
 }
 
+int MessageBoxChoose(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style,
+                     const std::u16string_view* texts, size_t count) {
+  if (!texts || count == 0) return MessageBoxShow(owner, caption, text, style);
+  std::vector<BoxButton> buttons;
+  for (size_t i = 0; i < std::min<size_t>(count, 3); ++i)
+    buttons.push_back({texts[i], static_cast<uint16_t>(kFirstNamedButton + i)});
+  const int32_t code = RunBox(owner, caption, text, style, buttons);
+  if (code < kFirstNamedButton) return 0;  // failed, or the quit message came
+  return code - kFirstNamedButton + 1;
+}
+
 int DesktopAlertPresent(void*, const AlertMessage& message) {
-  return MessageBoxShow(static_cast<HostWindow>(message.owner), message.title, message.text, message.style);
+  return MessageBoxChoose(static_cast<HostWindow>(message.owner), message.title, message.text, message.style,
+                          message.buttons, message.buttonCount);
 }
 
 void InstallDesktopAlerts() { AlertSetPresenter(DesktopAlertPresent, nullptr); }

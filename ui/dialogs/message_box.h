@@ -3,6 +3,7 @@
 // and the standard buttons of the style, centred over the owner window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +24,17 @@ constexpr uint16_t kMessageBoxTextId = 0xFFFE;
 // no Cancel. 0 when the box could not be shown.
 int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style);
 
-// The alert presenter over MessageBoxShow; message.owner is a HostWindow.
+// The id of the first named button; the others follow it.
+constexpr uint16_t kMessageBoxFirstNamed = 100;
+
+// The same with buttons named by the caller (at most three, left to right):
+// the first is the default, the last answers Escape and the box's close.
+// Returns the number of the button pressed, 1 for the first; 0 when the box
+// could not be shown. No texts: MessageBoxShow.
+int MessageBoxChoose(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style,
+                     const std::u16string_view* texts, size_t count);
+
+// The alert presenter over MessageBoxChoose; message.owner is a HostWindow.
 int DesktopAlertPresent(void* context, const AlertMessage& message);
 // Installs it with AlertSetPresenter.
 void InstallDesktopAlerts();

@@ -1,5 +1,6 @@
 #include "ui/program_list/editor_details.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/controls.h"
@@ -7,11 +8,13 @@
 #include "platform/db_store.h"
 #include "platform/sound.h"
 #include "programs/program.h"
+#include "resources/records.h"
 #include "ui/dialogs/control_ops.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/dialog_pane.h"
 #include "ui/program_list/editor_entry.h"
 #include "ui/program_list/editor_form.h"
+#include "ui/program_list/editor_leaving.h"
 #include "ui/widgets/widget_events.h"
 
 namespace {
@@ -20,7 +23,7 @@ constexpr uint16_t kDetailsDialog = 5600;
 constexpr uint16_t kDetailsName = 5603;
 constexpr uint16_t kDetailsFourLevels = 5604;
 constexpr uint16_t kAlertNameExists = 3152;
-constexpr size_t kNameMax = 31;
+constexpr size_t kFieldMax = 31;  // the longest name a database has
 constexpr char16_t kNamePrefix[] = u"nbrQ";
 
 struct DetailsPane : DialogPane {
@@ -28,8 +31,8 @@ struct DetailsPane : DialogPane {
 };
 
 std::u16string FieldName(HostWindow dialog) {
-  char16_t text[kNameMax + 1] = {};
-  const uint32_t n = CtlGetText(dialog, kDetailsName, text, kNameMax + 1);
+  char16_t text[kFieldMax + 1] = {};
+  const uint32_t n = CtlGetText(dialog, kDetailsName, text, kFieldMax + 1);
   return std::u16string(text, n);
 }
 
@@ -45,11 +48,18 @@ bool Accept(DetailsPane* pane) {
     return false;
   }
   const ProgramInfoResult info = ProgramInfo(pane->program);
-  const std::u16string databaseName = (kNamePrefix + name).substr(0, kNameMax);
+  const std::u16string databaseName = kNamePrefix + name;
   if (databaseName == info.name) {
     // Back to the name it has: nothing to rename.
     EditorSetPendingName(u"");
   } else if (name != EditorShownName()) {
+    // Refused now, while the user is at it, rather than when the editor is
+    // left and the file cannot take the name.
+    if (const std::u16string problem = EditorNameProblem(name); !problem.empty()) {
+      AlertShowText(dialog, kAlertIconStop | kAlertStyleOk, u"Program Name", problem);
+      CtlSetFocus(dialog, kDetailsName);
+      return false;
+    }
     if (DbFind(info.folder, databaseName) != 0) {
       AlertShow(dialog, kAlertNameExists);
       CtlSetFocus(dialog, kDetailsName);
@@ -69,7 +79,10 @@ uint32_t DetailsHandle(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   dialogPaneBinding(w, event, result);
   switch (event.type) {
     case kEvDialogInit:
-      HostEditSetLimit(CtlGet(pane->window, kDetailsName), static_cast<int32_t>(kNameMax));
+      // As long as a new name may be ("nbrQ" and it in 31), or the name the
+      // program has, so that it shows whole.
+      HostEditSetLimit(CtlGet(pane->window, kDetailsName),
+                       static_cast<int32_t>(std::max(kEditorNameMax, EditorShownName().size())));
       CtlSetText(pane->window, kDetailsName, EditorShownName().c_str());
       CtlSetCheck(pane->window, kDetailsFourLevels, !(ProgramFlags(pane->program) & kProgFullStack));
       CtlSetFocus(pane->window, kDetailsName);

@@ -23,6 +23,7 @@
 #include "ui/draw/text.h"
 #include "ui/program_list/editor_details.h"
 #include "ui/program_list/editor_entry.h"
+#include "ui/program_list/editor_leaving.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
@@ -40,8 +41,6 @@ constexpr int kNoCategory = 10;
 constexpr uint8_t kStepFont = 6;
 constexpr uint8_t kOnKeyFont = 7;
 constexpr int32_t kIndentUnits = 5;
-constexpr char16_t kNamePrefix[] = u"nbrQ";
-constexpr size_t kNameMax = 31;
 
 struct EditorState {
   Program* program = nullptr;
@@ -527,6 +526,38 @@ Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm) {
   return ERR_NONE;
 }
 
+namespace {
+
+// Hands the program to the leaving rules; on success the editor holds none.
+bool LeaveWith(bool valid, bool interactive) {
+  EditorLeaving leaving;
+  leaving.program = &g.program;
+  leaving.newName = g.renamePending ? g.pendingName : std::u16string();
+  leaving.valid = valid;
+  leaving.interactive = interactive;
+  // The rows stop following the program while it is written and closed; they
+  // follow it again when the editor stays on it.
+  NotifyUnregister(kChannelStep, &g);
+  NotifyUnregister(kChannelSteps, &g);
+  if (!EditorLeaveProgram(leaving)) {
+    NotifyRegister(kChannelStep, &g, StepChanged);
+    NotifyRegister(kChannelSteps, &g, StepsChanged);
+    return false;
+  }
+  g.renamePending = false;
+  g.pendingName.clear();
+  if (g.form) {
+    StepEntryHide(FormWindow());
+    if (ScrollTable* steps = Table(kEditorSteps)) {
+      select(steps, -1);
+      setRowCount(steps, 0);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EditorClose(bool showAlerts) {
   if (!g.program) return true;
   const ValidationResult checked = ProgramValidate(g.program, showAlerts);
@@ -535,46 +566,20 @@ bool EditorClose(bool showAlerts) {
     if (checked.errorStep >= 0 && g.form) SelectStep(checked.errorStep, false);
     return false;
   }
-  NotifyUnregister(kChannelStep, &g);
-  NotifyUnregister(kChannelSteps, &g);
-  const ProgramInfoResult info = ProgramInfo(g.program);
-  ProgramClose(g.program);
-  g.program = nullptr;
-  if (g.form) {
-    StepEntryHide(FormWindow());
-    if (ScrollTable* steps = Table(kEditorSteps)) {
-      select(steps, -1);
-      setRowCount(steps, 0);
-    }
-  }
-  uint16_t folder = info.folder;
-  std::u16string name = info.name;
-  const int32_t index = CatalogFind(name, &folder);
-  Status updated = ERR_NONE;
-  if (index < 0 || folder != info.folder) {
-    updated = CatalogAdd(CatalogCount(), info.folder, info.id, name);
-  } else if (g.renamePending) {
-    const std::u16string newName = (kNamePrefix + g.pendingName).substr(0, kNameMax);
-    updated = CatalogRename(index, newName);
-    if (updated == ERR_NONE) name = newName;
-  } else {
-    updated = CatalogRefresh(index);
-  }
-  if (s == ERR_PROG_ACCEPTED_INVALID)
-    CalcSetFunctionSet(0, kBuiltInFunctionSet);
-  else
-    CalcSetFunctionSet(info.folder, name);
-  g.renamePending = false;
-  g.pendingName.clear();
-  return updated == ERR_NONE;
+  return LeaveWith(s == ERR_NONE, showAlerts);
 }
 
 void EditorShutdown() {
-  if (g.program && !EditorClose(false)) {
-    NotifyUnregister(kChannelStep, &g);
-    NotifyUnregister(kChannelSteps, &g);
-    ProgramClose(g.program);
-    g.program = nullptr;
+  if (g.program) {
+    // The application ending: whatever the check says, the editor's changes
+    // are kept (a failed check stays recorded in the program's flags).
+    const ValidationResult checked = ProgramValidate(g.program, false);
+    if (!LeaveWith(checked.status == ERR_NONE, false)) {
+      NotifyUnregister(kChannelStep, &g);
+      NotifyUnregister(kChannelSteps, &g);
+      ProgramDiscard(g.program);
+      g.program = nullptr;
+    }
   }
   g.renamePending = false;
   g.pendingName.clear();

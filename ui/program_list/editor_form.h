@@ -77,15 +77,17 @@ void EditorInstall();
 // program), returning to returnForm when it is left. A program loaded for
 // running is unloaded first, and loaded again when the editor cannot open.
 Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm);
-// Validates (with alerts when asked), closes the program, brings the
-// catalogue up to date and makes the program the open function set. False
-// while the editor must stay (a structure error the user did not accept, a
-// catalogue that could not be updated); true also when nothing was open.
+// Validates (with alerts when asked), saves the program when it changed,
+// renames it as Details asked, closes it, brings the catalogue up to date and
+// makes it the open function set (editor_leaving.h). False while the editor
+// must stay, still on the intact program: a structure error the user did not
+// accept, a save or rename that failed, a changed file's question answered
+// Cancel. True also when nothing was open.
 bool EditorClose(bool showAlerts);
 
-// Closes a program still open without asking (the application ending):
-// checked and catalogued when it passes, closed as it is otherwise, with
-// the failed check kept in its flags.
+// Closes a program still open without asking (the application ending): its
+// changes are saved whatever the check says (a failed check stays in its
+// flags), and it is catalogued.
 void EditorShutdown();
 
 // What the editor holds, for the details dialog and tests: null while no

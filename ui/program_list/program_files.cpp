@@ -20,6 +20,7 @@ namespace {
 
 constexpr char16_t kFilter[] = u"Program texts (*.nbr);;All files (*)";
 constexpr uint32_t kStyleStop = 0x10;
+constexpr uint32_t kStyleWarning = 0x30;
 constexpr uint32_t kStyleQuestionOkCancel = 0x21;
 // As numbrel-cli: at most one line of 128 bytes per possible step.
 constexpr size_t kTextMaxBytes = (size_t{kProgramMaxCode} + 1) * 128;
@@ -45,6 +46,44 @@ bool AskReplace(const std::u16string& displayName) {
   return MessageBoxShow(g_owner, u"Import Program",
                         u"A program named \u201C" + displayName + u"\u201D exists. Replace it?",
                         kStyleQuestionOkCancel) == 1;
+}
+
+// Puts the finished program (made, already written) in the place of the
+// catalogue's entry `existing`. The old program stays whole until the new one
+// is complete in its place: one rename over its file, or, where that cannot
+// be (another volume), the new one under its name in its own folder first and
+// the old one deleted only then. False (with *message) when nothing changed.
+bool Replace(int32_t existing, const ProgramInfoResult& made, const std::u16string& name, uint32_t* id,
+             int32_t* row, std::string* message) {
+  const CatalogEntry* old = CatalogEntryAt(existing);
+  if (!old) {
+    *message = "The existing program could not be replaced.";
+    return false;
+  }
+  const uint16_t oldFolder = old->folder;
+  uint32_t placed = made.id;
+  Status status = DbReplace(&placed, old->id, name);
+  if (status == ERR_NONE) {
+    *id = placed;
+    CatalogRefresh(existing);
+    *row = existing;
+    return true;
+  }
+  if (status != static_cast<Status>(EXDEV)) {
+    *message = "The existing program could not be replaced (" + StatusText(status) + ").";
+    return false;
+  }
+  if ((status = DbRename(&placed, name)) != ERR_NONE) {
+    *message = "The existing program could not be replaced (" + StatusText(status) + ").";
+    return false;
+  }
+  // The new one is in place; the old one goes now.
+  if (CatalogDelete(existing) != ERR_NONE)
+    *message = "The new program is in place, but the old one in " + StoreFolderPath(oldFolder) +
+               " could not be removed.";
+  *id = placed;
+  if (CatalogAdd(CatalogCount(), made.folder, placed, name, row) != ERR_NONE) *row = -1;
+  return true;
 }
 
 }  // namespace
@@ -88,22 +127,21 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   status = ProgramClose(program);
   if (!built || status != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = built ? "The program could not be written (" + std::to_string(status) + ")."
+    *message = built ? "The program could not be written (" + StatusText(status) + ")."
                      : "line " + std::to_string(problem.line) + ": " + problem.message;
     return false;
   }
+  uint32_t id = made.id;
   if (existing >= 0) {
-    const CatalogEntry* old = CatalogEntryAt(existing);
-    if (!old || CatalogDelete(existing) != ERR_NONE) {
+    if (!Replace(existing, made, name, &id, row, message)) {
       DbDelete(made.folder, made.id);
-      *message = "The existing program could not be replaced.";
       return false;
     }
+    return true;
   }
-  uint32_t id = made.id;
   if ((status = DbRename(&id, name)) != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = "The program could not be named (" + std::to_string(status) + ").";
+    *message = "The program could not be named \u201C" + Utf16ToUtf8(source.name) + "\u201D (" + StatusText(status) + ").";
     return false;
   }
   if (CatalogAdd(CatalogCount(), made.folder, id, name, row) != ERR_NONE) {
@@ -123,7 +161,7 @@ bool ExportProgramText(int32_t row, const std::string& path, std::string* messag
   Program* program = nullptr;
   Status status = ProgramOpenByName(e->name, kDbModeReadOnly, &program);
   if (status != ERR_NONE) {
-    *message = "The program could not be opened (" + std::to_string(status) + ").";
+    *message = "The program could not be opened (" + StatusText(status) + ").";
     return false;
   }
   const std::string text = ProgramToText(program, ProgramDisplayName(e->name));
@@ -141,8 +179,9 @@ int32_t ImportProgramFromFile(HostWindow owner) {
   g_owner = owner;
   int32_t row = -1;
   std::string message;
-  if (!ImportProgramText(path, AskReplace, &row, &message) && !message.empty())
-    MessageBoxShow(owner, u"Import Program", Utf8ToUtf16(message), kStyleStop);
+  // A message after a success says what was left undone.
+  const bool imported = ImportProgramText(path, AskReplace, &row, &message);
+  if (!message.empty()) MessageBoxShow(owner, u"Import Program", Utf8ToUtf16(message), imported ? kStyleWarning : kStyleStop);
   return row;
 }
 

@@ -20,9 +20,10 @@ bool ExportProgramToFile(HostWindow owner, int32_t row);
 
 // The work of both without dialogs. Import: the text at path becomes a
 // function set named after its header; when a set of that name exists,
-// replace(name) decides (false: nothing changes). On failure *message says
-// why (one line per wrong line of the text). *row receives the new entry's
-// catalogue index.
+// replace(name) decides (false: nothing changes), and the old program stays
+// whole until the new one is complete in its place. On failure *message says
+// why (one line per wrong line of the text); after a success it may say what
+// was left undone. *row receives the new entry's catalogue index.
 bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16string& displayName),
                        int32_t* row, std::string* message);
 bool ExportProgramText(int32_t row, const std::string& path, std::string* message);
