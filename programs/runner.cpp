@@ -241,6 +241,10 @@ void Show(const uint8_t* step) {
 
 void Pause() {
   CalcFinishEntry();
+  // Two seconds have passed (or the user cut them short): the loop looks for
+  // the user after this step rather than 255 steps on, which in a loop
+  // around a PAUSE could be minutes away.
+  g.sinceClock |= 255;
   if (g_hooks.pause) {
     g_hooks.pause(g_hooks.context);
     return;
@@ -372,10 +376,13 @@ void Loop(uint64_t t0) {
     if ((++g.sinceClock & 255) != 0) continue;
     const uint64_t now = HostTickCount();
     if (now - t0 > kPollMs) {
-      std::u16string event;
-      if (g_hooks.interruption && g_hooks.interruption(g_hooks.context, &event)) {
-        if (AlertShowWith(nullptr, kAlertStopQuestion, event, u" ", u" ") == kAlertOk) break;
-      }
+      const RunnerInterruption asked =
+          g_hooks.interruption ? g_hooks.interruption(g_hooks.context) : RunnerInterruption::kNone;
+      if (asked == RunnerInterruption::kStop) break;
+      if (asked == RunnerInterruption::kAsk &&
+          AlertShowWith(AlertCurrentOwner(), kAlertStopQuestion, ProgramDisplayName(ProgramInfo(g.program).name),
+                        u" ", u" ") == kAlertOk)
+        break;
       t0 = HostTickCount();
     }
   }

@@ -79,10 +79,10 @@ const AlertRecord kAlert3010 = {kQuestion, u"The program '^1' was not closed pro
 const AlertRecord kAlert3011 = {kStop, u"Problem opening the selected function set. ^1",
     u"Error", {u"OK"}};
 // The interpreter's own two: a GOSUB past the tenth level, and the question a
-// key or tap asks while a program runs (^1 names the event).
+// key or tap asks while a program runs (^1 names the program).
 const AlertRecord kAlert3100 = {kStop, u"Subroutines nested more than 10 deep. The program has stopped at the called label.",
     u"Program Stopped", {u"OK"}};
-const AlertRecord kAlert3101 = {kQuestion, u"Stop the running program? ^1",
+const AlertRecord kAlert3101 = {kQuestion, u"The program '^1' is still running. Stop it now? Cancel lets it go on.",
     u"Program Running", {u"Stop", u"Continue"}};
 
 }  // namespace res

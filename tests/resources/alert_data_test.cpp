@@ -47,7 +47,7 @@ constexpr const char* kAlertTable = R"rows(
 | 3010 | 0x31 | "The program '^1' was not closed properly. Click OK to open in editor." | "Error" | "Open default", "Edit" |
 | 3011 | 0x10 | "Problem opening the selected function set. ^1" | "Error" | "OK" |
 | 3100 | 0x10 | "Subroutines nested more than 10 deep. The program has stopped at the called label." | "Program Stopped" | "OK" |
-| 3101 | 0x31 | "Stop the running program? ^1" | "Program Running" | "Stop", "Continue" |
+| 3101 | 0x31 | "The program '^1' is still running. Stop it now? Cancel lets it go on." | "Program Running" | "Stop", "Continue" |
 )rows";
 
 std::string AlertRow(uint16_t id, const AlertRecord& a) {
