@@ -54,11 +54,13 @@ TEST_F(MessageBoxTest, TheRemoveQuestionNamesTheProgramAndCancelAnswersTwo) {
   EXPECT_TRUE(seen.icon);
 }
 
-TEST_F(MessageBoxTest, TheNotClosedProperlyQuestionQuotesTheNameAndOkAnswersOne) {
+TEST_F(MessageBoxTest, TheStructureCheckQuestionQuotesTheNameAndOkAnswersOne) {
   Seen seen;
   Answer(&seen, 1, 0, "messagebox-3010");
   EXPECT_EQ(AlertShowWith(nullptr, 3010, u"P1", u" ", u" "), 1);
-  EXPECT_EQ(Unwrapped(seen.text), u"The program 'P1' was not closed properly. Click OK to open in editor.");
+  EXPECT_EQ(Unwrapped(seen.text),
+            u"The program 'P1' cannot run: its steps have not passed the structure check (a block left open, a step "
+            u"out of place or a GOTO not set). Click OK to correct it in the editor.");
   EXPECT_EQ(seen.caption, u"Error");
 }
 
