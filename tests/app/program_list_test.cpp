@@ -365,4 +365,8 @@ TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
   EXPECT_EQ(Recorded().alerts,
             std::vector<std::u16string>{u"Error: The selected function set cannot be opened: the file's structure is damaged."});
   EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName()));
+  uint16_t folder = 0;
+  std::string message;
+  EXPECT_FALSE(ExportProgramText(CatalogFind(u"nbrQProg 1", &folder), home_.path() + "/out.nbr", &message));
+  EXPECT_EQ(message, "The program could not be opened: the file's structure is damaged.");
 }

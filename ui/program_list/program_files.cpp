@@ -88,7 +88,7 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   status = ProgramClose(program);
   if (!built || status != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = built ? "The program could not be written (" + std::to_string(status) + ")."
+    *message = built ? "The program could not be written: " + StatusText(status) + "."
                      : "line " + std::to_string(problem.line) + ": " + problem.message;
     return false;
   }
@@ -103,7 +103,7 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   uint32_t id = made.id;
   if ((status = DbRename(&id, name)) != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = "The program could not be named (" + std::to_string(status) + ").";
+    *message = "The program could not be named: " + StatusText(status) + ".";
     return false;
   }
   if (CatalogAdd(CatalogCount(), made.folder, id, name, row) != ERR_NONE) {
@@ -123,7 +123,7 @@ bool ExportProgramText(int32_t row, const std::string& path, std::string* messag
   Program* program = nullptr;
   Status status = ProgramOpenByName(e->name, kDbModeReadOnly, &program);
   if (status != ERR_NONE) {
-    *message = "The program could not be opened (" + std::to_string(status) + ").";
+    *message = "The program could not be opened: " + StatusText(status) + ".";
     return false;
   }
   const std::string text = ProgramToText(program, ProgramDisplayName(e->name));
