@@ -332,6 +332,7 @@ void AppInstallHooks() {
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;
+  pane.openDebugger = DebuggerOpen;
   pane.copyText = [](const std::u16string& text) {
     ClipboardCopyText(text.c_str(), static_cast<uint32_t>(text.size() * 2));
   };

@@ -36,6 +36,15 @@ struct RunContext {
 RunContext g;
 RunnerHooks g_hooks;
 
+// The debugger's run mode belongs to the program while the application runs:
+// unloaded and loaded again (the editor takes it and gives it back, another
+// form loads it), it runs as the debugger left it.
+struct KeptMode {
+  std::u16string name;
+  int mode = kModeNormal;
+};
+KeptMode g_kept;
+
 // Jump targets as the loaded program's code gives them, worked out on first
 // use and kept until the code changes: a loop's END LOOP, DECR or IF would
 // otherwise check its offset and target on every pass.
@@ -444,10 +453,12 @@ Status RunnerLoadProgram(Program* program) {
   g.program = program;
   g.state = kRunReady;
   g.position = ProgramStepAt(program, 0);
+  if (ProgramInfo(program).name == g_kept.name) g.mode = g_kept.mode;
   return ERR_NONE;
 }
 
 Status RunnerUnload() {
+  if (g.program) g_kept = KeptMode{ProgramInfo(g.program).name, g.mode};
   const Status status = g.program ? ProgramClose(g.program) : ERR_NONE;
   g = RunContext{};
   g_jumps = JumpCache{};

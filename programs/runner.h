@@ -56,7 +56,9 @@ void RunnerSetHooks(const RunnerHooks& hooks);
 void RunnerInstall();
 
 // Loads a function set for running (read-only when it cannot be written).
-// ERR_PROG_UNVALIDATED for a program that failed or missed validation.
+// ERR_PROG_UNVALIDATED for a program that failed or missed validation. The
+// run mode is normal, except for the program unloaded last, which keeps the
+// mode it had (the debugger's On survives a trip through the editor).
 Status RunnerLoad(const std::u16string& functionSetName);
 // Loads an open program (the runner takes it over, and closes it on unload).
 Status RunnerLoadProgram(Program* program);

@@ -454,6 +454,34 @@ TEST_F(RunnerTest, TheUserIsLookedForAfterEachPause) {
   EXPECT_EQ(pauses, 1);
 }
 
+// The debugger's run mode stays with the program through an unload and a
+// load (the editor's round trip), and only then.
+TEST_F(RunnerTest, TheRunModeStaysWithTheProgramUnloadedLast) {
+  Create();
+  ProgramBuilder(program_).Label(u"A").Key({kReturn});
+  Load();
+  const std::u16string first = name_;
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  Create();
+  ProgramBuilder(program_).Label(u"B").Key({kReturn});
+  Load();
+  const std::u16string second = name_;
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal);
+  RunnerSetMode(kModeBreak);
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeBreak) << "given back";
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(second), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal) << "another program";
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal) << "another program came between";
+}
+
 TEST_F(RunnerTest, UnvalidatedProgramsDoNotLoad) {
   Create();
   ProgramSetFlags(program_, ProgramFlags(program_) | kProgUnvalidated);
