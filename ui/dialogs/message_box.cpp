@@ -116,8 +116,10 @@ int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string
     if (i) joined += u'\n';
     joined += lines[i];
   }
-  const int32_t lineHeight = HostFontHeight(TextFont());
-  const int32_t textHeight = static_cast<int32_t>(lines.size()) * lineHeight;
+  // As the label lays the lines out: they stand further apart than the
+  // font's cell, and its face may break a line again; a box sized by cells
+  // cut the end of a long message.
+  const int32_t textHeight = HostTextLinesHeight(TextFont(), joined.data(), joined.size(), textWidth + kTextSlack);
 
   DialogLayout layout;
   layout.caption = caption.empty() ? std::u16string(u"Numbrel Pro") : std::u16string(caption);
