@@ -31,9 +31,12 @@ bool IsQuitKey(const HostMessage& m) {
 
 // What a look through the queue found. The first look surveys everything:
 // a request to close anywhere in the queue ends the run before any key or
-// tap is asked about. The second takes the first key or tap.
+// tap is asked about, and the keys and taps before it are dropped (meant for
+// the program, they must not reach the calculator as it closes). Otherwise
+// the second look takes the first key or tap.
+enum class Pass { kSurvey, kTake, kDropInput };
 struct Look {
-  bool take = false;     // the second look
+  Pass pass = Pass::kSurvey;
   bool ending = false;   // the application is closing
   bool asked = false;    // a key, tap or command of the user's waits
   bool quitKey = false;  // Ctrl+Q, taken: its close request is still to post
@@ -43,7 +46,11 @@ HostScanVerdict Judge(const HostMessage& m, void* context) {
   auto* look = static_cast<Look*>(context);
   const auto asks = [look] {
     look->asked = true;
-    return look->take ? HostScanVerdict::kTake : HostScanVerdict::kKeep;
+    switch (look->pass) {
+      case Pass::kTake: return HostScanVerdict::kTake;
+      case Pass::kDropInput: return HostScanVerdict::kDrop;
+      default: return HostScanVerdict::kKeep;
+    }
   };
   switch (m.type) {
     case kMsgQuit:
@@ -85,13 +92,20 @@ HostScanVerdict Judge(const HostMessage& m, void* context) {
   }
 }
 
-Look Survey() {
+Look Scan(Pass pass) {
   Look look;
+  look.pass = pass;
   HostMessage taken;
   HostScanMessages(Judge, &look, &taken);
   // Ctrl+Q was taken before any loop saw it: it asks for the close it would
   // have asked for.
   if (look.quitKey) HostPostMessage(AppMainWindow(), kMsgClose, 0, 0);
+  return look;
+}
+
+Look Survey() {
+  const Look look = Scan(Pass::kSurvey);
+  if (look.ending && look.asked) Scan(Pass::kDropInput);
   return look;
 }
 
@@ -118,16 +132,9 @@ RunnerInterruption ProgramInterruption() {
   const Look survey = Survey();
   if (survey.ending) return RunnerInterruption::kStop;
   if (!survey.asked) return RunnerInterruption::kNone;
-  Look look;
-  look.take = true;
-  HostMessage taken;
-  const bool took = HostScanMessages(Judge, &look, &taken);
-  if (look.quitKey) {
-    // Typed between the two looks.
-    HostPostMessage(AppMainWindow(), kMsgClose, 0, 0);
-    return RunnerInterruption::kStop;
-  }
-  return took ? RunnerInterruption::kAsk : RunnerInterruption::kNone;
+  const Look look = Scan(Pass::kTake);
+  if (look.ending) return RunnerInterruption::kStop;  // came between the two looks
+  return look.asked ? RunnerInterruption::kAsk : RunnerInterruption::kNone;
 }
 
 void InstallProgramHooks() {

@@ -4,8 +4,6 @@
 // pauses or shows a text.
 #pragma once
 
-#include <string>
-
 #include "programs/runner.h"
 
 void InstallProgramHooks();
@@ -13,7 +11,7 @@ void InstallProgramHooks();
 // The interruption test the runner calls about every 100 ms. It looks past
 // every message that waits for the loop (an activation, a timer): kStop when
 // the application is to close (the window's close request, a termination
-// signal, Ctrl+Q or Quit), which stays queued for the main loop; else kAsk
+// signal, Ctrl+Q), which stays queued for the main loop; else kAsk
 // when a key, tap or command-bar choice waits, which is taken (it does not
 // reach the calculator afterwards). Pen moves, releases and key releases are
 // dropped; paint requests are served. Exposed for tests.

@@ -74,11 +74,10 @@ enum class HostScanVerdict {
 };
 // Looks through every queued message, oldest first, after taking in the
 // desktop's events, and dispatches none: each gets visit's verdict (visit
-// must not post or take messages itself). Returns
-// true with the message when one was taken. Input that is dropped or taken is
-// never handed on to a native control. (A running program looks past the
-// messages that wait for the loop, such as an activation, for a tap, a key or
-// a request to quit.)
+// must not post or take messages itself). Returns true with the message when
+// one was taken. Input that is dropped or taken is never handed on to a
+// native control. (A running program looks past the messages that wait for
+// the loop, such as an activation, for a tap, a key or a request to quit.)
 bool HostScanMessages(HostScanVerdict (*visit)(const HostMessage& message, void* context), void* context,
                       HostMessage* taken);
 // Queues a message (kMsgQuit for window null when type is kMsgQuit).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_hooks.h"
 #include "host/termination.h"
 #include "programs/runner.h"
 #include "tests/app/app_fixture.h"
@@ -71,6 +72,66 @@ class ProgramRunTest : public AppTest {
  protected:
   static inline int current_ = 0;
 };
+
+// The look for the user, queue by queue: what it answers and what it leaves
+// for the main loop.
+TEST_F(ProgramRunTest, TheLookForTheUserSeesPastWhatWaitsForTheLoop) {
+  Start();
+  using I = RunnerInterruption;
+  HostWindow main = AppMainWindow();
+  static HostWindow form;
+  form = CurrentFormWindow();
+  const struct {
+    const char* queue;
+    void (*fill)();
+    I found;
+    std::vector<uint32_t> left;
+  } cases[] = {
+      {"an activation, then a tap",
+       [] {
+         HostPostMessage(AppMainWindow(), kMsgActivate, 0, 0);
+         HostPostMessage(form, kMsgPenDown, 0, 0);
+       },
+       I::kAsk, {kMsgActivate}},
+      {"a character", [] { HostPostMessage(form, kMsgChar, u'5', 0); }, I::kAsk, {}},
+      {"a choice on the command bar", [] { HostPostMessage(AppMainWindow(), kMsgCommand, 140, 0); }, I::kAsk, {}},
+      {"a tap, then the close request",
+       [] {
+         HostPostMessage(form, kMsgPenDown, 0, 0);
+         HostPostMessage(AppMainWindow(), kMsgClose, 0, 0);
+       },
+       I::kStop, {kMsgClose}},
+      // The key is taken and asks for its close; its release waits.
+      {"Ctrl+Q", [] { DesktopKey(form, 'Q', true); }, I::kStop, {kMsgKeyUp, kMsgClose}},
+      {"the quit message", [] { HostPostQuit(0); }, I::kStop, {kMsgQuit}},
+      {"the ends of a stroke and a key, and Shift",
+       [] {
+         HostPostMessage(form, kMsgPenMove, 0, 0);
+         HostPostMessage(form, kMsgPenUp, 0, 0);
+         HostPostMessage(form, kMsgKeyUp, 'A', 0);
+         HostPostMessage(form, kMsgKeyDown, kKeyShift, 0);
+       },
+       I::kNone, {}},
+      {"a form to open later", [] { HostPostMessage(AppMainWindow(), kEvOpenForm, kFormStack, 0); }, I::kNone,
+       {kEvOpenForm}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    DrainQueue();
+    c.fill();
+    EXPECT_EQ(ProgramInterruption(), c.found);
+    std::vector<uint32_t> left;
+    HostScanMessages(
+        [](const HostMessage& m, void* context) {
+          static_cast<std::vector<uint32_t>*>(context)->push_back(m.type);
+          return HostScanVerdict::kKeep;
+        },
+        &left, nullptr);
+    EXPECT_EQ(left, c.left);
+  }
+  DrainQueue();
+  EXPECT_EQ(AppMainWindow(), main);
+}
 
 // A click after the window lost the activation: the activation waits in the
 // queue for the main loop, and the click behind it still asks. Cancel lets

@@ -39,8 +39,7 @@ void ReportLoadFailure(Status status, const std::u16string& name) {
       break;
     case ERR_PROG_UNVALIDATED:
       if (AlertShowWith(owner, kAlertUnvalidated, ProgramDisplayName(name), u" ", u" ") == kAlertOk &&
-          g_hooks.openEditor &&
-          g_hooks.openEditor(name))
+          g_hooks.openEditor && g_hooks.openEditor(name))
         return;
       break;
     case ERR_DB_NOT_FOUND:
