@@ -74,6 +74,7 @@ struct Shell {
   bool doneWanted = false;  // a form asked for the title-bar OK
 };
 Shell g;
+HostWindowProc g_mainProc = nullptr;
 void (*g_modalStart)(HostWindow) = nullptr;
 bool g_zoomFromPreference = false;
 
@@ -298,6 +299,19 @@ void MainDestroy(Widget* w, uint32_t deleteSelf) {
   kNativeWidgetOps.destroy(w, deleteSelf);
 }
 
+// A program runs inside a handler of the calculator or the debugger, so the
+// window and its forms cannot go while it runs. A close request that a
+// dialog's loop hands on meanwhile (the stop question, a PROMPT) becomes the
+// quit message, which ends every nested loop and then the run; the main loop
+// then ends and the state is saved as on any quit.
+uintptr_t MainWindowProc(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgClose && RunnerIsActive()) {
+    HostPostQuit(0);
+    return 0;
+  }
+  return g_mainProc ? g_mainProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
+}
+
 const WidgetOps* MainOps() {
   static const WidgetOps ops = [] {
     WidgetOps o = kNativeWidgetOps;
@@ -329,6 +343,7 @@ Status CreateMainPane() {
     return status;
   }
   if (const HostSurface* icon = AppIconSurface()) HostSetWindowIcon(pane->window, icon, &kAppIconTransparent);
+  g_mainProc = HostSetWindowProc(pane->window, MainWindowProc);
   return ERR_NONE;
 }
 
@@ -354,6 +369,7 @@ void AppInstallHooks() {
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;
+  pane.openDebugger = DebuggerOpen;
   pane.copyText = [](const std::u16string& text) {
     ClipboardCopyText(text.c_str(), static_cast<uint32_t>(text.size() * 2));
   };
@@ -465,6 +481,9 @@ Status AppStart() {
 }
 
 void AppStop() {
+  // The loop ended by the quit message while the window was still up (a
+  // close request during a run): its forms go first, as on a close.
+  DestroyMainPane();
   // A program the editor still holds is written back and catalogued while
   // the store is up, and the open set it becomes is saved with the state.
   EditorShutdown();

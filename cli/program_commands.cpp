@@ -218,12 +218,11 @@ bool Prompt(void* context, const std::u16string& text, bool) {
   return true;
 }
 
-bool Interruption(void* context, std::u16string* what) {
-  if (!g_interrupted) return false;
+RunnerInterruption Interruption(void* context) {
+  if (!g_interrupted) return RunnerInterruption::kNone;
   g_interrupted = 0;
   static_cast<RunSession*>(context)->stopAsked = true;
-  *what = u"(Ctrl-C)";
-  return true;
+  return RunnerInterruption::kAsk;
 }
 
 void Pause(void* context) {

@@ -93,6 +93,12 @@ void HostDestroyFont(HostFont* font);
 int32_t HostFontHeight(const HostFont* font);
 int32_t HostFontAscent(const HostFont* font);
 int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count);
+// The height in device pixels that text takes in a static control of this
+// font, width device pixels wide, as the control lays it out at the current
+// zoom: broken at its line feeds and wherever else the control's face needs
+// (its lines stand further apart than the cell height, and its glyphs are
+// not always as wide as HostTextWidth measures them).
+int32_t HostTextLinesHeight(const HostFont* font, const char16_t* text, size_t count, int32_t width);
 // Draws the text with the top of its cell at y: the cell (from x, the text's
 // width wide, the font's height high) takes the background colour and the
 // glyphs the text colour, without antialiasing.

@@ -65,6 +65,21 @@ bool HostGetMessage(HostMessage* message);
 // As HostGetMessage without waiting: false when nothing waits. With remove
 // false the message stays queued.
 bool HostPeekMessage(HostMessage* message, bool remove);
+// What a look through the queue does with each message (HostScanMessages).
+enum class HostScanVerdict {
+  kKeep,  // leave it and look on
+  kDrop,  // remove it and look on
+  kTake,  // remove it and end the look
+  kStop,  // leave it and end the look
+};
+// Looks through every queued message, oldest first, after taking in the
+// desktop's events, and dispatches none: each gets visit's verdict (visit
+// must not post or take messages itself). Returns true with the message when
+// one was taken. Input that is dropped or taken is never handed on to a
+// native control. (A running program looks past the messages that wait for
+// the loop, such as an activation, for a tap, a key or a request to quit.)
+bool HostScanMessages(HostScanVerdict (*visit)(const HostMessage& message, void* context), void* context,
+                      HostMessage* taken);
 // Queues a message (kMsgQuit for window null when type is kMsgQuit).
 bool HostPostMessage(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam);
 // Calls the window's handler at once and returns its result (0 for a window

@@ -567,10 +567,17 @@ Status ProgramClearVariables(Program* p) {
 // ---------------------------------------------------------------------------
 // Breakpoints
 
-Status ProgramLoadBreakpoints(Program* p) {
-  if (p->hasBreakpoints) return ERR_NONE;
+namespace {
+
+void PlaceBreakpoints(Program* p) {
+  p->breakpointPositions.clear();
+  for (uint16_t index : p->breakpoints) p->breakpointPositions.push_back(ProgramStepAt(p, index));
+}
+
+// The list stored in the application-info block; false when there is none.
+bool ReadStoredBreakpoints(Program* p) {
   Handle block = DbGetAppInfo(p->db);
-  if (!block) return ERR_NONE;
+  if (!block) return false;
   const uint8_t* data = static_cast<const uint8_t*>(HandleLock(block));
   const uint32_t size = HandleSize(block);
   std::vector<uint16_t> list;
@@ -580,12 +587,38 @@ Status ProgramLoadBreakpoints(Program* p) {
   }
   HandleUnlock(block);
   p->breakpoints = list;
-  p->breakpointPositions.clear();
-  for (uint16_t index : list) p->breakpointPositions.push_back(ProgramStepAt(p, index));
+  PlaceBreakpoints(p);
   p->hasBreakpoints = true;
   p->breakpointsSaved = false;
+  return true;
+}
+
+}  // namespace
+
+Status ProgramLoadBreakpoints(Program* p) {
+  if (p->hasBreakpoints || !ReadStoredBreakpoints(p)) return ERR_NONE;
   NotifyPost(kChannelSteps, 0);
   return ERR_NONE;
+}
+
+void ProgramBreakpointsFollowSteps(Program* p, int index, int count) {
+  if (count == 0 || (!p->hasBreakpoints && !ReadStoredBreakpoints(p))) return;
+  std::vector<uint16_t> kept;
+  for (uint16_t b : p->breakpoints) {
+    if (b < index) {
+      kept.push_back(b);
+    } else if (count > 0) {
+      kept.push_back(static_cast<uint16_t>(std::min(b + count, 0xFFFF)));
+    } else if (b >= index - count) {
+      kept.push_back(static_cast<uint16_t>(b + count));
+    }
+  }
+  if (kept != p->breakpoints) {
+    p->modified = p->otherChanges = true;
+    p->breakpointsSaved = false;
+  }
+  p->breakpoints = std::move(kept);
+  PlaceBreakpoints(p);
 }
 
 Status ProgramToggleBreakpoint(Program* p, int index) {

@@ -155,6 +155,11 @@ Status ProgramReparse(Program* program);
 // what it changes; any other change is re-read whole.
 Status ProgramReparseSplice(Program* program, uint32_t position, uint32_t removed, uint32_t inserted);
 uint8_t* ProgramMutableBytes(Program* program);
+// count whole steps were inserted at index (count > 0) or removed from index
+// on (count < 0): each breakpoint stays with its step, a removed step's goes
+// with it. The list stored with the program is read first, so that it is
+// written back as it now stands.
+void ProgramBreakpointsFollowSteps(Program* program, int index, int count);
 // Resizes the record (unlocking and relocking it); the data may move.
 Status ProgramResizeRecord(Program* program, uint32_t size);
 void ProgramMarkModified(Program* program);

@@ -242,9 +242,13 @@ Status ProgramEdit(Program* p, EditKind kind, const uint8_t* bytes, uint32_t len
     }
   }
   if (size - remove + insert > kProgramMaxRecord) return ErrorAlert(3000, ERR_DB_MEMORY);
+  const int stepsBefore = ProgramStepCount(p);
   if (Status s = Splice(p, at, remove, bytes, insert)) return s;
   if (field) AddToField(p, field, delta);
-  return ProgramReparseSplice(p, at, remove, insert);
+  const Status s = ProgramReparseSplice(p, at, remove, insert);
+  if (kind == EditKind::kInsertStep || kind == EditKind::kDeleteStep)
+    ProgramBreakpointsFollowSteps(p, static_cast<int>(where), ProgramStepCount(p) - stepsBefore);
+  return s;
 }
 
 Status ProgramInsertStep(Program* p, int index, uint8_t code) {
@@ -326,9 +330,18 @@ Status ProgramMoveStep(Program* p, int from, int to) {
   const uint8_t code = ProgramRecordBytes(p)[at];
   const uint32_t length = static_cast<uint32_t>(ProgramStepLength(code));
   std::vector<uint8_t> bytes(ProgramRecordBytes(p) + at, ProgramRecordBytes(p) + at + length);
+  // The copy is a new step and the original goes: a breakpoint moves along.
+  ProgramLoadBreakpoints(p);
+  const std::vector<uint16_t> marked = ProgramBreakpoints(p);
+  const bool breakpoint = std::find(marked.begin(), marked.end(), from) != marked.end();
   if (Status s = ProgramEdit(p, EditKind::kInsertStep, bytes.data(), length, static_cast<uint32_t>(to))) return s;
   const int source = to < from ? from + 1 : from;
   Status s = ProgramEdit(p, EditKind::kDeleteStep, nullptr, length, static_cast<uint32_t>(source));
+  if (s == ERR_NONE && breakpoint) {
+    const int moved = to <= from ? to : to - 1;
+    const std::vector<uint16_t> now = ProgramBreakpoints(p);
+    if (std::find(now.begin(), now.end(), moved) == now.end()) ProgramToggleBreakpoint(p, moved);
+  }
   NotifyPost(kChannelSteps, static_cast<uint32_t>(std::min(from, to)));
   return s;
 }

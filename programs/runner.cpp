@@ -36,6 +36,15 @@ struct RunContext {
 RunContext g;
 RunnerHooks g_hooks;
 
+// The debugger's run mode belongs to the program while the application runs:
+// unloaded and loaded again (the editor takes it and gives it back, another
+// form loads it), it runs as the debugger left it.
+struct KeptMode {
+  std::u16string name;
+  int mode = kModeNormal;
+};
+KeptMode g_kept;
+
 // Jump targets as the loaded program's code gives them, worked out on first
 // use and kept until the code changes: a loop's END LOOP, DECR or IF would
 // otherwise check its offset and target on every pass.
@@ -241,6 +250,10 @@ void Show(const uint8_t* step) {
 
 void Pause() {
   CalcFinishEntry();
+  // Two seconds have passed (or the user cut them short): the loop looks for
+  // the user after this step rather than 255 steps on, which in a loop
+  // around a PAUSE could be minutes away.
+  g.sinceClock |= 255;
   if (g_hooks.pause) {
     g_hooks.pause(g_hooks.context);
     return;
@@ -372,10 +385,13 @@ void Loop(uint64_t t0) {
     if ((++g.sinceClock & 255) != 0) continue;
     const uint64_t now = HostTickCount();
     if (now - t0 > kPollMs) {
-      std::u16string event;
-      if (g_hooks.interruption && g_hooks.interruption(g_hooks.context, &event)) {
-        if (AlertShowWith(nullptr, kAlertStopQuestion, event, u" ", u" ") == kAlertOk) break;
-      }
+      const RunnerInterruption asked =
+          g_hooks.interruption ? g_hooks.interruption(g_hooks.context) : RunnerInterruption::kNone;
+      if (asked == RunnerInterruption::kStop) break;
+      if (asked == RunnerInterruption::kAsk &&
+          AlertShowWith(AlertCurrentOwner(), kAlertStopQuestion, ProgramDisplayName(ProgramInfo(g.program).name),
+                        u" ", u" ") == kAlertOk)
+        break;
       t0 = HostTickCount();
     }
   }
@@ -437,10 +453,12 @@ Status RunnerLoadProgram(Program* program) {
   g.program = program;
   g.state = kRunReady;
   g.position = ProgramStepAt(program, 0);
+  if (ProgramInfo(program).name == g_kept.name) g.mode = g_kept.mode;
   return ERR_NONE;
 }
 
 Status RunnerUnload() {
+  if (g.program) g_kept = KeptMode{ProgramInfo(g.program).name, g.mode};
   const Status status = g.program ? ProgramClose(g.program) : ERR_NONE;
   g = RunContext{};
   g_jumps = JumpCache{};

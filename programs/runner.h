@@ -26,18 +26,25 @@ enum RunMode : int {
 constexpr int kReturnStackDepth = 10;
 constexpr uint8_t kNoHandler = 255;
 
+// What the user interface found when the runner looked for the user.
+enum class RunnerInterruption {
+  kNone,  // nothing: the program goes on
+  kAsk,   // a key or a tap (taken): the runner asks whether to stop
+  kStop,  // the application is closing: the run ends at once, unasked
+};
+
 // What the user interface provides. Every hook may be null.
 struct RunnerHooks {
   // The Input dialog of PROMPT (keepsX true) and PROMPT*: lets the user key a
   // number into the engine (keys through CalcPressKey) and returns true for
   // Enter, false for Cancel. Without it the prompt is cancelled.
   bool (*prompt)(void* context, const std::u16string& text, bool keepsX) = nullptr;
-  // Called about every 100 ms while running: takes one pending key or tap
-  // meant for the calculator and describes it ("(258:65)", "(513)"). The
-  // runner then asks alert 3101 whether to stop.
-  bool (*interruption)(void* context, std::u16string* description) = nullptr;
-  // PAUSE: shows the state and waits two seconds. Without it the runner waits
-  // on the clock.
+  // Called about every 100 ms while running (and after each PAUSE): whether
+  // the user pressed a key or clicked (kAsk: the runner asks alert 3101,
+  // naming the program, whether to stop) or the application is closing.
+  RunnerInterruption (*interruption)(void* context) = nullptr;
+  // PAUSE: shows the state and waits two seconds, or less when the user asks
+  // for something meanwhile. Without it the runner waits on the clock.
   void (*pause)(void* context) = nullptr;
   // SHOW: the text has just been put into the annunciator.
   void (*show)(void* context, const std::u16string& text) = nullptr;
@@ -49,7 +56,9 @@ void RunnerSetHooks(const RunnerHooks& hooks);
 void RunnerInstall();
 
 // Loads a function set for running (read-only when it cannot be written).
-// ERR_PROG_UNVALIDATED for a program that failed or missed validation.
+// ERR_PROG_UNVALIDATED for a program that failed or missed validation. The
+// run mode is normal, except for the program unloaded last, which keeps the
+// mode it had (the debugger's On survives a trip through the editor).
 Status RunnerLoad(const std::u16string& functionSetName);
 // Loads an open program (the runner takes it over, and closes it on unload).
 Status RunnerLoadProgram(Program* program);

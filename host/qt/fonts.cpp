@@ -125,6 +125,15 @@ void HostDestroyFont(HostFont* font) { delete font; }
 int32_t HostFontHeight(const HostFont* font) { return font ? Ready(font).height : 0; }
 int32_t HostFontAscent(const HostFont* font) { return font ? Ready(font).ascent : 0; }
 
+int32_t HostTextLinesHeight(const HostFont* font, const char16_t* text, size_t count, int32_t width) {
+  if (!font || !text || count == 0) return 0;
+  const int32_t zoom = Zoom();
+  const QRect lines = QFontMetrics(ControlFont(font)).boundingRect(
+      QRect(0, 0, std::max(1, width) * zoom, 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+      QString::fromUtf16(text, static_cast<qsizetype>(count)));
+  return (lines.height() + zoom - 1) / zoom;
+}
+
 int32_t HostTextWidth(const HostFont* font, const char16_t* text, size_t count) {
   if (!font || !text || count == 0) return 0;
   return QFontMetrics(Ready(font).font).horizontalAdvance(QString::fromUtf16(text, static_cast<qsizetype>(count)));

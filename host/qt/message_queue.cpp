@@ -354,6 +354,31 @@ bool HostPeekMessage(HostMessage* message, bool remove) {
   return Take(message, remove);
 }
 
+bool HostScanMessages(HostScanVerdict (*visit)(const HostMessage&, void*), void* context, HostMessage* taken) {
+  HostStart();
+  ProcessEvents(QEventLoop::AllEvents);
+  FlushGraveyard();
+  auto& q = Q().messages;
+  for (auto it = q.begin(); it != q.end();) {
+    const HostMessage m = *it;
+    const HostScanVerdict verdict = visit(m, context);
+    if (verdict == HostScanVerdict::kStop) return false;
+    if (verdict == HostScanVerdict::kKeep) {
+      ++it;
+      continue;
+    }
+    it = q.erase(it);
+    if (m.type == kMsgTimer)
+      if (TimerEntry* t = FindTimer(m.window, m.word)) t->queued = false;
+    DropInput(m.input);
+    if (verdict == HostScanVerdict::kTake) {
+      if (taken) *taken = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HostPostMessage(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   if (window && !Find(window)) {
     HostSetLastError(kHostErrorInvalidWindow);

@@ -6,11 +6,13 @@
 #include <QImage>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/number_format.h"
+#include "engine/operations.h"
 #include "host/controls.h"
 #include "host/menu_bar.h"
 #include "host/qt/host_internal.h"
@@ -19,7 +21,9 @@
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "programs/runner.h"
+#include "programs/step_codec.h"
 #include "tests/app/app_fixture.h"
+#include "ui/dialogs/dialog.h"
 #include "ui/debugger/debugger_form.h"
 #include "ui/program_list/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
@@ -474,6 +478,124 @@ TEST_F(DebuggerTest, EditProgramOnACorruptedSetReportsItAndStays) {
   HostUpdateWindow(Steps()->window);
   Command(kCmdDebuggerOk);
   EXPECT_EQ(FormId(), kCalcPaneId);
+}
+
+// "-e-" after a cancelled PROMPT: Step and Go clear it, as a key of the
+// calculator would, and run (the prompt asks again).
+TEST_F(DebuggerTest, StepAndGoClearAnErrorAndRun) {
+  Debug("program Ask\nstack 16\nlabel  A\nprompt Value?\n=2\nreturn\n", u"nbrQAsk");
+  static std::vector<int32_t> answers;  // the Input dialog's, in turn
+  static int asked;
+  answers.clear();
+  asked = 0;
+  DialogSetOpenHookForTesting(
+      [](HostWindow dialog, void*) {
+        const int32_t answer = asked < static_cast<int>(answers.size()) ? answers[asked] : 2;
+        ++asked;
+        DialogEnd(dialog, answer);
+      },
+      nullptr);
+  answers = {2};  // Cancel
+  Command(kCmdDebuggerGo);
+  ASSERT_EQ(asked, 1);
+  EXPECT_TRUE(CalcTestStatus(kStatusError)) << "-e-";
+  EXPECT_EQ(DebuggerPositionRow(), 1) << "on the prompt";
+
+  answers = {2, 1};  // then Enter
+  Command(kCmdDebuggerStep);
+  EXPECT_EQ(asked, 2) << "Step asked again";
+  EXPECT_FALSE(CalcTestStatus(kStatusError));
+  EXPECT_EQ(DebuggerPositionRow(), 2) << "and went on";
+
+  TapStep(1);
+  answers = {2, 1, 2, 1};
+  Command(kCmdDebuggerStep);
+  ASSERT_TRUE(CalcTestStatus(kStatusError));
+  Command(kCmdDebuggerGo);
+  EXPECT_EQ(asked, 4);
+  EXPECT_FALSE(CalcTestStatus(kStatusError));
+  EXPECT_EQ(CalcGetX(), 2.0) << "Go ran to the end";
+  EXPECT_EQ(RunnerState(), kRunStopped);
+  DialogSetOpenHookForTesting(nullptr, nullptr);
+}
+
+// A breakpoint belongs to its step: a step inserted above it in the editor
+// leaves it on the same step, which a run then stops at.
+TEST_F(DebuggerTest, ABreakpointStaysOnItsStepWhenTheEditorInsertsAboveIt) {
+  Debug(kConstants, u"nbrQConsts");
+  TapColumn(2);  // =7
+  ASSERT_EQ(DebuggerStepText(2), u"=7");
+  Command(kCmdDebuggerEdit);
+  ASSERT_EQ(FormId(), kFormEditor);
+  select(EditorStepTable(), 0);
+  for (int i = 0; i < CategoryCount(EditorCategory()); ++i)
+    if (CategoryMember(EditorCategory(), i) == step::kBeep) select(EditorCatalogueTable(), i);
+  Command(kCmdEditorInsert);
+  ASSERT_EQ(EditorStepRowText(1), u"beep");
+  Command(kCmdEditorOk);
+  ASSERT_EQ(FormId(), kFormProgramDebugger);
+  ASSERT_EQ(ProgramBreakpoints(RunnerProgram()).size(), 1u);
+  EXPECT_EQ(DebuggerStepText(ProgramBreakpoints(RunnerProgram())[0]), u"=7");
+  EXPECT_EQ(RedIn(3), 25);
+  EXPECT_EQ(RedIn(2), 0);
+  TapStep(0);
+  Command(kCmdDebuggerGo);
+  EXPECT_EQ(RunnerState(), kRunSuspended);
+  EXPECT_EQ(DebuggerPositionRow(), 3);
+  EXPECT_EQ(CalcGetX(), 5.0) << "stopped before =7";
+}
+
+// Opened from the program list, left for the editor and the editor left for
+// the list: On holds through the edit, and the debugger that a breakpoint
+// opens later goes back to the calculator, where the run began.
+TEST_F(DebuggerTest, ADebuggerABreakpointOpensGoesBackToTheCalculator) {
+  Start();
+  Import(kOnKey);
+  CalcSetFunctionSet(0, u"nbrQKeyed");
+  HostPumpMessages();
+  Command(kCmdProgramList);
+  ASSERT_EQ(FormId(), kFormProgramList);
+  Command(kCmdListDebug);
+  ASSERT_EQ(FormId(), kFormProgramDebugger);
+  TapColumn(2);
+  Command(kCmdDebuggerOn);
+  Command(kCmdDebuggerEdit);
+  ASSERT_EQ(FormId(), kFormEditor);
+  Command(kCmdEditorProgramList);
+  ASSERT_EQ(FormId(), kFormProgramList);
+  Command(kCmdListOk);
+  ASSERT_NE(CalcPane(), nullptr);
+  EXPECT_EQ(RunnerMode(), kModeBreak) << "On holds through the edit";
+  Press(kUserKeyBase + 0);
+  HostPumpMessages();
+  ASSERT_EQ(FormId(), kFormProgramDebugger) << "the run stopped at the breakpoint";
+  EXPECT_EQ(DebuggerPositionRow(), 2);
+  EXPECT_TRUE(HostMenuBarIsChecked(AppMainWindow(), kCmdDebuggerOn));
+  Command(kCmdDebuggerOk);
+  EXPECT_NE(CalcPane(), nullptr);
+}
+
+// Edit Program that cannot open the program (its file is read-only) keeps
+// the run mode the bar shows, and the position.
+TEST_F(DebuggerTest, AFailedEditProgramKeepsTheRunModeAndThePosition) {
+  Debug(kConstants, u"nbrQConsts");
+  Command(kCmdDebuggerOn);
+  TapStep(2);
+  const uint32_t position = RunnerPosition();
+  const std::string file = home_.path() + "/Documents/Numbrel Pro/nbrQConsts.pdb";
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  Recorded().alerts.clear();
+  Command(kCmdDebuggerEdit);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  ASSERT_EQ(FormId(), kFormProgramDebugger);
+  ASSERT_TRUE(RunnerIsLoaded());
+  EXPECT_EQ(RunnerMode(), kModeBreak);
+  EXPECT_TRUE(HostMenuBarIsChecked(AppMainWindow(), kCmdDebuggerOn));
+  EXPECT_FALSE(HostMenuBarIsChecked(AppMainWindow(), kCmdDebuggerOff));
+  EXPECT_EQ(RunnerPosition(), position);
+  EXPECT_EQ(StepSelection(), 2);
 }
 
 }  // namespace

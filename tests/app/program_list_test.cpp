@@ -17,6 +17,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/message_box_answer.h"
 #include "ui/shell/menu_bar_builder.h"
+#include "ui/program_list/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"
@@ -381,8 +382,10 @@ TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
   ASSERT_EQ(ProgramOpenByName(u"nbrQProg 1", kDbModeReadWrite, &program), ERR_NONE);
   ProgramSetFlags(program, ProgramFlags(program) | kProgUnvalidated);
   ASSERT_EQ(ProgramClose(program), ERR_NONE);
+  // Named as the list names it, and saying why it cannot run.
   const std::u16string question =
-      u"Error: The program 'nbrQProg 1' was not closed properly. Click OK to open in editor.";
+      u"Error: The program 'Prog 1' cannot run: its steps have not passed the structure check (a block left open, a "
+      u"step out of place or a GOTO not set). Click OK to correct it in the editor.";
 
   Recorded().answer = kAlertCancel;
   CalcSetFunctionSet(0, u"nbrQProg 1");
@@ -398,6 +401,29 @@ TEST_F(ProgramListTest, ASetThatCannotBeLoadedIsReportedAndFallsBack) {
   EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{question});
   EXPECT_EQ(CurrentForm()->id, kFormEditor) << "the editor opens on it";
   EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+
+  // A set whose record no longer reads says so in words, not as a number.
+  NotifyDispatch(8, kCmdEditorOk);
+  HostPumpMessages();
+  CalcSetFunctionSet(0, kBuiltInFunctionSet);
+  HostPumpMessages();
+  ASSERT_FALSE(RunnerIsLoaded());
+  ASSERT_EQ(ProgramOpenByName(u"nbrQProg 1", kDbModeReadWrite, &program), ERR_NONE);
+  uint8_t* bytes = ProgramMutableBytes(program);
+  bytes[4] = 0x7F;  // the code length, past the record
+  bytes[5] = 0xFF;
+  ProgramMarkModified(program);
+  ASSERT_EQ(ProgramClose(program), ERR_NONE);
+  Recorded().alerts.clear();
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  EXPECT_EQ(Recorded().alerts,
+            std::vector<std::u16string>{u"Error: The selected function set cannot be opened: the file's structure is damaged."});
+  EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName()));
+  uint16_t folder = 0;
+  std::string message;
+  EXPECT_FALSE(ExportProgramText(CatalogFind(u"nbrQProg 1", &folder), home_.path() + "/out.nbr", &message));
+  EXPECT_EQ(message, "The program could not be opened: the file's structure is damaged.");
 }
 
 // A name with a dot reads back whole after a refresh or a restart, also from

@@ -357,7 +357,7 @@ TEST_F(InterruptTest, CtrlCStopsALoopEvenWhenQuestionsAreAnsweredNo) {
   ::kill(child.pid, SIGINT);
   std::string rest;
   EXPECT_EQ(Finish(child, &rest), 4) << rest;
-  EXPECT_NE(rest.find("Stop the running program?"), std::string::npos) << rest;
+  EXPECT_NE(rest.find("The program 'Spin' is still running. Stop it now?"), std::string::npos) << rest;
   // The state is saved as for any stop: the loop's count is in X.
   ASSERT_EQ(fs::file_size(state), kCalcStateSize);
   Result r = Cli({"keys", "--state", state, "--json"});

@@ -1,5 +1,8 @@
 // Alerts shown in the desktop message box, answered by tapping its buttons.
+#include <QLabel>
+
 #include "host/controls.h"
+#include "host/qt/host_internal.h"
 #include "tests/dialogs/dialog_fixture.h"
 #include "ui/dialogs/message_box.h"
 
@@ -54,11 +57,13 @@ TEST_F(MessageBoxTest, TheRemoveQuestionNamesTheProgramAndCancelAnswersTwo) {
   EXPECT_TRUE(seen.icon);
 }
 
-TEST_F(MessageBoxTest, TheNotClosedProperlyQuestionQuotesTheNameAndOkAnswersOne) {
+TEST_F(MessageBoxTest, TheStructureCheckQuestionQuotesTheNameAndOkAnswersOne) {
   Seen seen;
   Answer(&seen, 1, 0, "messagebox-3010");
   EXPECT_EQ(AlertShowWith(nullptr, 3010, u"P1", u" ", u" "), 1);
-  EXPECT_EQ(Unwrapped(seen.text), u"The program 'P1' was not closed properly. Click OK to open in editor.");
+  EXPECT_EQ(Unwrapped(seen.text),
+            u"The program 'P1' cannot run: its steps have not passed the structure check (a block left open, a step "
+            u"out of place or a GOTO not set). Click OK to correct it in the editor.");
   EXPECT_EQ(seen.caption, u"Error");
 }
 
@@ -120,6 +125,30 @@ TEST_F(MessageBoxTest, ALongMessageIsWrappedInsideABoxThatFitsTheScreen) {
   EXPECT_GE(seen.frame.left, 0);
   EXPECT_LE(seen.frame.right, kScreenWidth);
   EXPECT_LE(seen.frame.right - seen.frame.left, kMessageBoxMaxWidth + 2 * kDialogBorder);
+}
+
+// A message of many lines shows every one whole: the text's control is as
+// tall as its label lays the lines out, at every zoom.
+TEST_F(MessageBoxTest, EveryLineOfALongMessageShowsWhole) {
+  for (int32_t zoom : {1, 2, 3}) {
+    HostSetZoom(zoom);
+    static int lines, tall, needed;
+    lines = tall = needed = 0;
+    OnOpen([](HostWindow box) {
+      HostWindow text = CtlGet(box, kMessageBoxTextId);
+      const std::u16string shown = Text(text);
+      lines = 1 + static_cast<int>(std::count(shown.begin(), shown.end(), u'\n'));
+      auto* label = qobject_cast<QLabel*>(hostqt::Find(text)->widget.data());
+      ASSERT_NE(label, nullptr);
+      tall = label->height();
+      needed = label->heightForWidth(label->width());
+      TapControl(box, 1);
+    });
+    EXPECT_EQ(AlertShow(nullptr, 3006), 1);
+    EXPECT_GE(lines, 4) << zoom;
+    EXPECT_GE(tall, needed) << "zoom " << zoom << ": the last line is cut";
+  }
+  HostSetZoom(2);
 }
 
 TEST_F(MessageBoxTest, TheStyleChoosesTheIconAndButtons) {

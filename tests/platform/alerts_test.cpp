@@ -65,7 +65,7 @@ TEST_F(AlertsTest, ShowPresentsTheAlertsStyleTitleAndMessageAndReturnsTheAnswer)
 
 TEST_F(AlertsTest, AnAlertThatIsNotBuiltInShowsNothingAndAnswersZero) {
   EXPECT_EQ(AlertShow(nullptr, 3199), 0);
-  EXPECT_EQ(AlertShowWith(nullptr, 3198, u"(513)", u" ", u" "), 0);
+  EXPECT_EQ(AlertShowWith(nullptr, 3198, u"Loan", u" ", u" "), 0);
   EXPECT_TRUE(recorder_.events.empty());
 }
 
@@ -84,8 +84,11 @@ TEST_F(AlertsTest, ShowWithReplacesTheFirstOfEachMarkerInTurn) {
   };
   const Case cases[] = {
       {3169, u"Loan", u" ", u" ", u"Do you wish to permanently remove Loan?"},
-      {3010, u"P1", u" ", u" ", u"The program 'P1' was not closed properly. Click OK to open in editor."},
-      {3011, u"(-5)", u" ", u" ", u"Problem opening the selected function set. (-5)"},
+      {3010, u"P1", u" ", u" ",
+       u"The program 'P1' cannot run: its steps have not passed the structure check (a block left open, a step out "
+       u"of place or a GOTO not set). Click OK to correct it in the editor."},
+      {3011, u"the file cannot be read to its end", u" ", u" ",
+       u"The selected function set cannot be opened: the file cannot be read to its end."},
       // No markers: the message as it stands, whatever the parameters.
       {5000, u"^1", u"x", u"y", u"Out of memory."},
       // An empty parameter removes the marker.

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "tests/programs/program_fixture.h"
 
@@ -49,6 +52,66 @@ TEST_F(ProgramTest, AnElseIfBreakpointCoversItsEmbeddedIf) {
   ASSERT_EQ(ProgramToggleBreakpoint(program_, 1), ERR_NONE);
   EXPECT_FALSE(ProgramIsBreakpoint(program_, elseIf + 4));
   EXPECT_TRUE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, 1)));
+}
+
+// Breakpoints belong to steps, not to step numbers: whatever is inserted,
+// deleted or moved, each stays on its step (a deleted step's goes with it).
+// The steps are "rcl R1" to "rcl R12" after a label, so a step is known by
+// its register.
+TEST_F(ProgramTest, BreakpointsFollowTheirStepsThroughEdits) {
+  const auto registersMarked = [this] {
+    std::vector<int> out;
+    for (uint16_t index : ProgramBreakpoints(program_)) {
+      EXPECT_TRUE(ProgramIsBreakpoint(program_, ProgramStepAt(program_, index))) << index;
+      out.push_back(ProgramRecordBytes(program_)[ProgramStepAt(program_, index) + 1]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const struct {
+    const char* edit;
+    std::function<Status(Program*)> apply;
+    std::vector<int> marked;
+  } cases[] = {
+      {"insert above a breakpoint", [](Program* p) { return ProgramInsertStep(p, 7, 20); }, {5, 7, 10}},
+      {"insert at the top", [](Program* p) { return ProgramInsertStep(p, 0, 20); }, {5, 7, 10}},
+      {"insert an IF with its ENDIF", [](Program* p) { return ProgramInsertStep(p, 2, step::kIf); }, {5, 7, 10}},
+      {"insert below them all", [](Program* p) { return ProgramInsertStep(p, 11, 20); }, {5, 7, 10}},
+      {"duplicate a marked step", [](Program* p) { return ProgramDuplicateStep(p, 7); }, {5, 7, 10}},
+      {"delete above", [](Program* p) { return ProgramDeleteStep(p, 3); }, {5, 7, 10}},
+      {"delete a marked step", [](Program* p) { return ProgramDeleteStep(p, 7); }, {5, 10}},
+      {"move a marked step up", [](Program* p) { return ProgramMoveStep(p, 10, 1); }, {5, 7, 10}},
+      {"move a marked step to the end", [](Program* p) { return ProgramMoveStep(p, 5, 13); }, {5, 7, 10}},
+      {"move a step past two", [](Program* p) { return ProgramMoveStep(p, 3, 9); }, {5, 7, 10}},
+      {"move a marked step onto itself", [](Program* p) { return ProgramMoveStep(p, 7, 7); }, {5, 7, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    Create();
+    ProgramBuilder b(program_);
+    b.Label(u"A");
+    for (uint8_t r = 1; r <= 12; ++r) b.Rcl(r);
+    for (int index : {5, 7, 10}) ASSERT_EQ(ProgramToggleBreakpoint(program_, index), ERR_NONE);
+    ASSERT_EQ(c.apply(program_), ERR_NONE);
+    EXPECT_EQ(registersMarked(), c.marked);
+    EXPECT_EQ(ProgramBreakpoints(program_).size(), c.marked.size()) << "no breakpoint came with a new step";
+    CloseProgram();
+  }
+
+  // Stored with the program and not looked at since: the editor's case.
+  Create();
+  ProgramBuilder b(program_);
+  b.Label(u"A");
+  for (uint8_t r = 1; r <= 12; ++r) b.Rcl(r);
+  ASSERT_EQ(ProgramToggleBreakpoint(program_, 7), ERR_NONE);
+  const std::u16string name = ProgramInfo(program_).name;
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(name), ERR_NONE);
+  ASSERT_EQ(ProgramInsertStep(program_, 1, 20), ERR_NONE);
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(name), ERR_NONE);
+  ASSERT_EQ(ProgramLoadBreakpoints(program_), ERR_NONE);
+  EXPECT_EQ(registersMarked(), std::vector<int>{7});
 }
 
 TEST_F(ProgramTest, ListingTexts) {

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "engine/entry_keys.h"
 #include "tests/programs/program_fixture.h"
@@ -381,26 +384,102 @@ TEST_F(RunnerTest, PromptAndShow) {
   EXPECT_FALSE(CalcTestStatus(kStatusEntry));
 }
 
+// The hook's findings, poll by poll, against what the run does: a key or tap
+// asks (naming the program), OK stops and Cancel goes on until the next one
+// asks again; a closing application ends the run without a question.
 TEST_F(RunnerTest, InterruptionAsksAndStops) {
   Create();
   ProgramBuilder b(program_);
   b.Label(u"FOREVER").Step(kLoop);
   b.Key({20}).Step(kEndLoop);
   Load();
-  static int polls;
-  polls = 0;
-  RunnerHooks hooks;
-  hooks.interruption = [](void*, std::u16string* what) {
-    if (++polls < 2) return false;
-    *what = u"(258:65)";
-    return true;
+  using I = RunnerInterruption;
+  struct Case {
+    std::vector<I> polls;  // what each poll finds; the last repeats
+    std::vector<int> answers;
+    size_t questions;
   };
+  const Case cases[] = {
+      {{I::kNone, I::kAsk}, {kAlertOk}, 1},
+      {{I::kAsk, I::kNone, I::kAsk}, {kAlertCancel, kAlertOk}, 2},
+      {{I::kNone, I::kNone, I::kStop}, {}, 0},
+  };
+  static const Case* current;
+  static size_t polls, answered;
+  for (const Case& c : cases) {
+    current = &c;
+    polls = answered = 0;
+    RunnerHooks hooks;
+    hooks.interruption = [](void*) { return current->polls[std::min(polls++, current->polls.size() - 1)]; };
+    RunnerSetHooks(hooks);
+    alerts_.clear();
+    AlertSetPresenter(
+        [](void* context, const AlertMessage& m) {
+          static_cast<std::vector<std::u16string>*>(context)->push_back(std::u16string(m.title) + u": " +
+                                                                        std::u16string(m.text));
+          return answered < current->answers.size() ? current->answers[answered++] : kAlertOk;
+        },
+        &alerts_);
+    EXPECT_EQ(Run(u"FOREVER"), kRunReady);
+    EXPECT_EQ(polls, c.polls.size());
+    ASSERT_EQ(alerts_.size(), c.questions);
+    for (const std::u16string& a : alerts_) {
+      const std::u16string name = ProgramDisplayName(name_);
+      EXPECT_EQ(a, u"Program Running: The program '" + name + u"' is still running. Stop it now? Cancel lets it go on.");
+      EXPECT_EQ(a.find(u"nbrQ"), std::u16string::npos);
+    }
+  }
+}
+
+// A loop around a PAUSE makes few steps a second: the user is looked for
+// after each pause, not 256 steps (minutes of pauses) later.
+TEST_F(RunnerTest, TheUserIsLookedForAfterEachPause) {
+  Create();
+  ProgramBuilder b(program_);
+  b.Label(u"WAIT").Step(kLoop);
+  b.Step(kPause);
+  b.Step(kEndLoop);
+  Load();
+  static int pauses;
+  pauses = 0;
+  RunnerHooks hooks;
+  // Longer than the 100 ms between looks, as the two seconds are.
+  hooks.pause = [](void*) {
+    ++pauses;
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+  };
+  hooks.interruption = [](void*) { return RunnerInterruption::kStop; };
   RunnerSetHooks(hooks);
-  alertAnswer_ = kAlertOk;
-  EXPECT_EQ(Run(u"FOREVER"), kRunReady);
-  EXPECT_GE(polls, 2);
-  ASSERT_FALSE(alerts_.empty());
-  EXPECT_NE(alerts_.back().find(u"(258:65)"), std::u16string::npos);
+  EXPECT_EQ(Run(u"WAIT"), kRunReady);
+  EXPECT_EQ(pauses, 1);
+}
+
+// The debugger's run mode stays with the program through an unload and a
+// load (the editor's round trip), and only then.
+TEST_F(RunnerTest, TheRunModeStaysWithTheProgramUnloadedLast) {
+  Create();
+  ProgramBuilder(program_).Label(u"A").Key({kReturn});
+  Load();
+  const std::u16string first = name_;
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  Create();
+  ProgramBuilder(program_).Label(u"B").Key({kReturn});
+  Load();
+  const std::u16string second = name_;
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal);
+  RunnerSetMode(kModeBreak);
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeBreak) << "given back";
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(second), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal) << "another program";
+  ASSERT_EQ(RunnerUnload(), ERR_NONE);
+  ASSERT_EQ(RunnerLoad(first), ERR_NONE);
+  EXPECT_EQ(RunnerMode(), kModeNormal) << "another program came between";
 }
 
 TEST_F(RunnerTest, UnvalidatedProgramsDoNotLoad) {

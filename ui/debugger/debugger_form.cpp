@@ -278,6 +278,10 @@ void ShowRunMode() {
 void Run(int mode) {
   ScrollTable* steps = Table(kDebuggerSteps);
   if (!steps || !Loaded() || Selected(steps) < 0) return;
+  // "-e-" after a program error or a cancelled prompt: Step and Go clear it,
+  // as any key of the calculator does, and then run; else the failing step
+  // would fail again at once and nothing would seem to happen.
+  if (CalcTestStatus(kStatusError)) CalcSetStatus(kStatusError, false);
   Display* display = TheDisplay();
   g.suspended = true;
   if (display) suspendUpdates(display);
@@ -313,9 +317,10 @@ void EditProgram() {
   if (status == ERR_NONE) return;
   g.keepReturn = false;
   ErrorAlert(status == ERR_DB_CORRUPT ? kAlertCorrupt : kAlertNotFound, status);
-  // The editor gave the program back: the form shows it again.
-  if (Program* again = Loaded()) ProgramLoadBreakpoints(again);
+  // The editor gave the program back, run mode and position too (or could
+  // not, and nothing is loaded): the form shows what there is.
   FillSteps();
+  ShowRunMode();
 }
 
 // ---- notifications ----

@@ -22,7 +22,6 @@ constexpr int32_t kButtonGap = 8;
 constexpr int32_t kButtonPadding = 8;  // each side of a named button's text
 constexpr uint16_t kFirstNamedButton = kMessageBoxFirstNamed;
 constexpr int32_t kTextToButtons = 14;
-constexpr int32_t kLineLeading = 1;
 // Room the label keeps beyond the widest line, so that it never wraps a line
 // again by a pixel of its own.
 constexpr int32_t kTextSlack = 8;
@@ -134,11 +133,10 @@ int32_t RunBox(HostWindow owner, std::u16string_view caption, std::u16string_vie
     if (i) joined += u'\n';
     joined += lines[i];
   }
-  // The label spaces its lines by the face's line spacing, a pixel more than
-  // the measuring face's height: without it a long message loses its last
-  // line's foot.
-  const int32_t lineHeight = HostFontHeight(TextFont()) + kLineLeading;
-  const int32_t textHeight = static_cast<int32_t>(lines.size()) * lineHeight;
+  // As the label lays the lines out: they stand further apart than the
+  // font's cell, and its face may break a line again; a box sized by cells
+  // cut the end of a long message.
+  const int32_t textHeight = HostTextLinesHeight(TextFont(), joined.data(), joined.size(), textWidth + kTextSlack);
 
   DialogLayout layout;
   layout.caption = caption.empty() ? std::u16string(u"Numbrel Pro") : std::u16string(caption);

@@ -50,6 +50,15 @@ void OpenForm(uint16_t id) {
   if (g_hooks.openForm) g_hooks.openForm(id);
 }
 
+// Opened by a run from here, the debugger comes back here, whatever form
+// opened it last time.
+void OpenDebugger() {
+  if (g_hooks.openDebugger)
+    g_hooks.openDebugger(kFormCalculator);
+  else
+    OpenForm(kFormDebugger);
+}
+
 // Every keypad of the pane (its own and the soft-key row's).
 template <typename F>
 void ForEachKeypad(Pane* pane, F f) {
@@ -126,13 +135,13 @@ void KeyActivated(Pane* pane, uint16_t code) {
         const int before = RunnerState();
         RunnerStart(code & 0xFF);
         if (RunnerState() == kRunSuspended)
-          OpenForm(kFormDebugger);
+          OpenDebugger();
         else if (RunnerState() != before)
           RefreshRunStopKey(pane);
       }
     } else if (code == kOpRunStop && RunnerIsLoaded() && RunnerState() == kRunStopped) {
       RunnerContinue();
-      if (RunnerState() == kRunSuspended) OpenForm(kFormDebugger);
+      if (RunnerState() == kRunSuspended) OpenDebugger();
       RefreshRunStopKey(pane);
     } else if (code < 255) {
       if (code < 18) CalcSetStatus(kStatusInput, true);

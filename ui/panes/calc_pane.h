@@ -27,6 +27,9 @@ constexpr char16_t kCharPaste = 0x16;
 struct CalcPaneHooks {
   void (*setMenuBar)(uint16_t menuId) = nullptr;
   void (*openForm)(uint16_t formId) = nullptr;
+  // A run from a key stopped at a breakpoint or after a step: the debugger,
+  // which goes back to the calculator.
+  Status (*openDebugger)(uint16_t returnForm) = nullptr;
   // The clipboard: put text there; read text (false when it holds none).
   void (*copyText)(const std::u16string& text) = nullptr;
   bool (*pasteText)(std::u16string* text) = nullptr;

@@ -500,6 +500,7 @@ Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm) {
   // The running side holds the file; it gets it back when the editor is left
   // (or now, when the editor cannot open).
   std::u16string loaded;
+  const uint32_t position = RunnerPosition();
   if (RunnerIsLoaded()) {
     if (Program* running = RunnerProgram()) loaded = ProgramInfo(running).name;
     RunnerUnload();
@@ -517,7 +518,12 @@ Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm) {
   const Status status = functionSetName.empty() ? ProgramCreate(&program)
                                                 : ProgramOpenByName(functionSetName, kDbModeReadWrite, &program);
   if (status != ERR_NONE) {
-    if (!loaded.empty()) RunnerLoad(loaded);
+    // Given back as it was: the run mode comes back with it, and the
+    // position holds too.
+    if (!loaded.empty() && RunnerLoad(loaded) == ERR_NONE) {
+      RunnerSetPosition(position);
+      ProgramLoadBreakpoints(RunnerProgram());
+    }
     return status;
   }
   g.program = program;

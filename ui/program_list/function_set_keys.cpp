@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/calc_state.h"
+#include "host/sys/utf8.h"
 #include "platform/alerts.h"
 #include "platform/sound.h"
 #include "programs/function_set_catalog.h"
@@ -38,11 +39,6 @@ void ForgetMessageOfOtherSet(const std::u16string& name) {
 
 void FallBackToBuiltIn() { CalcSetFunctionSet(0, kBuiltInSetName); }
 
-std::u16string StatusNumber(Status status) {
-  const std::string n = "(" + std::to_string(static_cast<int32_t>(status)) + ")";
-  return std::u16string(n.begin(), n.end());
-}
-
 // Reports a failed load and decides what stays open.
 void ReportLoadFailure(Status status, const std::u16string& name) {
   void* owner = AlertCurrentOwner();
@@ -51,15 +47,16 @@ void ReportLoadFailure(Status status, const std::u16string& name) {
       AlertShow(owner, kAlertIncompatible);
       break;
     case ERR_PROG_UNVALIDATED:
-      if (AlertShowWith(owner, kAlertUnvalidated, name, u" ", u" ") == kAlertOk && g_hooks.openEditor &&
-          g_hooks.openEditor(name))
+      if (AlertShowWith(owner, kAlertUnvalidated, ProgramDisplayName(name), u" ", u" ") == kAlertOk &&
+          g_hooks.openEditor && g_hooks.openEditor(name))
         return;
       break;
     case ERR_DB_NOT_FOUND:
       AlertShow(owner, kAlertNotFound);
       break;
     default:
-      AlertShowWith(owner, kAlertProblemOpening, StatusNumber(status), u" ", u" ");
+      // What went wrong in words ("the file's structure is damaged").
+      AlertShowWith(owner, kAlertProblemOpening, Utf8ToUtf16(StatusText(status)), u" ", u" ");
       break;
   }
   FallBackToBuiltIn();

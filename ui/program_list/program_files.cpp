@@ -70,11 +70,11 @@ bool Replace(int32_t existing, const ProgramInfoResult& made, const std::u16stri
     return true;
   }
   if (status != static_cast<Status>(EXDEV)) {
-    *message = "The existing program could not be replaced (" + StatusText(status) + ").";
+    *message = "The existing program could not be replaced: " + StatusText(status) + ".";
     return false;
   }
   if ((status = DbRename(&placed, name)) != ERR_NONE) {
-    *message = "The existing program could not be replaced (" + StatusText(status) + ").";
+    *message = "The existing program could not be replaced: " + StatusText(status) + ".";
     return false;
   }
   // The new one is in place; the old one goes now.
@@ -127,7 +127,7 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   status = ProgramClose(program);
   if (!built || status != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = built ? "The program could not be written (" + StatusText(status) + ")."
+    *message = built ? "The program could not be written: " + StatusText(status) + "."
                      : "line " + std::to_string(problem.line) + ": " + problem.message;
     return false;
   }
@@ -141,7 +141,7 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   }
   if ((status = DbRename(&id, name)) != ERR_NONE) {
     DbDelete(made.folder, made.id);
-    *message = "The program could not be named \u201C" + Utf16ToUtf8(source.name) + "\u201D (" + StatusText(status) + ").";
+    *message = "The program could not be named \u201C" + Utf16ToUtf8(source.name) + "\u201D: " + StatusText(status) + ".";
     return false;
   }
   if (CatalogAdd(CatalogCount(), made.folder, id, name, row) != ERR_NONE) {
@@ -161,7 +161,7 @@ bool ExportProgramText(int32_t row, const std::string& path, std::string* messag
   Program* program = nullptr;
   Status status = ProgramOpenByName(e->name, kDbModeReadOnly, &program);
   if (status != ERR_NONE) {
-    *message = "The program could not be opened (" + StatusText(status) + ").";
+    *message = "The program could not be opened: " + StatusText(status) + ".";
     return false;
   }
   const std::string text = ProgramToText(program, ProgramDisplayName(e->name));

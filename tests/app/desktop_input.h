@@ -1,0 +1,22 @@
+// Desktop events for the application's windows as Qt delivers them, through
+// the application's input filter and the windows' own event handlers, for
+// tests that must not post host messages in their place. Kept apart from the
+// fixture: Qt's headers and the display's names do not mix.
+#pragma once
+
+#include <functional>
+
+#include "host/window.h"
+
+// A left click (press and release) at device pixel (x, y) of the window.
+void DesktopClick(HostWindow window, int x, int y);
+// A key pressed and released on the window: a letter or digit key ('Q'),
+// with Ctrl held or not.
+void DesktopKey(HostWindow window, char key, bool control);
+// Another desktop window takes the activation from the application's.
+void DesktopActivateOtherWindow();
+// The window manager's close button of the window's frame.
+void DesktopCloseWindow(HostWindow window);
+// Runs f once, about ms milliseconds from now, from whatever event loop
+// runs then (a running program's look at the queue included).
+void DesktopAfter(int ms, std::function<void()> f);
