@@ -63,20 +63,6 @@ void StartStore() {
   StoreShutdown();
 }
 
-// The file's name is the program's when the header agrees with it (the
-// header keeps only 8 bits a character, and earlier versions cut it at the
-// last dot); a file given another name (import -o other.pdb) keeps the
-// program's name in its header. A text names a program with 8-bit
-// characters only.
-std::u16string NameForText(Program* program) {
-  const std::u16string file = ProgramInfo(program).name;
-  const PdbHeader& header = ProgramDatabase(program)->header;
-  const bool eightBit = std::all_of(file.begin(), file.end(), [](char16_t c) { return c <= 0xFF; });
-  if (eightBit && PdbNameAgrees(header, file)) return ProgramDisplayName(file);
-  std::u16string held;
-  for (char c : PdbName(header)) held.push_back(static_cast<uint8_t>(c));
-  return ProgramDisplayName(held);
-}
 
 void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {
   for (const ProgramTextError& e : errors) c.err << file << ":" << e.line << ": " << e.message << "\n";
@@ -114,7 +100,7 @@ int ExportProgram(Context& c, const std::vector<std::string>& args) {
   StartStore();
   Program* program = nullptr;
   if (int status = OpenFunctionSetFile(c, files[0], FileAccess::kRead, &program)) return status;
-  c.out << ProgramToText(program, NameForText(program));
+  c.out << ProgramToText(program, ProgramOwnName(program));
   ProgramClose(program);
   StoreShutdown();
   return kOk;

@@ -8,6 +8,7 @@
 #include "engine/notifier.h"
 #include "host/sys/byte_order.h"
 #include "platform/alerts.h"
+#include "platform/pdb_file.h"
 #include "programs/step_codec.h"
 
 struct Program {
@@ -383,6 +384,15 @@ ProgramInfoResult ProgramInfo(const Program* p) {
 OpenDatabase* ProgramDatabase(const Program* p) { return p->db; }
 bool ProgramIsReadOnly(const Program* p) { return p->mode == kDbModeReadOnly; }
 bool ProgramIsModified(const Program* p) { return p->modified; }
+
+std::u16string ProgramOwnName(const Program* p) {
+  const std::u16string file = ProgramInfo(p).name;
+  const bool eightBit = std::all_of(file.begin(), file.end(), [](char16_t c) { return c <= 0xFF; });
+  if (eightBit && PdbNameAgrees(p->db->header, file)) return ProgramDisplayName(file);
+  std::u16string held;
+  for (char c : PdbName(p->db->header)) held.push_back(static_cast<uint8_t>(c));
+  return ProgramDisplayName(held);
+}
 
 std::u16string ProgramDisplayName(const std::u16string& name) {
   return name.find(u"nbrQ") != std::u16string::npos ? name.substr(std::min<size_t>(4, name.size())) : name;

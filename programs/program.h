@@ -93,6 +93,11 @@ bool ProgramIsModified(const Program* program);
 // The display name of a database name: without its first four characters when
 // it contains "nbrQ".
 std::u16string ProgramDisplayName(const std::u16string& databaseName);
+// The program's own name as the user gave it, for texts and messages: the
+// file's name when the header agrees with it, else the header's (a file given
+// another name, as numbrel-cli import -o other.pdb writes, keeps the
+// program's name there); without the "nbrQ" of the database name.
+std::u16string ProgramOwnName(const Program* program);
 
 // ---- Reading ----
 // Positions are byte offsets into the program record.

@@ -389,7 +389,7 @@ void Loop(uint64_t t0) {
           g_hooks.interruption ? g_hooks.interruption(g_hooks.context) : RunnerInterruption::kNone;
       if (asked == RunnerInterruption::kStop) break;
       if (asked == RunnerInterruption::kAsk &&
-          AlertShowWith(AlertCurrentOwner(), kAlertStopQuestion, ProgramDisplayName(ProgramInfo(g.program).name),
+          AlertShowWith(AlertCurrentOwner(), kAlertStopQuestion, ProgramOwnName(g.program),
                         u" ", u" ") == kAlertOk)
         break;
       t0 = HostTickCount();

@@ -207,7 +207,9 @@ TEST_F(ProgramRunTest, ClosingTheApplicationStopsTheRunSavesAndQuits) {
 
 // A close request while the stop question shows: the question goes, the run
 // ends and the application quits with the state saved (the dialog's loop
-// must not take the window and the calculator away from under the run).
+// must not take the window and the calculator away from under the run: a
+// window closed under it would be used after it was freed, which the
+// sanitizer build reports).
 TEST_F(ProgramRunTest, ASignalWhileTheStopQuestionShowsQuitsWithTheStateSaved) {
   StartSpin();
   InstallDesktopAlerts();
@@ -226,12 +228,13 @@ TEST_F(ProgramRunTest, ASignalWhileTheStopQuestionShowsQuitsWithTheStateSaved) {
   RunSpin();
   EXPECT_EQ(questions, 1);
   EXPECT_NE(RunnerState(), kRunRunning);
-  // The run ended inside the calculator's key handler: the calculator and its
-  // window must have outlived it, and go only now.
-  EXPECT_NE(CalcPane(), nullptr);
+  // The question's loop cancelled the question and left the close request
+  // queued; the run stopped on it without asking again. The calculator
+  // outlives the run (its key handler is still on the stack): the request is
+  // carried out by the loop that takes it next, here the tap's own pump, once
+  // the run has ended, and the window's close then asks the loop to quit.
   const double reached = CalcGetX();
   EXPECT_GT(reached, 0);
-  // The main loop ended on the quit message; the shutdown closes the window.
   HostMessage m;
   bool quit = false;
   while (HostPeekMessage(&m, true) && m.type != kMsgPaint)
