@@ -26,6 +26,7 @@ struct Seen {
   HostWindow window;
   uint32_t type, word;
   uintptr_t lparam;
+  void* createParam = nullptr;  // read while the creation record exists
 };
 std::vector<Seen>& Log() {
   static std::vector<Seen> log;
@@ -33,7 +34,10 @@ std::vector<Seen>& Log() {
 }
 
 uintptr_t Recorder(HostWindow w, uint32_t type, uint32_t word, uintptr_t lparam) {
-  Log().push_back({w, type, word, lparam});
+  // The creation record lives on the creating call's stack: its parameter is
+  // taken now, not read after the call has returned.
+  void* createParam = type == kMsgCreate ? reinterpret_cast<HostCreateRecord*>(lparam)->param : nullptr;
+  Log().push_back({w, type, word, lparam, createParam});
   if (type == kMsgPaint) return HostDefaultProc(w, type, word, lparam);
   if (type == kMsgClose) return HostDefaultProc(w, type, word, lparam);
   return 0;
@@ -86,7 +90,7 @@ TEST_F(WindowsTest, ChildrenCarryIdsUserDataExtraBytesAndTheirCreationParameter)
   ASSERT_FALSE(Log().empty());
   const Seen& created = Log().back();
   EXPECT_EQ(created.type, kMsgCreate);
-  EXPECT_EQ(reinterpret_cast<HostCreateRecord*>(created.lparam)->param, &marker_);
+  EXPECT_EQ(created.createParam, &marker_);
 
   EXPECT_EQ(HostParent(child), top);
   EXPECT_EQ(HostControlId(child), 42);
