@@ -35,4 +35,6 @@ if [ -z "$python" ]; then
   echo "SKIPPED: python3-xlib is missing (scripts/deps.sh installs it)"
   exit 77
 fi
+# No bytecode caches in the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 exec "$python" "$here/random_input/random_input.py" "$app" "$cli" "$here/../../examples" "$out" "$@"

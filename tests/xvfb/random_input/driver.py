@@ -267,14 +267,18 @@ class Driver:
         if not self.check_alive(why):
             return False
         bar_ok = digit_ok = False
-        for round_number in range(4):
+        rounds = 4
+        for round_number in range(rounds):
             self.recover(round_number)
             if not self.check_alive(f"{why} (recovering)"):
                 return False
             bar_ok = self.bar_is_calculator()
-            digit_ok = self.digit_shows()
-            if bar_ok and digit_ok:
-                return True
+            # Another screen's bar: the next round tries harder; the last
+            # one tells a wrong bar from a screen that cannot be left.
+            if bar_ok or round_number == rounds - 1:
+                digit_ok = self.digit_shows()
+                if bar_ok and digit_ok:
+                    return True
         windows = ", ".join(map(repr, self.desktop.app_windows(self.app.pid)))
         if digit_ok:
             raise Fault("wrong bar", f"after {why}: the calculator takes digits but its command bar is not "

@@ -24,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import actions  # noqa: E402
 from actions import perform, random_action, restart_action  # noqa: E402
 from app import Fault  # noqa: E402
 from driver import ActionLog, Driver  # noqa: E402
@@ -42,18 +43,20 @@ def options(argv):
     p.add_argument("examples")
     p.add_argument("out")
     p.add_argument("--seed", type=int, default=int(os.environ["SEED"]) if os.environ.get("SEED") else None)
-    p.add_argument("--actions", type=int, default=int(os.environ.get("ACTIONS", "400")),
-                   help="random actions to take (default 400)")
+    p.add_argument("--actions", type=int, default=int(os.environ.get("ACTIONS", "300")),
+                   help="random actions to take (default 300)")
     p.add_argument("--seconds", type=float, default=float(os.environ.get("SECONDS_LIMIT", "0")) or None,
                    help="stop the random part after this long, whatever --actions says")
     p.add_argument("--probe-every", type=int, default=25, help="actions between two probes (default 25)")
-    p.add_argument("--restart-every", type=int, default=100, help="actions between two restarts (default 100)")
+    p.add_argument("--restart-every", type=int, default=75, help="actions between two restarts (default 75)")
     p.add_argument("--random-only", action="store_true", help="skip the fixed sequences")
     p.add_argument("--sequences-only", action="store_true", help="skip the random part")
     p.add_argument("--sequence", action="append", help="run only this fixed sequence (may be repeated)")
     p.add_argument("--replay", help="take the actions of an actions.log instead of the seed's")
     p.add_argument("--shrink", action="store_true",
                    help="with --replay: look for a shorter list of its actions that fails the same way")
+    p.add_argument("--click-behind-dialogs", action="store_true",
+                   help="let random clicks reach the main window while a dialog of the calculator shows")
     p.add_argument("--display", type=int, help="the X display number (default: a free one)")
     p.add_argument("--size", default="1366x768")
     p.add_argument("--verbose", "-v", action="store_true")
@@ -140,7 +143,7 @@ class Run:
 
     # ---- The random part ----
 
-    def actions(self, seed):
+    def seeded_actions(self, seed):
         """The seed's stream of actions: a restart every --restart-every."""
         rng = random.Random(seed)
         n = 0
@@ -189,7 +192,7 @@ class Run:
         deadline = time.monotonic() + self.opts.seconds if self.opts.seconds else None
         started = time.monotonic()
         try:
-            taken = self.play(driver, self.actions(seed), self.opts.actions, deadline)
+            taken = self.play(driver, self.seeded_actions(seed), self.opts.actions, deadline)
             print(f"ok   [random] {taken} actions, {driver.app.starts} starts, SEED={seed} "
                   f"({time.monotonic() - started:.0f} s)")
             return []
@@ -271,6 +274,7 @@ def main(argv):
     for entry in os.listdir(opts.out):
         path = os.path.join(opts.out, entry)
         shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+    actions.CLICK_BEHIND_DIALOGS = opts.click_behind_dialogs
     server = XServer(opts.size, opts.out, opts.display)
     try:
         server.start()

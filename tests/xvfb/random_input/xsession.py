@@ -303,13 +303,19 @@ class Desktop:
     def key(self, chord):
         """Presses and releases a chord such as "ctrl+q", "Return", "KP_Add"
         or "shift+Tab"; every key is let go again, Shift too."""
-        names = chord.split("+")
-        # "ctrl++" names the plus key.
         if chord.endswith("++"):
+            # "ctrl++" names the plus key.
             names = chord[:-2].split("+") + ["plus"]
+        elif len(chord) == 1:
+            names = [chord]
+        else:
+            names = chord.split("+")
+        self._press([m.lower() for m in names[:-1]], names[-1])
+
+    def _press(self, modifier_names, name):
         modifiers = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
-        held = [self.d.keysym_to_keycode(XK.string_to_keysym(modifiers[m.lower()])) for m in names[:-1]]
-        code, shifted = self._keycode(names[-1])
+        held = [self.d.keysym_to_keycode(XK.string_to_keysym(modifiers[m])) for m in modifier_names]
+        code, shifted = self._keycode(name)
         if shifted and self._shift not in held:
             held.append(self._shift)
         for c in held:
@@ -324,7 +330,7 @@ class Desktop:
         for ch in text:
             name = {" ": "space", "\n": "Return", "\t": "Tab"}.get(ch, ch)
             try:
-                self.key(name)
+                self._press([], name)
             except ValueError:
                 continue
             time.sleep(delay)
