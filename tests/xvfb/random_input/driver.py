@@ -57,6 +57,7 @@ class Driver:
         self.calculator_bar = None   # the ink columns of the calculator's bar, from the first start
         self.clipboard = None        # the xclip serving the clipboard text set from outside
         self.quit_asked = None       # how a quit was asked that has not happened yet
+        self.probes = 0
 
     def say(self, text):
         self.log.note(text)
@@ -203,19 +204,23 @@ class Driver:
 
     def recover(self, round_number=0):
         """Back to the calculator as a user would get there: Escape a few
-        times, close what shows over it; from the second round on also the
-        command bar's OK of a full-screen form."""
+        times and close what shows over it; from the second round on also
+        the command bar's OK of a full-screen form, then Escape, or Return
+        (the editor leaves an invalid program only when its alert is
+        answered OK); in the last, a click on the form's empty bottom edge
+        first (a form whose keys went elsewhere takes them again)."""
         self.park_pointer()
         for _ in range(3):
             self.desktop.key("Escape")
             time.sleep(0.3)
-        for window in self.extra_windows_above()[:4]:
-            self.say(f"probe: closing {window}")
-            if window.managed:
-                self.desktop.activate(window.id)
+        self.close_windows_above()
+        if round_number >= 3 and not self.bar_is_calculator():
+            g = self.geometry()
+            if g:
+                self.desktop.click(g.left + 2, g.top + g.height - 2)
                 time.sleep(0.3)
-            self.desktop.key("Escape")
-            time.sleep(0.5)
+                self.desktop.key("Escape")
+                time.sleep(0.3)
         if round_number >= 1 and not self.bar_is_calculator():
             g = self.geometry()
             if g:
@@ -223,22 +228,21 @@ class Driver:
                 self.desktop.click(g.window.x + g.window.width - 20, g.window.y + g.bar // 2)
                 time.sleep(0.5)
                 self.park_pointer()
-                for _ in range(2):
-                    self.desktop.key("Escape")
-                    time.sleep(0.3)
-        if round_number >= 2 and not self.bar_is_calculator():
-            # A form whose keys went elsewhere takes them again after a click
-            # on its empty bottom edge.
-            g = self.geometry()
-            if g:
-                self.desktop.click(g.left + 2, g.top + g.height - 2)
-                time.sleep(0.3)
-                self.desktop.key("Escape")
-                time.sleep(0.3)
-                self.park_pointer()
+                self.desktop.key("Return" if round_number >= 2 else "Escape")
+                time.sleep(0.5)
+                self.close_windows_above()
         if self.main:
             self.desktop.activate(self.main.id)
         time.sleep(0.3)
+
+    def close_windows_above(self):
+        for window in self.extra_windows_above()[:4]:
+            self.say(f"probe: closing {window}")
+            if window.managed:
+                self.desktop.activate(window.id)
+                time.sleep(0.3)
+            self.desktop.key("Escape")
+            time.sleep(0.5)
 
     def digit_shows(self):
         """Types 1 (a digit of every base) and waits for the display to change;
@@ -266,6 +270,10 @@ class Driver:
         self.desktop.drain()
         if not self.check_alive(why):
             return False
+        if self.verbose:
+            # What the random input had reached, for people to look at.
+            self.probes += 1
+            self.desktop.screenshot(os.path.join(self.out, f"probe-{self.probes:03d}.png"))
         bar_ok = digit_ok = False
         rounds = 4
         for round_number in range(rounds):
@@ -287,4 +295,5 @@ class Driver:
             raise Fault("unresponsive", f"after {why}: the calculator shows, but a digit typed on it does not "
                                         f"(the main window answers the ping); windows: {windows}")
         raise Fault("stuck", f"after {why}: no way back to the calculator (Escape, closing what shows over "
-                             f"it, the bar's OK, a click on the form's edge); windows: {windows}")
+                             f"it, the bar's OK with Escape or Return, a click on the form's edge); "
+                             f"windows: {windows}")

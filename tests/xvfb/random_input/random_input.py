@@ -59,7 +59,8 @@ def options(argv):
                    help="let random clicks reach the main window while a dialog of the calculator shows")
     p.add_argument("--display", type=int, help="the X display number (default: a free one)")
     p.add_argument("--size", default="1366x768")
-    p.add_argument("--verbose", "-v", action="store_true")
+    p.add_argument("--verbose", "-v", action="store_true",
+                   help="print the notes of the action log, keep a screenshot of every probe")
     opts = p.parse_args(argv)
     for name in ("app", "cli", "examples", "out", "replay"):
         if getattr(opts, name):
