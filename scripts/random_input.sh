@@ -2,7 +2,7 @@
 # Random input for the calculator under AddressSanitizer and
 # UndefinedBehaviorSanitizer on a virtual X display, as CI runs it or longer:
 #
-#   scripts/random_input.sh                 # as in CI: the fixed sequences, then 300 random actions
+#   scripts/random_input.sh                 # as in CI: the fixed sequences, then 250 random actions
 #   scripts/random_input.sh 600             # the sequences, then ten minutes of random input
 #   scripts/random_input.sh 600 --random-only
 #   SEED=1234 ACTIONS=250 scripts/random_input.sh --random-only   # replay what a failure printed

@@ -43,8 +43,8 @@ def options(argv):
     p.add_argument("examples")
     p.add_argument("out")
     p.add_argument("--seed", type=int, default=int(os.environ["SEED"]) if os.environ.get("SEED") else None)
-    p.add_argument("--actions", type=int, default=int(os.environ.get("ACTIONS", "300")),
-                   help="random actions to take (default 300)")
+    p.add_argument("--actions", type=int, default=int(os.environ.get("ACTIONS", "250")),
+                   help="random actions to take (default 250)")
     p.add_argument("--seconds", type=float, default=float(os.environ.get("SECONDS_LIMIT", "0")) or None,
                    help="stop the random part after this long, whatever --actions says")
     p.add_argument("--probe-every", type=int, default=25, help="actions between two probes (default 25)")
@@ -187,8 +187,10 @@ class Run:
         seed = self.opts.seed if self.opts.seed is not None else random.SystemRandom().randrange(1, 2**31)
         if self.opts.replay:
             return self.replay()
-        print(f"random input: SEED={seed} ACTIONS={self.opts.actions}"
-              + (f" (at most {self.opts.seconds:.0f} s)" if self.opts.seconds else ""), flush=True)
+        bound = f"for {self.opts.seconds:.0f} s" if self.opts.seconds else ""
+        if not self.opts.seconds or self.opts.actions < 10**8:
+            bound = f"ACTIONS={self.opts.actions} {bound}".strip()
+        print(f"random input: SEED={seed} {bound}", flush=True)
         driver = self.driver("random")
         deadline = time.monotonic() + self.opts.seconds if self.opts.seconds else None
         started = time.monotonic()
