@@ -18,6 +18,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -268,7 +269,15 @@ def replay_command(opts):
     return "scripts/random_input.sh --random-only"
 
 
+def stop_on_signal(number, frame):
+    # SIGTERM (ctest's timeout, a user's kill) ends the run through the
+    # cleanups: the calculator, openbox and Xvfb go with it.
+    raise SystemExit(f"stopped by signal {number}")
+
+
 def main(argv):
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, stop_on_signal)
     opts = options(argv)
     if opts.shrink and not opts.replay:
         print("--shrink needs --replay FILE", file=sys.stderr)
