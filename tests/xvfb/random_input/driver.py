@@ -231,18 +231,27 @@ class Driver:
                 self.desktop.key("Return" if round_number >= 2 else "Escape")
                 time.sleep(0.5)
                 self.close_windows_above()
-        if self.main:
+        # The keyboard back on the calculator, as a click on its title would
+        # give it; not while a window of its own still shows over it, which
+        # that would bury under it.
+        if self.main and not self.extra_windows_above():
             self.desktop.activate(self.main.id)
         time.sleep(0.3)
 
     def close_windows_above(self):
+        """Escape to each window over the main one; Return (its default
+        button) to one that stays, as a box without a Cancel does."""
         for window in self.extra_windows_above()[:4]:
             self.say(f"probe: closing {window}")
-            if window.managed:
-                self.desktop.activate(window.id)
-                time.sleep(0.3)
-            self.desktop.key("Escape")
-            time.sleep(0.5)
+            for key in ("Escape", "Return"):
+                if window.managed:
+                    self.desktop.activate(window.id)
+                    time.sleep(0.3)
+                self.desktop.key(key)
+                time.sleep(0.5)
+                if all(w.id != window.id for w in self.extra_windows_above()):
+                    break
+                self.say(f"probe: {key} left {window} open")
 
     def digit_shows(self):
         """Types 1 (a digit of every base) and waits for the display to change;
