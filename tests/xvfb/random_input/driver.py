@@ -254,20 +254,22 @@ class Driver:
                 self.say(f"probe: {key} left {window} open")
 
     def digit_shows(self):
-        """Types 1 (a digit of every base) and waits for the display to change;
-        then 1 again (the display may have shown 1 already). Escape then drops
-        the number keyed."""
+        """Types 1 and waits for the display to change; failing that, after
+        Escape, 0 (in binary with a one-bit word and X = 1, a keyed 1 looks
+        like X and a second one does not fit). Escape then drops the number
+        keyed."""
         g = self.geometry()
         if not g:
             return False
-        before = self.display_picture(g)
         changed = False
-        for _ in range(2):
-            self.desktop.key("1")
+        for digit in ("1", "0"):
+            before = self.display_picture(g)
+            self.desktop.key(digit)
             if wait_until(DIGIT_SECONDS, lambda: self.display_picture(g) != before, 0.1):
                 changed = True
                 break
-            before = self.display_picture(g)
+            self.desktop.key("Escape")
+            time.sleep(0.3)
         self.desktop.key("Escape")
         self.desktop.key("Escape")
         time.sleep(0.2)
