@@ -298,6 +298,9 @@ class Driver:
                 digit_ok = self.digit_shows()
                 if bar_ok and digit_ok:
                     return True
+                # The later rounds only differ off the calculator's screen.
+                if bar_ok and round_number >= 1:
+                    break
         windows = ", ".join(map(repr, self.desktop.app_windows(self.app.pid)))
         if digit_ok:
             raise Fault("wrong bar", f"after {why}: the calculator takes digits but its command bar is not "
