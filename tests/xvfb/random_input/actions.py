@@ -100,12 +100,6 @@ def restart_action(rng):
 KEY_X0, KEY_DX, KEY_Y0, KEY_DY = 19, 40, 52, 39
 
 
-def dialog_would_be_missed(driver, action):
-    """Whether a window action would click the main window."""
-    window = choose_window(driver.desktop.app_windows(driver.app.pid), action["pick"])
-    return window is not None and driver.main is not None and window.id == driver.main.id
-
-
 def choose_window(windows, pick):
     """Mostly the topmost window (a dialog or menu when there is one)."""
     windows = [w for w in windows if not (w.dialog and w.title in FILE_DIALOG_TITLES)]
@@ -150,33 +144,6 @@ def answer_file_dialog(driver, dialog, action):
     driver.say(f"file dialog '{dialog.title}': {path}")
 
 
-# A click on the main window while one of the calculator's own dialogs shows
-# (About, an alert such as "Program built-in") raises the main window over
-# the dialog, whose modal loop goes on underneath: the calculator then takes
-# no key and no click. Found by the fixed sequence "about-bar-click" and by
-# almost every random run in its first fifty actions, which left the rest
-# untried; until that is fixed, such clicks land in the dialog instead
-# (--click-behind-dialogs lets them through).
-CLICK_BEHIND_DIALOGS = False
-MAIN_WINDOW_CLICKS = ("keypad", "client", "display", "bar", "menu", "window", "wheel", "drag")
-
-
-def calculator_dialog(driver):
-    """The topmost of the calculator's own dialogs (frameless top-level
-    windows other than the main one), if one shows."""
-    main = driver.main.id if driver.main else None
-    dialogs = [w for w in driver.desktop.app_windows(driver.app.pid)
-               if w.managed and w.id != main and not w.dialog and w.title != "Numbrel Pro"]
-    return dialogs[-1] if dialogs else None
-
-
-def click_in(desktop, window, action):
-    fx, fy = action.get("fx", 0.5), action.get("fy", 0.5)
-    button = action.get("button")
-    desktop.click(window.x + fx * (window.width - 1), window.y + fy * (window.height - 1),
-                  button if button in (1, 3) else 1)
-
-
 def perform(driver, action):
     """Runs one action."""
     desktop = driver.desktop
@@ -185,11 +152,6 @@ def perform(driver, action):
     if dialog:
         answer_file_dialog(driver, dialog, action)
         return
-    if kind in MAIN_WINDOW_CLICKS and not CLICK_BEHIND_DIALOGS:
-        dialog = calculator_dialog(driver)
-        if dialog and (kind != "window" or dialog_would_be_missed(driver, action)):
-            click_in(desktop, dialog, action)
-            return
     if kind == "key":
         desktop.key(action["key"])
         return

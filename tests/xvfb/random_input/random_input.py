@@ -25,7 +25,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import actions  # noqa: E402
 from actions import perform, random_action, restart_action  # noqa: E402
 from app import Fault  # noqa: E402
 from driver import ActionLog, Driver  # noqa: E402
@@ -56,8 +55,6 @@ def options(argv):
     p.add_argument("--replay", help="take the actions of an actions.log instead of the seed's")
     p.add_argument("--shrink", action="store_true",
                    help="with --replay: look for a shorter list of its actions that fails the same way")
-    p.add_argument("--click-behind-dialogs", action="store_true",
-                   help="let random clicks reach the main window while a dialog of the calculator shows")
     p.add_argument("--display", type=int, help="the X display number (default: a free one)")
     p.add_argument("--size", default="1366x768")
     p.add_argument("--verbose", "-v", action="store_true",
@@ -286,7 +283,6 @@ def main(argv):
     for entry in os.listdir(opts.out):
         path = os.path.join(opts.out, entry)
         shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
-    actions.CLICK_BEHIND_DIALOGS = opts.click_behind_dialogs
     server = XServer(opts.size, opts.out, opts.display)
     try:
         server.start()
