@@ -21,6 +21,9 @@ packages=(
   # The smoke test on a real X display: a virtual server, a small window
   # manager, input and screenshots.
   xvfb openbox xdotool imagemagick x11-utils
+  # The random-input test: its driver (Python with X protocol and XTEST
+  # bindings), clipboard texts set from outside, stacks of a hung process.
+  python3-xlib xclip gdb
 )
 
 # Scripts that need more (the benchmarks' Lua) name it as arguments.

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the normal build (the
 # window tests offscreen, the smoke test on Xvfb), the Debian package and its
 # checks, short runs of the fuzz targets, then the code that needs no display
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and random
+# input to the calculator built with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -27,7 +28,14 @@ for target in pdb_load program program_text program_export key_token; do
 done
 
 echo "== Headless tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-scripts/build.sh build-sanitize -DNUMBREL_HEADLESS_ONLY=ON -DNUMBREL_SANITIZE=ON \
-  -DCMAKE_BUILD_TYPE=Debug -DNUMBREL_WERROR=ON
+# One sanitizer tree for both: the headless tests and the application for the
+# random-input test (the window tests are not built there).
+cmake -S . -B build-sanitize -G Ninja -DNUMBREL_HEADLESS_ONLY=OFF -DNUMBREL_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DNUMBREL_WERROR=ON >/dev/null
+cmake --build build-sanitize --target headless_tests numbrel -- -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" -L headless
+
+echo "== Random input to the calculator under the sanitizers =="
+# Prints its seed; a failure prints how to replay it (scripts/random_input.sh).
+ctest --test-dir build-sanitize --output-on-failure -L random_input
