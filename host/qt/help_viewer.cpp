@@ -67,7 +67,11 @@ void Explain(const QString& what, const QString& path) {
   box.setInformativeText(path);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   QPushButton* copy = box.addButton(QStringLiteral("Copy Path"), QMessageBox::ActionRole);
-  box.setDefaultButton(box.addButton(QMessageBox::Ok));
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(ok);
+  // With two buttons and neither a rejecting one the box would refuse Escape
+  // and every close, the close a termination signal asks for included.
+  box.setEscapeButton(ok);
   box.exec();
   if (box.clickedButton() == copy) QGuiApplication::clipboard()->setText(path);
 }

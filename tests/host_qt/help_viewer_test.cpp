@@ -2,7 +2,11 @@
 // outside the help folder is ever handed to the desktop.
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -111,6 +115,34 @@ TEST_F(HelpViewerTest, WithoutABrowserAMessageBoxNamesTheGuidesFileAndCopiesItsP
     EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied ? page : QStringLiteral("before")) << c.copied;
   }
   EXPECT_EQ(Opened().size(), 2u);  // the browser was asked each time
+}
+
+// The box gives way to a close, as a termination signal asks every open box
+// to (and to Escape): with its two buttons and no rejecting one it used to
+// refuse both, and kept the calculator from quitting until it was answered.
+TEST_F(HelpViewerTest, TheNoBrowserBoxClosesOnRequestAndOnEscape) {
+  HostHelpSetLauncherForTesting([](const std::string&) { return false; });
+  for (bool escape : {false, true}) {
+    static bool closedByWatchdog;
+    closedByWatchdog = false;
+    QTimer::singleShot(50, [escape] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      if (escape) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &key);
+      } else
+        box->close();
+    });
+    QTimer::singleShot(3000, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        closedByWatchdog = true;
+        box->done(0);
+      }
+    });
+    EXPECT_FALSE(HostShowHelp(u"file:Numbrel Pro help.htm#Main_Contents"));
+    EXPECT_FALSE(closedByWatchdog) << (escape ? "Escape" : "a close request") << " left the box open";
+  }
 }
 
 TEST_F(HelpViewerTest, AMissingGuideIsNamedWhereItShouldBeAndARefusedLineShowsNothing) {
