@@ -275,7 +275,7 @@ int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, 
   if (const std::string problem = PathProblem(path); !problem.empty()) return c.Fail(path + ": " + problem);
   std::error_code error;
   const fs::path file = fs::absolute(path, error);
-  if (error) return c.Fail(path + ": " + error.message());
+  if (error) return c.Fail(path + ": " + FileProblem(path, error.value()));
   const std::u16string name = Utf8ToUtf16(file.stem().string());
   const uint16_t folder = StoreAddFolder(file.parent_path().string());
   const uint32_t id = DbFind(folder, name);
