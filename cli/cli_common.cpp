@@ -1,6 +1,7 @@
 #include "cli/cli_common.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "engine/notifier.h"
 #include "engine/number_format.h"
 #include "host/sys/atomic_file.h"
+#include "host/sys/error_words.h"
 #include "host/sys/locale_separators.h"
 #include "host/sys/utf8.h"
 #include "platform/console_alerts.h"
@@ -131,7 +133,33 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-std::string FileProblem(const std::string& path, int error) {
+namespace {
+
+// What a path is or leads to when that is not a file or a folder, for ENOTSUP.
+std::string NotRegularWords(const std::string& path) {
+  struct stat st;
+  const char* what = nullptr;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) what = "a device";
+    else if (S_ISFIFO(st.st_mode)) what = "a named pipe (FIFO)";
+    else if (S_ISSOCK(st.st_mode)) what = "a socket";
+  }
+  if (!what) return "it is not a regular file";
+  std::string target;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !host::ReplacementTarget(path, &target) &&
+      errno == ENOTSUP)
+    return "it leads to " + target + ", " + what + ", not to a regular file";
+  return "it is " + std::string(what) + ", not a regular file";
+}
+
+std::string LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string FileProblem(const std::string& path, int error, bool writing) {
   switch (error) {
     case ENOENT: {
       struct stat st;
@@ -139,26 +167,50 @@ std::string FileProblem(const std::string& path, int error) {
       if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !host::ReplacementTarget(path, &missing) &&
           errno == ENOENT)
         return "it is a dangling link (" + missing + " does not exist)";
-      if (!Exists(FolderOf(path))) return "its folder does not exist";
+      if (!Exists(FolderOf(path))) return "its folder " + FolderOf(path) + " does not exist";
       return "it does not exist";
     }
     case EISDIR: return "it is a folder";
     case EACCES:
-    case EPERM: return "permission denied";
+    case EPERM: {
+      if (!writing) return "permission denied";
+      // Which permission: the file's own, or its folder's (for a new file,
+      // its temporary file or its lock).
+      std::string target = path;
+      struct stat st;
+      if (host::ReplacementTarget(path, &target) && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (!(st.st_mode & 0222)) return "it is read-only";
+        if (::access(target.c_str(), W_OK) != 0) return "permission denied";
+      }
+      if (::access(FolderOf(target).c_str(), W_OK | X_OK) != 0)
+        return "permission denied (its folder " + FolderOf(target) + " cannot be written)";
+      return "permission denied";
+    }
     case EROFS: return "the file system is read-only";
     case EFBIG: return "it is too big";
     case EMLINK: return "it has other hard links";
-    case ELOOP: return "its symbolic links go round in a loop";
+    case ELOOP: {
+      // A path opened without following a link, or one whose links never end.
+      struct stat st;
+      std::string ignored;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+          (host::ReplacementTarget(path, &ignored) || errno != ELOOP))
+        return "it is a symbolic link, which is not followed here";
+      return "its symbolic links go round in a loop";
+    }
+    case ENOTSUP: return NotRegularWords(path);
     case ENOTDIR: return "a part of its path is not a folder";
-    case ENAMETOOLONG: return "its name is too long";
+    case ENAMETOOLONG: {
+      const long limit = ::pathconf(FolderOf(path).c_str(), _PC_NAME_MAX);
+      const size_t room = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+      if (LastComponent(path).size() > room)
+        return "its name is too long (a file name here has at most " + std::to_string(room) + " bytes)";
+      return "its path is too long";
+    }
     case ENOSPC: return "the disk is full";
     case EDQUOT: return "the disk quota is used up";
     case 0: return "the reason is unknown";
-    default: {
-      std::string text = std::strerror(error);
-      if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-      return text;
-    }
+    default: return host::ErrorWords(error);
   }
 }
 
@@ -167,7 +219,7 @@ std::string ReadFailure(const std::string& path, int error) {
 }
 
 std::string WriteFailure(const std::string& path, int error) {
-  std::string text = "cannot write " + path + ": " + FileProblem(path, error);
+  std::string text = "cannot write " + path + ": " + FileProblem(path, error, true);
   if (Exists(path)) text += "; it is left unchanged";
   return text;
 }
@@ -186,22 +238,61 @@ StateFileLock::~StateFileLock() {
 int StateFileLock::Take(Context& c, const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  // Refused now, before any key is pressed, whatever the save would refuse:
+  // the run's result would be lost at the end.
   std::string target;
   if (!host::ReplacementTarget(path, &target)) return c.Fail(WriteFailure(path, errno));
-  host::MakeFolders(FolderOf(target));  // as the save would
-  const std::string lockPath = target + ".lock";
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (const int why = host::CheckReplaceable(path)) return c.Fail(WriteFailure(path, why));
+  } else {
+    // A state file is never given folders made for it: a mistyped path
+    // would leave the state where nobody looks.
+    const std::string folder = FolderOf(target);
+    if (::stat(folder.c_str(), &st) != 0) return c.Fail(WriteFailure(path, errno));
+    if (!S_ISDIR(st.st_mode)) return c.Fail(WriteFailure(path, ENOTDIR));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return c.Fail(WriteFailure(path, errno));
+  }
+
+  const std::string lockPath = host::SiblingPath(target, ".lock");
+  auto refuse = [&](int error) {
+    std::string why;
+    if (error == ELOOP) {
+      why = "it is a symbolic link; a lock file is never followed (remove it: the next run makes a new one)";
+    } else if (error == ENOTSUP) {
+      why = FileProblem(lockPath, error) + "; remove it: the next run makes a new one";
+    } else {
+      why = FileProblem(lockPath, error, true);
+    }
+    return c.Fail("cannot lock " + path + " with " + lockPath + ": " + why);
+  };
+  // O_NONBLOCK: a FIFO or a device in the lock's place is refused below,
+  // not waited on.
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd;
   do {
-    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
   } while (fd < 0 && errno == EINTR);
   // Another user's lock file: flock needs only a descriptor, not write access.
-  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, errno));
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno == ENOENT) errno = EACCES;  // there is none, and none may be made
+  }
+  if (fd < 0) return refuse(errno);
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+  if (error) {
+    ::close(fd);
+    return refuse(error);
+  }
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    const int error = errno;
+    error = errno;
     ::close(fd);
-    return c.Fail("cannot lock " + path + " with " + lockPath + ": " + FileProblem(lockPath, error));
+    return refuse(error);
   }
   fd_ = fd;
   return kOk;
@@ -223,7 +314,7 @@ int LoadStateFile(Context& c, const std::string& path) {
   if (!S_ISREG(st.st_mode)) return c.Fail(path + ": not a regular file; left untouched");
   if (st.st_size != static_cast<off_t>(kCalcStateSize)) return notAState(std::to_string(st.st_size) + " bytes");
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes, kCalcStateSize)) {
+  if (!host::ReadRegularFile(path, &bytes, kCalcStateSize)) {
     if (errno == EFBIG) return notAState("more bytes");  // it grew after the check
     return c.Fail(ReadFailure(path, errno));
   }

@@ -37,10 +37,13 @@ void DefaultSeparators(char16_t* decimal, char16_t* thousands);
 void StartEngine(char16_t decimal, char16_t thousands, bool answerNo = false);
 
 // Why a file could not be read or written, in words, from the system's error
-// number and what is at path now: "it does not exist", "it is a folder", "it
-// is a dangling link (T does not exist)", "permission denied", "it is too
-// big", "it has other hard links", ...
-std::string FileProblem(const std::string& path, int error);
+// number and what is at path now: "it does not exist", "its folder F does not
+// exist", "it is a folder", "it is a dangling link (T does not exist)", "it is
+// a device, not a regular file", "permission denied", "it is too big", "it
+// has other hard links", ... For a write (writing), a refused permission says
+// whose: "it is read-only", or "permission denied (its folder F cannot be
+// written)".
+std::string FileProblem(const std::string& path, int error, bool writing = false);
 // "cannot read PATH: why" and "cannot write PATH: why", the latter followed by
 // "; it is left unchanged" when something is there (writes are atomic).
 std::string ReadFailure(const std::string& path, int error);
@@ -57,8 +60,10 @@ class StateFileLock {
   StateFileLock(const StateFileLock&) = delete;
   StateFileLock& operator=(const StateFileLock&) = delete;
   // Waits until the lock of the state file path is free and takes it. kOk, or
-  // the exit status after reporting why it cannot be had (the file cannot be
-  // written: a dangling link, other hard links, a folder, no permission).
+  // the exit status after reporting why it cannot be had: the state could not
+  // be saved (a dangling link, other hard links, a folder, a device or a FIFO,
+  // a read-only file, a missing folder, no permission), or the lock file is a
+  // link or no regular file. Nothing is created then.
   int Take(Context& c, const std::string& path);
 
  private:

@@ -254,16 +254,16 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 std::string PathProblem(const std::string& path) {
   struct stat link, target;
   if (::lstat(path.c_str(), &link) != 0)
-    return errno == ENOENT ? "no such file" : std::string("cannot be looked at: ") + std::strerror(errno);
+    return errno == ENOENT ? "no such file" : "cannot be looked at: " + FileProblem(path, errno);
   if (::stat(path.c_str(), &target) != 0) {
     if (S_ISLNK(link.st_mode) && (errno == ENOENT || errno == ENOTDIR))
       return "a symbolic link to a file that does not exist";
-    return std::string("cannot be looked at: ") + std::strerror(errno);
+    return "cannot be looked at: " + FileProblem(path, errno);
   }
   if (S_ISDIR(target.st_mode)) return "a folder, not a function-set file";
   if (!S_ISREG(target.st_mode)) return "not a regular file";
   if (std::filesystem::path(path).extension() != ".pdb") return "not a function-set file (a .pdb file)";
-  if (::access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (::access(path.c_str(), R_OK) != 0) return "cannot be read: " + FileProblem(path, errno);
   return "";
 }
 
@@ -275,7 +275,7 @@ int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, 
   if (const std::string problem = PathProblem(path); !problem.empty()) return c.Fail(path + ": " + problem);
   std::error_code error;
   const fs::path file = fs::absolute(path, error);
-  if (error) return c.Fail(path + ": " + error.message());
+  if (error) return c.Fail(path + ": " + FileProblem(path, error.value()));
   const std::u16string name = Utf8ToUtf16(file.stem().string());
   const uint16_t folder = StoreAddFolder(file.parent_path().string());
   const uint32_t id = DbFind(folder, name);

@@ -46,7 +46,9 @@ const char kImportHelp[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT  the file to write\n"
-    "  --force           replace OUT when it exists (never replaced otherwise)\n";
+    "  --force           replace OUT when it exists (never replaced otherwise);\n"
+    "                    a read-only OUT, or one that is or leads to a device\n"
+    "                    or a FIFO, is never replaced\n";
 
 namespace {
 
@@ -72,6 +74,13 @@ void ReportErrors(Context& c, const std::string& file, const std::vector<Program
 // replace, and durably (the folder is flushed too).
 bool Place(const std::string& from, const std::string& to, bool replace) {
   if (replace) {
+    // Checked again: a device or a FIFO put in the file's place since the
+    // first look is not replaced either.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+      return false;
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -159,6 +168,9 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
   if (::lstat(out.c_str(), &st) == 0) {
     if (!force) return c.Fail(out + " exists; give --force to replace it");
     if (!host::ReplacementTarget(out, &placeAt)) return c.Fail(WriteFailure(out, errno));
+    // --force replaces a program, as the calculator's import does: never a
+    // read-only file, nor one this user may not write.
+    if (const int why = host::CheckReplaceable(placeAt)) return c.Fail(WriteFailure(out, why));
   }
 
   // The program is made in a private folder beside the output and moved

@@ -76,6 +76,17 @@ bool FileNameFor(const std::u16string& name, std::string* out) {
   return true;
 }
 
+// FileNameFor for a name being given to a database (created, renamed, set in
+// a header, put in another's place), which also may not hold a control
+// character (U+0001 to U+001F, DEL, U+0080 to U+009F): such a name is never
+// typed on purpose, and as a file name it garbles every listing that shows it.
+// Names of files that exist already are still found and copied.
+bool NewFileNameFor(const std::u16string& name, std::string* out) {
+  for (char16_t c : name)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  return FileNameFor(name, out);
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
   if (!folder.empty() && folder.back() == '/') return folder + name;
   return folder + "/" + name;
@@ -317,7 +328,7 @@ Status DbCreate(uint16_t folder, const std::u16string& name, uint32_t creator, u
                 bool resource) {
   if (folder >= StoreFolderCount()) return ERR_DB_NOT_FOUND;
   std::string fileName;
-  if (name.size() > kPdbNameMax || !FileNameFor(name, &fileName)) return ERR_DB_BAD_NAME;
+  if (name.size() > kPdbNameMax || !NewFileNameFor(name, &fileName)) return ERR_DB_BAD_NAME;
   std::string path = Join(S().folders[folder], fileName + (resource ? ".prc" : ".pdb"));
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) return ERR_DB_EXISTS;
@@ -416,7 +427,7 @@ Status DbSetInfo(uint16_t /*folder*/, uint32_t id, const std::u16string* name,
   const RegistryEntry* entry = EntryOf(id);
   if (!entry || !host::IsRegularFile(entry->path)) return ERR_DB_NO_FILE;
   std::string ignored;
-  if (name && !FileNameFor(*name, &ignored)) return ERR_DB_BAD_NAME;
+  if (name && !NewFileNameFor(*name, &ignored)) return ERR_DB_BAD_NAME;
   if (!CanReplace(entry->path)) return ERR_DB_READ_ONLY;
   return RewriteHeader(entry->path, [&](PdbHeader* h) {
     if (name) PdbSetName(h, *name);
@@ -437,7 +448,7 @@ Status DbRename(uint32_t* id, const std::u16string& name) {
   const RegistryEntry* entry = EntryOf(*id);
   if (!entry) return ERR_DB_NO_FILE;
   std::string fileName;
-  if (!FileNameFor(name, &fileName)) return ERR_DB_BAD_NAME;
+  if (!NewFileNameFor(name, &fileName)) return ERR_DB_BAD_NAME;
   const std::string oldPath = entry->path;
   std::string base = oldPath.substr(oldPath.find_last_of('/') + 1);
   size_t dot = base.find_last_of('.');
@@ -491,7 +502,7 @@ Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name) {
 
 bool DbNameUsable(const std::u16string& name) {
   std::string ignored;
-  return name.size() <= kPdbNameMax && FileNameFor(name, &ignored);
+  return name.size() <= kPdbNameMax && NewFileNameFor(name, &ignored);
 }
 
 Status DbDelete(uint16_t /*folder*/, uint32_t id) {

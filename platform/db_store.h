@@ -42,8 +42,9 @@ std::string StoreFolderPath(uint16_t folder);
 
 // Writes an empty database file named name plus ".pdb" (".prc" for a resource
 // database) in the folder; does not register or open it. ERR_DB_BAD_NAME for a
-// name longer than 31 characters or one that could act as a path, or when the
-// file cannot be created; ERR_DB_EXISTS when a file of that name exists;
+// name longer than 31 characters, one that could act as a path or holds a
+// control character (C0, DEL or C1; DbSetInfo, DbRename and DbReplace refuse
+// those too), or when the file cannot be created; ERR_DB_EXISTS when a file of that name exists;
 // ERR_DB_NOT_FOUND for a folder number out of range; ERR_DB_FILE_WRITE.
 Status DbCreate(uint16_t folder, const std::u16string& name, uint32_t creator, uint32_t type,
                 bool resource);
@@ -100,8 +101,9 @@ Status DbRename(uint32_t* id, const std::u16string& name);
 // the system's error number (EXDEV when the two are on different file
 // systems), ERR_DB_NO_FILE, ERR_DB_BAD_NAME, ERR_DB_FILE_WRITE.
 Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name);
-// True when name can be a database's name: at most 31 characters and
-// nothing that could act as a path (DbCreate and DbRename would refuse it).
+// True when name can be a database's name: at most 31 characters, nothing
+// that could act as a path and no control character (DbCreate and DbRename
+// would refuse it).
 bool DbNameUsable(const std::u16string& name);
 // 0 or ERR_DB_DELETE. The id stays registered.
 Status DbDelete(uint16_t folder, uint32_t id);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/sys/error_words.h"
+
 std::string StatusText(Status status) {
   switch (status) {
     case ERR_NONE: return "no error";
@@ -27,7 +29,7 @@ std::string StatusText(Status status) {
     case ERR_RES_NOT_FOUND: return "a built-in resource is missing";
     default: break;
   }
-  if (status < 0x10000) return std::strerror(static_cast<int>(status));
+  if (status < 0x10000) return host::ErrorWords(static_cast<int>(status));
   char text[48];
   std::snprintf(text, sizeof text, "an unexpected error (code 0x%08X)", static_cast<unsigned>(status));
   return text;

@@ -669,8 +669,10 @@ bool ParseName(const std::u16string& rest, std::u16string* name, LineError* erro
                             std::to_string(kProgramTextNameMax),
            false;
   if (n == u"." || n == u"..") return error->message = "a program cannot be named '" + Said(n) + "'", false;
+  // Control characters of both sets (C0, DEL, C1), as Program Details
+  // refuses them: the name becomes a file name.
   for (char16_t c : n) {
-    if (c < 0x20 || c == u'/' || c == u'\\')
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == u'/' || c == u'\\')
       return error->message = "a program name cannot hold '/', '\\' or control characters", false;
   }
   // The database header keeps 8-bit characters only.

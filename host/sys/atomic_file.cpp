@@ -1,11 +1,16 @@
 #include "host/sys/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/sys/crc32.h"
 
 namespace host {
 namespace {
@@ -61,10 +66,16 @@ bool ReadLink(const std::string& link, std::string* to) {
   }
 }
 
-// A regular file at path that has other names besides this one.
-bool HasOtherLinks(const std::string& path) {
+// Why the file at path may no longer be replaced, as an errno value, or 0:
+// what Begin checked can change before the rename (a second hard link made,
+// a FIFO or a device put in the file's place).
+int ChangedSinceBegin(const std::string& path) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+  if (::lstat(path.c_str(), &st) != 0) return 0;  // gone: the rename makes it anew
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISLNK(st.st_mode)) return 0;               // renamed over, the link itself goes
+  if (!S_ISREG(st.st_mode)) return ENOTSUP;
+  return st.st_nlink > 1 ? EMLINK : 0;
 }
 
 }  // namespace
@@ -128,7 +139,12 @@ bool ResolveTarget(const std::string& path, std::string* target, struct stat* ta
       errno = EISDIR;
       return false;
     }
-    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    if (!S_ISREG(st.st_mode)) {  // a device, a FIFO, a socket
+      *target = current;
+      errno = ENOTSUP;
+      return false;
+    }
+    if (st.st_nlink > 1) {
       errno = EMLINK;
       return false;
     }
@@ -148,7 +164,8 @@ bool ReplacementTarget(const std::string& path, std::string* target) {
 
 int CheckReplaceableFile(const std::string& path, const struct stat& status) {
   if (S_ISDIR(status.st_mode)) return EISDIR;
-  if (S_ISREG(status.st_mode) && status.st_nlink > 1) return EMLINK;
+  if (!S_ISREG(status.st_mode)) return ENOTSUP;
+  if (status.st_nlink > 1) return EMLINK;
   if (!(status.st_mode & 0222)) return EACCES;
   if (::access(path.c_str(), W_OK) != 0) return errno;
   if (::access(ParentOf(path).c_str(), W_OK | X_OK) != 0) return errno;
@@ -164,21 +181,45 @@ int CheckReplaceable(const std::string& path) {
   return CheckReplaceableFile(target, st);
 }
 
+std::string SiblingPath(const std::string& path, const std::string& suffix) {
+  const size_t slash = path.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string folder = path.substr(0, start);
+  const std::string name = path.substr(start);
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;  // a folder not there yet: the usual limit
+  const size_t room = static_cast<size_t>(limit);
+  if (name.size() + suffix.size() <= room) return path + suffix;
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "~%08x",
+                static_cast<unsigned>(Crc32(reinterpret_cast<const uint8_t*>(name.data()), name.size())));
+  const size_t fixed = std::strlen(mark) + suffix.size();
+  size_t keep = room > fixed ? std::min(room - fixed, name.size()) : 0;
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return folder + name.substr(0, keep) + mark + suffix;
+}
+
 bool AtomicReplaceBegin(const std::string& path, unsigned mode, AtomicReplacement* out) {
   *out = AtomicReplacement();
   std::string target;
-  if (!ReplacementTarget(path, &target)) return false;
-  if (!MakeFolders(ParentOf(target))) return false;
+  struct stat st;
+  bool exists;
+  if (!ResolveTarget(path, &target, &st, &exists)) return false;
+  if (exists) {
+    if (const int why = CheckReplaceableFile(target, st)) {
+      errno = why;
+      return false;
+    }
+  }
 
   // The pid keeps two processes writing the same file from sharing a
   // temporary name; O_EXCL refuses a stale one left by a crash, so remove it.
-  std::string temp = target + ".tmp." + std::to_string(::getpid());
+  std::string temp = SiblingPath(target, ".tmp." + std::to_string(::getpid()));
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
   // The replacement takes over the permissions of the file it replaces.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
   out->fd = fd;
   out->path = target;
   out->temp = temp;
@@ -194,8 +235,7 @@ bool AtomicReplaceCommit(AtomicReplacement* r) {
   if (::fsync(r->fd) != 0) error = errno;
   if (::close(r->fd) != 0 && !error) error = errno;
   r->fd = -1;
-  // A hard link made since Begin would be split by the rename.
-  if (!error && HasOtherLinks(r->path)) error = EMLINK;
+  if (!error) error = ChangedSinceBegin(r->path);
   if (!error && ::rename(r->temp.c_str(), r->path.c_str()) != 0) error = errno;
   if (error) {
     ::unlink(r->temp.c_str());
@@ -231,11 +271,24 @@ bool AtomicWriteFile(const std::string& path, const void* data, size_t size) {
   return AtomicReplaceCommit(&r);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize) {
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize, bool regularOnly) {
   out->clear();
+  if (regularOnly) {
+    // Looked at first, so that a device is never even opened.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+      return false;
+    }
+  }
   int fd;
+  // O_NONBLOCK keeps a FIFO put in the file's place since the look from
+  // blocking the open; a regular file's reads ignore it.
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   auto fail = [&](int error) {
@@ -247,6 +300,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t ma
   struct stat st;
   if (::fstat(fd, &st) != 0) return fail(errno);
   if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (regularOnly && !S_ISREG(st.st_mode)) return fail(ENOTSUP);
   if (S_ISREG(st.st_mode)) {
     if (static_cast<uint64_t>(st.st_size) > maxSize) return fail(EFBIG);
     out->reserve(static_cast<size_t>(st.st_size));
@@ -268,6 +322,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t ma
   }
   ::close(fd);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize) {
+  return ReadFile(path, out, maxSize, false);
+}
+
+bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize) {
+  return ReadFile(path, out, maxSize, true);
 }
 
 }  // namespace host

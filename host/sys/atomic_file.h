@@ -26,6 +26,16 @@ namespace host {
 //   this name a new file and leave the other names on the old one, and an
 //   in-place rewrite could be torn by a crash in every name at once.
 // - More than 40 links in a chain, or a loop: ELOOP. A folder: EISDIR.
+// - Anything else that is not a regular file (a device, a FIFO, a socket) is
+//   refused with ENOTSUP: renaming over it would put a file in the place of a
+//   system device, or of a pipe another program reads from. A link to the null
+//   device, the usual way to keep a program from saving a file, therefore
+//   keeps it from saving: nothing is written.
+// - An existing file that may not be replaced (CheckReplaceable) is left
+//   alone: a file without any write permission bit, or one this user may not
+//   write, even though a rename needs only the folder's permission.
+// - No folder is made: a missing folder is ENOENT. Callers that keep files in
+//   folders of their own make them first (MakeFolders).
 //
 // CheckReplaceable for a path whose last component is known to be no link
 // (it was opened with O_NOFOLLOW), given its file's status from fstat: the
@@ -34,7 +44,8 @@ int CheckReplaceableFile(const std::string& path, const struct stat& status);
 
 // ReplacementTarget gives the file that will be replaced: path itself when it
 // is not a link (also when nothing exists there yet). On failure errno is set
-// as above; for a dangling link *target receives the missing name.
+// as above; for a dangling link *target receives the missing name, and for
+// ENOTSUP the device, FIFO or socket the links lead to.
 bool ReplacementTarget(const std::string& path, std::string* target);
 
 // 0 when the existing file at path may be replaced by this user, else why not
@@ -43,8 +54,17 @@ bool ReplacementTarget(const std::string& path, std::string* target);
 // superuser passes access checks, but such a file is meant to be left alone).
 int CheckReplaceable(const std::string& path);
 
-// Writes bytes to a temporary file beside the target, flushes it to disk and
-// renames it over the target. On any failure the temporary file is removed,
+// The path of a companion file beside path: path's name followed by suffix
+// ("s.state" and ".lock" give "s.state.lock"). Where that name would be longer
+// than the folder allows, path's name is cut (never inside a UTF-8 sequence)
+// and "~" and a checksum of the whole name go before the suffix, so that every
+// name that can be saved has room for its temporary file and its lock, and
+// every process finds the same companion for the same name.
+std::string SiblingPath(const std::string& path, const std::string& suffix);
+
+// Writes bytes to a temporary file beside the target (SiblingPath with
+// ".tmp." and the process id), flushes it to disk and renames it over the
+// target. On any failure the temporary file is removed,
 // the target keeps its previous content and false is returned with errno set.
 bool AtomicWriteFile(const std::string& path, const void* data, size_t size);
 
@@ -74,6 +94,11 @@ ssize_t WriteThroughHook(int fd, const void* data, size_t size);
 // anything else (a pipe, a device such as /dev/zero) is read no further than
 // one byte past the limit.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize);
+
+// ReadWholeFile for settings and configuration, which live in regular files
+// only: anything else (a FIFO, whose open would wait for a writer, a device)
+// is refused with ENOTSUP without being read, and a folder with EISDIR.
+bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* out, size_t maxSize);
 
 // Flushes the folder that holds path to disk, so that a rename into it
 // lasts through a crash.

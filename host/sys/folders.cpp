@@ -46,9 +46,12 @@ std::string UserName() {
   return "";
 }
 
-std::string ReadText(const std::string& path, size_t maxSize) {
+// user-dirs.dirs is configuration, read only from a regular file (a FIFO in
+// its place would hold the caller until something wrote to it); the mount
+// table is the kernel's.
+std::string ReadText(const std::string& path, size_t maxSize, bool regularOnly) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes, maxSize)) return "";
+  if (!(regularOnly ? ReadRegularFile(path, &bytes, maxSize) : ReadWholeFile(path, &bytes, maxSize))) return "";
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -151,7 +154,7 @@ std::vector<std::string> ParseVolumeMounts(const std::string& mountInfo,
 std::string DocumentsFolder() {
   std::string home = Home();
   std::string documents =
-      ParseDocumentsSetting(ReadText(ConfigFolder() + "/user-dirs.dirs", kUserDirsMaxBytes), home);
+      ParseDocumentsSetting(ReadText(ConfigFolder() + "/user-dirs.dirs", kUserDirsMaxBytes, true), home);
   return documents.empty() ? StripTrailingSlashes(home) + "/Documents" : documents;
 }
 
@@ -165,7 +168,7 @@ std::vector<std::string> RemovableVolumes() {
     parents = {"/media/" + user, "/run/media/" + user};
   }
   std::vector<std::string> volumes;
-  for (const std::string& v : ParseVolumeMounts(ReadText(mountTable, kMountTableMaxBytes), parents))
+  for (const std::string& v : ParseVolumeMounts(ReadText(mountTable, kMountTableMaxBytes, false), parents))
     if (IsFolder(v)) volumes.push_back(v);
   return volumes;
 }

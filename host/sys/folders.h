@@ -8,7 +8,8 @@
 namespace host {
 
 // XDG_DOCUMENTS_DIR as set in user-dirs.dirs under the configuration folder
-// ($XDG_CONFIG_HOME, default ~/.config), else ~/Documents.
+// ($XDG_CONFIG_HOME, default ~/.config), else ~/Documents. A user-dirs.dirs
+// that is no regular file (a FIFO, a device) counts as absent.
 std::string DocumentsFolder();
 
 // Mount points directly under /media/$USER and /run/media/$USER (where the

@@ -217,7 +217,7 @@ int SettingsMigrateLegacyFolder() {
 bool SettingsReadKey(const std::string& keyPath, SettingsValues* values) {
   values->clear();
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(SettingsKeyFile(keyPath), &file, kMaxFileBytes)) return false;
+  if (!ReadRegularFile(SettingsKeyFile(keyPath), &file, kMaxFileBytes)) return false;
   if (file.size() < sizeof kMagic + 8 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     return false;
   size_t body = file.size() - 4;
@@ -276,7 +276,9 @@ bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values) 
     errno = EFBIG;
     return false;
   }
-  return AtomicWriteFile(SettingsKeyFile(keyPath), file.data(), file.size());
+  const std::string path = SettingsKeyFile(keyPath);
+  if (!MakeFolders(path.substr(0, path.find_last_of('/')))) return false;
+  return AtomicWriteFile(path, file.data(), file.size());
 }
 
 SettingsValue SettingsNumber(uint32_t number) {

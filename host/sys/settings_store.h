@@ -40,13 +40,16 @@ std::string SettingsKeyFile(const std::string& keyPath);
 
 // Reads every value of a key. False when the key does not exist or its file is
 // damaged (truncated, corrupted, not a store file, larger than any file the
-// store writes): such a key reads as missing, never as partial data.
+// store writes) or is no regular file (a FIFO, a device, the null device
+// included): such a key reads as missing, never as partial data, and nothing
+// waits for a FIFO's writer.
 bool SettingsReadKey(const std::string& keyPath, SettingsValues* values);
 
 // Creates the key if needed and replaces all its values in one atomic step
 // (host::AtomicWriteFile: a key file reached through a symbolic link is
-// replaced at the link's target). False with errno set when nothing could be
-// written; the previous values are then intact. A value holds at most 16 MiB
+// replaced at the link's target; one that is or leads to a device or a FIFO,
+// or has no write permission, is left alone). False with errno set when
+// nothing could be written; the previous values are then intact. A value holds at most 16 MiB
 // and a key file at most 32 MiB (EFBIG).
 bool SettingsWriteKey(const std::string& keyPath, const SettingsValues& values);
 

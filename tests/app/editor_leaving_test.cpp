@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,11 +18,14 @@
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
+#include "programs/program_text.h"
 #include "programs/step_codec.h"
 #include "tests/app/app_fixture.h"
 #include "ui/dialogs/control_ops.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/program_list/editor_entry.h"
 #include "ui/program_list/editor_form.h"
+#include "ui/program_list/editor_leaving.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"
 #include "ui/tables/scroll_table.h"
@@ -208,6 +212,23 @@ TEST_F(EditorLeavingTest, DetailsRefusesANameThatCannotBeAFileName) {
   EXPECT_EQ(FormId(), kCalcPaneId);
   EXPECT_EQ(StepsOnDisk("A name of thirty characters"), 2);
   EXPECT_EQ(CalcGetFunctionSetName(), u"nbrQA name of thirty characters");
+}
+
+// A program gets its name in Program Details or from the header of a
+// program text (import); both become the file's name, so both take the same
+// characters: none of the control characters (C0, DEL, C1), no "/" or "\\".
+TEST(ProgramNameTest, DetailsAndProgramTextsTakeTheSameCharacters) {
+  for (char16_t c = 1; c <= 0xFF; ++c) {
+    const std::u16string name = u"N" + std::u16string(1, c);
+    bool refused = false;
+    const bool details = StepEntryAcceptedText(name, &refused) == name && !refused && EditorNameProblem(name).empty();
+    char header[32];
+    std::snprintf(header, sizeof header, "program \"N\\x%02X\"\n", static_cast<unsigned>(c));
+    ProgramSource source;
+    std::vector<ProgramTextError> errors;
+    const bool text = ProgramTextParse(header, &source, &errors) && source.name == name;
+    EXPECT_EQ(details, text) << "U+" << std::hex << static_cast<int>(c) << ": Details " << details << ", text " << text;
+  }
 }
 
 TEST_F(EditorLeavingTest, AFailedSaveKeepsTheEditorOpenOnTheIntactProgram) {

@@ -2,8 +2,14 @@
 // the state, switching forms, command routing, settings changes.
 #include "host/help_viewer.h"
 #include "host/menu_bar.h"
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "host/sys/locale_separators.h"
+#include "platform/prefs.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/message_box_answer.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/shell/menu_bar_builder.h"
@@ -49,6 +55,26 @@ TEST_F(ShellTest, QuittingSavesTheStateAndTheNextStartRestoresIt) {
   EXPECT_EQ(CalcGetLevel(0), 7);
   EXPECT_EQ(CalcGetLevel(1), 42);
   EXPECT_EQ(XText(), u"7");
+}
+
+// Settings are read only from regular files: the calculator's state record
+// as a FIFO, with nothing writing to it, used to hold the start for ever.
+// The calculator starts fresh instead, and the FIFO is still one after the
+// state is saved at the end.
+TEST_F(ShellTest, AStateRecordThatIsAFifoNeitherHoldsTheStartNorIsReplaced) {
+  const std::string record = host::SettingsKeyFile(PrefKeyPath(FourCC("nbrQ"), 0));
+  std::filesystem::create_directories(std::filesystem::path(record).parent_path());
+  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+  FifoWatch watch(record);
+  Start();
+  EXPECT_EQ(FormId(), kCalcPaneId);
+  EXPECT_EQ(XText(), u"0");
+  Type(u"42\r");
+  Quit();
+  EXPECT_FALSE(watch.Stop()) << "the state record was opened";
+  struct stat st;
+  ASSERT_EQ(::lstat(record.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ShellTest, TheStoredLayoutIsUsedAndTheHandheldOnlyOneIsReplaced) {

@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "cli/cli_main.h"
 #include "engine/calc_state.h"
@@ -18,6 +20,7 @@
 #include "platform/memory.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -351,6 +354,78 @@ TEST_F(TextCommandsTest, ImportForceThroughALinkReplacesTheFileItLeadsTo) {
   EXPECT_TRUE(fs::equivalent(real, twin));
   EXPECT_EQ(ReadFile(real), before);
   EXPECT_EQ(Files(out_), std::vector<std::string>{"real.pdb"});
+}
+
+// --force replaces a program file, and nothing else that stands at OUT: a
+// device or a FIFO (which the rename would have replaced with a file), or a
+// read-only file, as the calculator's own import leaves it.
+TEST_F(TextCommandsTest, ImportForceReplacesOnlyAWritableRegularFile) {
+  const std::string text = Write("sample.nbr", kSample);
+  struct Case {
+    std::string out;   // given as -o
+    std::string node;  // what it is or leads to
+    mode_t type;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  const std::string fifo = home_.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink(fifo, out_ + "/fifo.pdb");
+  cases.push_back({out_ + "/fifo.pdb", fifo, S_IFIFO, "it leads to " + fifo + ", a named pipe (FIFO), not to a regular file"});
+  ASSERT_EQ(::mkfifo((out_ + "/pipe.pdb").c_str(), 0644), 0);
+  cases.push_back({out_ + "/pipe.pdb", out_ + "/pipe.pdb", S_IFIFO, "it is a named pipe (FIFO), not a regular file"});
+  // The null device's numbers, made here: the system's own is never put at
+  // risk by a test.
+  const std::string null = home_.path() + "/null";
+  const bool devices = ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (devices) {
+    fs::create_symlink(null, out_ + "/null.pdb");
+    cases.push_back({out_ + "/null.pdb", null, S_IFCHR, "it leads to " + null + ", a device, not to a regular file"});
+  }
+  const std::string kept = out_ + "/kept.pdb";
+  ASSERT_EQ(Cli({"import", text, "-o", kept}).status, 0);
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  const std::string program = ReadFile(kept);
+  fs::create_symlink("kept.pdb", out_ + "/kept-link.pdb");
+  cases.push_back({kept, kept, S_IFREG, "it is read-only"});
+  cases.push_back({out_ + "/kept-link.pdb", kept, S_IFREG, "it is read-only"});
+  const std::vector<std::string> before = Files(out_);
+
+  std::string changed = kSample;
+  changed.replace(changed.find("=2"), 2, "=3");
+  Write("sample.nbr", changed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Result r = Cli({"import", "--force", text, "-o", c.out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "numbrel-cli: cannot write " + c.out + ": " + c.message + "; it is left unchanged\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(c.node.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+  }
+  EXPECT_EQ(ReadFile(kept), program);
+  struct stat st;
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(Files(out_), before);  // no half-made program left beside them
+  if (!devices) GTEST_SKIP() << "FIFOs and read-only files checked; making a device node needs root (CAP_MKNOD)";
+}
+
+// Without -o the documents folder comes from user-dirs.dirs, which is read
+// only when it is a regular file: a FIFO there used to hold the import for
+// ever, waiting for a writer.
+TEST_F(TextCommandsTest, ImportDoesNotWaitOnAUserDirsFifo) {
+  const std::string text = Write("sample.nbr", kSample);
+  fs::create_directories(home_.path() + "/.config");
+  const std::string dirs = home_.path() + "/.config/user-dirs.dirs";
+  ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+  FifoWatch watch(dirs);
+  const Result r = Cli({"import", text});
+  const bool opened = watch.Stop();
+  EXPECT_FALSE(opened) << "user-dirs.dirs was opened";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, home_.path() + "/Documents/Numbrel Pro/nbrQSample.pdb\n");
 }
 
 // What a run changes in its function set (a program variable) goes back to

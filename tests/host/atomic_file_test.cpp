@@ -5,15 +5,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -184,9 +189,159 @@ TEST_F(AtomicFileTest, ReplaceableOnlyWhenAWritableFileIsThere) {
   EXPECT_FALSE(Write(Path("folder"), "x"));
   EXPECT_EQ(errno, EISDIR);
 
-  // A name with nothing there yet is a new file, made with its folders.
-  ASSERT_TRUE(Write(Path("new/deeper/file"), "made"));
-  EXPECT_EQ(Get(Path("new/deeper/file")), "made");
+  // A name with nothing there yet is a new file; its folder is never made
+  // for it (a mistyped path, an unmounted volume).
+  ASSERT_TRUE(Write(Path("new"), "made"));
+  EXPECT_EQ(Get(Path("new")), "made");
+  errno = 0;
+  EXPECT_FALSE(Write(Path("absent/deeper/file"), "made"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(fs::exists(Path("absent")));
+}
+
+// A replacement renames a new file over the old one: done to a device or a
+// FIFO it would put a plain file in its place (as root, in place of a system
+// device). Each is refused however it is reached, and left as it was.
+TEST_F(AtomicFileTest, NothingButARegularFileIsEverReplaced) {
+  struct Node {
+    const char* what;
+    std::string path;
+    mode_t type;
+  };
+  std::vector<Node> nodes;
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  nodes.push_back({"a FIFO", Path("fifo"), S_IFIFO});
+  {
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = Path("socket");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(sock);
+    nodes.push_back({"a socket", path, S_IFSOCK});
+  }
+  // The null device's numbers, made here: the system's own is never put at
+  // risk by a test.
+  const bool devices = ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (devices) nodes.push_back({"a character device", Path("null"), S_IFCHR});
+  for (const Node& node : nodes) {
+    const std::string name = fs::path(node.path).filename().string();
+    fs::create_symlink(name, Path(name + "-link"));
+    fs::create_symlink(name + "-link", Path(name + "-chain"));
+  }
+  const std::vector<std::string> before = Entries();
+
+  for (const Node& node : nodes) {
+    for (const std::string& route : {std::string(""), std::string("-link"), std::string("-chain")}) {
+      const std::string path = node.path + route;
+      SCOPED_TRACE(std::string(node.what) + " named " + path);
+      std::string target;
+      errno = 0;
+      EXPECT_FALSE(ReplacementTarget(path, &target));
+      EXPECT_EQ(errno, ENOTSUP);
+      EXPECT_EQ(target, node.path);  // named, for the message
+      EXPECT_EQ(CheckReplaceable(path), ENOTSUP);
+      errno = 0;
+      EXPECT_FALSE(Write(path, "new bytes"));
+      EXPECT_EQ(errno, ENOTSUP);
+      AtomicReplacement r;
+      errno = 0;
+      EXPECT_FALSE(AtomicReplaceBegin(path, 0600, &r));
+      EXPECT_EQ(errno, ENOTSUP);
+      EXPECT_EQ(r.fd, -1);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(node.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, node.type) << node.what;
+    EXPECT_EQ(CheckReplaceableFile(node.path, st), ENOTSUP) << node.what;
+    if (node.type == S_IFCHR) {
+      EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    }
+  }
+  EXPECT_EQ(Entries(), before);  // no temporary file left either
+
+  // A FIFO put in the file's place while its replacement is being written.
+  Put(Path("plain"), "old");
+  AtomicReplacement r;
+  ASSERT_TRUE(AtomicReplaceBegin(Path("plain"), 0600, &r));
+  ASSERT_EQ(WriteThroughHook(r.fd, "new", 3), 3);
+  fs::remove(Path("plain"));
+  ASSERT_EQ(::mkfifo(Path("plain").c_str(), 0644), 0);
+  errno = 0;
+  EXPECT_FALSE(AtomicReplaceCommit(&r));
+  EXPECT_EQ(errno, ENOTSUP);
+  struct stat st;
+  ASSERT_EQ(::lstat(Path("plain").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(fs::exists(r.temp));
+  if (!devices) GTEST_SKIP() << "FIFOs and sockets checked; making a device node needs root (CAP_MKNOD)";
+}
+
+// Renaming over a file needs only its folder's permission, so a file the user
+// marked read-only would be replaced all the same, and by the superuser any
+// file; both are left alone, reached directly or through a link.
+TEST_F(AtomicFileTest, AReadOnlyFileIsNeverReplaced) {
+  Put(Path("kept"), "as it was", 0444);
+  fs::create_symlink("kept", Path("link"));
+  for (const char* name : {"kept", "link"}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_FALSE(Write(Path(name), "new bytes"));
+    EXPECT_EQ(errno, EACCES);
+  }
+  EXPECT_EQ(Get(Path("kept")), "as it was");
+  struct stat st;
+  ASSERT_EQ(::stat(Path("kept").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{Path("kept"), Path("link") + " -> kept"}));
+}
+
+// The temporary file and the lock are named after the file, so a name near
+// the file system's limit once left no room for them: a file of a name that
+// fits is saved whatever its length.
+TEST_F(AtomicFileTest, ANameOfAnyLengthThatFitsHasRoomForItsCompanions) {
+  const long limit = ::pathconf(folder_.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 16);
+  const size_t room = static_cast<size_t>(limit);
+  for (size_t length : {room - 5, room - 4, room}) {
+    SCOPED_TRACE(length);
+    const std::string path = Path(std::string(length, 'n'));
+    ASSERT_TRUE(Write(path, "saved"));
+    EXPECT_EQ(Get(path), "saved");
+    EXPECT_EQ(Entries(), std::vector<std::string>{path});  // the temporary file gone
+    fs::remove(path);
+  }
+
+  // A companion that fits is the name and the suffix; one that does not is
+  // cut to fit, the same for every caller, different for every name.
+  EXPECT_EQ(SiblingPath(Path("s.state"), ".lock"), Path("s.state.lock"));
+  EXPECT_EQ(SiblingPath("s.state", ".lock"), "s.state.lock");
+  const std::string fits(room - 5, 'f');
+  EXPECT_EQ(SiblingPath(Path(fits), ".lock"), Path(fits + ".lock"));
+  const std::string one(room, 'a'), other = std::string(room - 1, 'a') + "b";
+  const std::string a = SiblingPath(Path(one), ".lock"), b = SiblingPath(Path(other), ".lock");
+  for (const std::string& made : {a, b}) {
+    const std::string name = fs::path(made).filename().string();
+    EXPECT_LE(name.size(), room) << name;
+    EXPECT_TRUE(name.ends_with(".lock")) << name;
+    EXPECT_EQ(fs::path(made).parent_path(), folder_.path());
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(fd, 0) << name << ": " << std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+  }
+  EXPECT_NE(a, b);
+  EXPECT_EQ(SiblingPath(Path(one), ".lock"), a);
+  // Cut between characters, never inside one (each é is two bytes).
+  std::string accents;
+  while (accents.size() + 2 <= room) accents += "\xC3\xA9";
+  const std::string cut = fs::path(SiblingPath(Path(accents), ".tmp.12345")).filename().string();
+  const size_t mark = cut.rfind('~');
+  ASSERT_NE(mark, std::string::npos);
+  EXPECT_EQ(mark % 2, 0u) << cut;
+  EXPECT_EQ(cut.compare(0, mark, accents, 0, mark), 0);
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileStopsAtItsBound) {
@@ -261,6 +416,41 @@ TEST_F(AtomicFileTest, ReadWholeFileFromAPipe) {
       EXPECT_TRUE(out.empty());
     }
   }
+}
+
+// Settings and configuration are read only from regular files: a FIFO in a
+// record's place, with nobody writing to it, would hold the reader for ever.
+TEST_F(AtomicFileTest, ReadRegularFileTakesNothingElse) {
+  Put(Path("file"), "text");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", Path("fifo-link"));
+  fs::create_directory(Path("folder"));
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(ReadRegularFile(Path("file"), &out, 100));
+  EXPECT_EQ(std::string(out.begin(), out.end()), "text");
+  for (const char* name : {"fifo", "fifo-link"}) {
+    SCOPED_TRACE(name);
+    FifoWatch watch(Path("fifo"));
+    out = {1};
+    errno = 0;
+    EXPECT_FALSE(ReadRegularFile(Path(name), &out, 100));
+    EXPECT_EQ(errno, ENOTSUP);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(watch.Stop()) << "the FIFO was opened";
+  }
+  errno = 0;
+  EXPECT_FALSE(ReadRegularFile("/dev/zero", &out, 100));  // only looked at: reading it is harmless
+  EXPECT_EQ(errno, ENOTSUP);
+  errno = 0;
+  EXPECT_FALSE(ReadRegularFile(Path("folder"), &out, 100));
+  EXPECT_EQ(errno, EISDIR);
+  errno = 0;
+  EXPECT_FALSE(ReadRegularFile(Path("missing"), &out, 100));
+  EXPECT_EQ(errno, ENOENT);
+  Put(Path("big"), std::string(101, 'b'));
+  errno = 0;
+  EXPECT_FALSE(ReadRegularFile(Path("big"), &out, 100));
+  EXPECT_EQ(errno, EFBIG);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +74,23 @@ TEST(FoldersTest, OverrideKeepsTestsAwayFromTheUsersFolders) {
 
   FoldersSetForTesting(nullptr);
   EXPECT_NE(DocumentsFolder().rfind(home.path(), 0), 0u);
+}
+
+// user-dirs.dirs is read only from a regular file: a FIFO in its place is
+// never opened (nothing would write to it: the caller would wait for ever)
+// and the documents folder is the usual one.
+TEST(FoldersTest, AUserDirsFileThatIsAFifoIsNeverOpened) {
+  TempFolder home;
+  fs::create_directories(home.path() + "/.config");
+  std::ofstream(home.path() + "/mounts");
+  FoldersForTesting setup{home.path(), home.path() + "/mounts", {}};
+  FoldersSetForTesting(&setup);
+  const std::string fifo = home.path() + "/.config/user-dirs.dirs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoWatch watch(fifo);
+  EXPECT_EQ(DocumentsFolder(), home.path() + "/Documents");
+  EXPECT_FALSE(watch.Stop()) << "user-dirs.dirs was opened";
+  FoldersSetForTesting(nullptr);
 }
 
 }  // namespace

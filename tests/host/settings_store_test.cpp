@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "host/sys/atomic_file.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +128,58 @@ TEST_F(SettingsStoreTest, DamagedFilesReadAsMissing) {
     EXPECT_FALSE(SettingsReadKey(key_, &values)) << c.what;
     EXPECT_TRUE(values.empty()) << c.what;
   }
+}
+
+// A record is only ever a regular file. One that is, or is linked to, a FIFO
+// reads as missing without waiting for a writer (the application would hang
+// at its start) and one that is a device (a link to the null device is how a
+// user keeps a program from saving) is never replaced by a plain file; a
+// record marked read-only keeps its values.
+TEST_F(SettingsStoreTest, ARecordThatIsNoWritableRegularFileIsLeftAlone) {
+  const std::string file = SettingsKeyFile(key_);
+  fs::create_directories(fs::path(file).parent_path());
+  struct Case {
+    const char* what;
+    std::string node;  // what the record's name leads to
+    mode_t type;
+  };
+  std::vector<Case> cases;
+  ASSERT_EQ(::mkfifo((folder_.path() + "/fifo").c_str(), 0600), 0);
+  cases.push_back({"a FIFO", folder_.path() + "/fifo", S_IFIFO});
+  const bool devices = ::mknod((folder_.path() + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (devices) cases.push_back({"a device", folder_.path() + "/null", S_IFCHR});
+  for (const Case& c : cases) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (linked ? " through a link" : ""));
+      fs::remove(file);
+      if (linked)
+        fs::create_symlink(c.node, file);
+      else
+        fs::rename(c.node, file);
+      const std::string node = linked ? c.node : file;
+      {
+        FifoWatch watch(c.type == S_IFIFO ? node : folder_.path() + "/none");
+        SettingsValues values;
+        EXPECT_FALSE(SettingsReadKey(key_, &values));
+        EXPECT_TRUE(values.empty());
+        EXPECT_FALSE(watch.Stop()) << "the record was opened";
+      }
+      EXPECT_FALSE(SettingsWriteKey(key_, Record(1, {1, 2, 3})));
+      struct stat st;
+      ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+      if (!linked) fs::rename(file, c.node);
+    }
+  }
+  fs::remove(file);
+
+  ASSERT_TRUE(SettingsWriteKey(key_, Record(1, {4, 5})));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_FALSE(SettingsWriteKey(key_, Record(1, {6})));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadData(key_), (std::vector<uint8_t>{4, 5}));
+  if (!devices) GTEST_SKIP() << "FIFOs and read-only records checked; making a device node needs root (CAP_MKNOD)";
 }
 
 TEST_F(SettingsStoreTest, KeyPathsCannotLeaveTheStore) {

@@ -73,6 +73,37 @@ TEST_F(StoreTest, CreateWritesAnEmptyDatabaseAndRefusesBadNames) {
   EXPECT_EQ(AllFiles(), before);
 }
 
+// A name given to a database (created, renamed, set in its header, taking
+// another's place) becomes a file name, so it may not hold a control
+// character of either set, C0, DEL or C1; a file of such a name that exists
+// already is still found.
+TEST_F(StoreTest, NamesGivenHoldNoControlCharacters) {
+  const uint32_t id = MakeDatabase(u"Plain", {});
+  const uint32_t other = MakeDatabase(u"Other", {});
+  const std::vector<std::string> before = AllFiles();
+  for (const char16_t c : {u'\x01', u'\n', u'\x1F', u'\x7F', u'\x80', u'\x85', u'\x9F'}) {
+    const std::u16string name = u"Bad" + std::u16string(1, c) + u"Name";
+    SCOPED_TRACE(static_cast<int>(c));
+    EXPECT_FALSE(DbNameUsable(name));
+    EXPECT_EQ(DbCreate(0, name, kCreatorNbrq, kTypeFuns, false), ERR_DB_BAD_NAME);
+    uint32_t renamed = id;
+    EXPECT_EQ(DbRename(&renamed, name), ERR_DB_BAD_NAME);
+    EXPECT_EQ(DbSetInfo(0, id, &name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr),
+              ERR_DB_BAD_NAME);
+    uint32_t placed = other;
+    EXPECT_EQ(DbReplace(&placed, id, name), ERR_DB_BAD_NAME);
+  }
+  EXPECT_EQ(AllFiles(), before);
+  for (const std::u16string& good : {std::u16string(u"No\u00A0break"), std::u16string(u"Caf\u00E9 \u00B0C~")}) {
+    EXPECT_TRUE(DbNameUsable(good));
+    EXPECT_EQ(DbCreate(0, good, kCreatorNbrq, kTypeFuns, false), ERR_NONE);
+  }
+  // Made by hand: found, so it can be opened and renamed to something else.
+  std::ofstream(PathOf("Hand\x7Fmade.pdb"), std::ios::binary) << std::string(ReadFile(PathOf("Plain.pdb")).size(), '\0');
+  EXPECT_NE(DbFind(0, u"Hand\x7Fmade"), 0u);
+}
+
 TEST_F(StoreTest, FindPrefersPdbAndGivesOneIdPerFile) {
   MakeDatabase(u"Both", {});
   ASSERT_EQ(DbCreate(0, u"Both", kCreatorNbrq, kTypeFuns, true), ERR_NONE);

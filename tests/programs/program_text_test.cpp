@@ -581,6 +581,36 @@ TEST_F(ProgramTextTest, WrongLinesAreReportedWithWhatWasExpected) {
   EXPECT_FALSE(source.fullStack);
 }
 
+// The program's name becomes a file name: control characters of both sets
+// (C0, DEL, C1) are refused, written raw or as \\x escapes, as Program Details
+// refuses them; the printable Latin-1 characters are kept.
+TEST_F(ProgramTextTest, ProgramNamesHoldNoControlCharacters) {
+  ProgramSource source;
+  std::vector<ProgramTextError> errors;
+  for (const char* header : {"program \"a\\x01\"\n", "program \"a\\x1F\"\n", "program \"a\\x7F\"\n",
+                             "program \"a\\x80\"\n", "program \"a\\x85\"\n", "program \"a\\x9F\"\n",
+                             "program a\x7F\n", "program a\xC2\x85\n", "program a\xC2\x9F\n"}) {
+    SCOPED_TRACE(header);
+    EXPECT_FALSE(ProgramTextParse(header, &source, &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "a program name cannot hold '/', '\\' or control characters");
+  }
+  const struct {
+    const char* header;
+    std::u16string name;
+  } kept[] = {
+      {"program \"a\\xA0\"\n", u"a\u00A0"},
+      {"program \"a\\xAD\"\n", u"a\u00AD"},
+      {"program a~\n", u"a~"},
+      {"program caf\xC3\xA9\n", u"caf\u00E9"},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.header);
+    EXPECT_TRUE(ProgramTextParse(k.header, &source, &errors));
+    EXPECT_EQ(source.name, k.name);
+  }
+}
+
 // What only the program can tell (its structure, the editor's limits) is
 // reported at the line of the step concerned.
 TEST_F(ProgramTextTest, StructureAndLimitsAreReportedAtTheirLines) {

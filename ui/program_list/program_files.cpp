@@ -8,6 +8,7 @@
 #include "engine/calc_state.h"
 #include "host/file_dialog.h"
 #include "host/sys/atomic_file.h"
+#include "host/sys/error_words.h"
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "programs/function_set_catalog.h"
@@ -39,7 +40,7 @@ class StoredSeparators {
   char16_t decimal_, thousands_;
 };
 
-std::string Problem(int error) { return std::strerror(error); }
+std::string Problem(int error) { return host::ErrorWords(error); }
 
 HostWindow g_owner = nullptr;
 bool AskReplace(const std::u16string& displayName) {
@@ -92,7 +93,9 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
                        std::string* message) {
   *row = -1;
   std::vector<uint8_t> bytes;
-  if (!host::ReadWholeFile(path, &bytes, kTextMaxBytes)) {
+  // A text chosen to import is a file: a FIFO would hold the calculator until
+  // something wrote to it.
+  if (!host::ReadRegularFile(path, &bytes, kTextMaxBytes)) {
     *message = errno == EFBIG ? path + ": too big for a program text" : path + ": " + Problem(errno);
     return false;
   }
