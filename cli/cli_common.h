@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 
 namespace cli {
 
@@ -18,12 +19,13 @@ constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped =
 struct Context {
   std::ostream& out;
   std::ostream& err;
+  // Messages quote paths and arguments: they go out as TerminalText.
   int Usage(const std::string& message) {
-    err << "numbrel-cli: " << message << "\n";
+    err << "numbrel-cli: " << TerminalText(message) << "\n";
     return kUsage;
   }
   int Fail(const std::string& message) {
-    err << "numbrel-cli: " << message << "\n";
+    err << "numbrel-cli: " << TerminalText(message) << "\n";
     return kFileError;
   }
 };
