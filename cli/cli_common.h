@@ -12,8 +12,8 @@
 
 namespace cli {
 
-// Exit statuses. A program run also ends with kProgramError when it stops on
-// an error, and kStopped when the user stopped it with Ctrl-C.
+// Exit statuses. A program run also ends with kProgramError when it ends or
+// stops on an error, and kStopped when Ctrl-C, SIGTERM or SIGHUP stopped it.
 constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped = 4;
 
 struct Context {

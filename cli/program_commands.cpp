@@ -147,6 +147,7 @@ struct RunSession {
   size_t nextInput = 0;
   bool pause = true;
   bool userStopped = false;  // Ctrl-C was acted on
+  int stoppedBy = 0;         // the SIGTERM or SIGHUP that stopped the program
   bool stopAsked = false;    // the stop question that follows Ctrl-C is pending
   ConsoleAlertSettings* alerts = nullptr;
 };
@@ -211,7 +212,10 @@ Answer ReadAnswer(std::string* line) {
 bool Prompt(void* context, const std::u16string& text, bool) {
   auto* s = static_cast<RunSession*>(context);
   std::string value;
-  if (g_terminated) return false;  // the program is being stopped: no more waiting
+  if (g_terminated) {  // the program is being stopped: no more waiting
+    s->stoppedBy = g_terminated;
+    return false;
+  }
   if (s->nextInput < s->inputs.size()) {
     value = s->inputs[s->nextInput++];
   } else {
@@ -227,6 +231,7 @@ bool Prompt(void* context, const std::u16string& text, bool) {
         s->c->err << "\nnumbrel-cli: interrupted; the prompt is cancelled\n";
         return false;
       case Answer::kTerminated:
+        s->stoppedBy = g_terminated;
         s->c->err << "\n";
         return false;
       case Answer::kTooLong:
@@ -264,7 +269,10 @@ bool Prompt(void* context, const std::u16string& text, bool) {
 
 RunnerInterruption Interruption(void* context) {
   // As the desktop's close: the run ends at once, unasked.
-  if (g_terminated) return RunnerInterruption::kStop;
+  if (g_terminated) {
+    static_cast<RunSession*>(context)->stoppedBy = g_terminated;
+    return RunnerInterruption::kStop;
+  }
   if (!g_interrupted) return RunnerInterruption::kNone;
   g_interrupted = 0;
   static_cast<RunSession*>(context)->stopAsked = true;
@@ -446,8 +454,8 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   const StopSignals stopSignals;
   const int state = RunnerStart(symbol);
   const bool stoppedOnError = RunnerStoppedOnError();
-  const int terminated = g_terminated;
-  if (terminated) c.err << "numbrel-cli: the program was stopped by " << SignalName(terminated) << "\n";
+  // A signal that came as the program ended anyway stopped nothing.
+  if (session.stoppedBy) c.err << "numbrel-cli: the program was stopped by " << SignalName(session.stoppedBy) << "\n";
   AlertSetPresenter(ConsoleAlertPresent, &alerts);
   g_session = nullptr;
 
@@ -477,7 +485,7 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     return c.Fail(file + " cannot be written (" + FileProblem(file, host::CheckReplaceable(file)) +
                   "), so the variables the program stored were not saved (give --read-only to keep them in memory "
                   "for the run only)");
-  if (session.userStopped || terminated) return kStopped;
+  if (session.userStopped || session.stoppedBy) return kStopped;
   if (state == kRunError || stoppedOnError) return kProgramError;
   return kOk;
 }
