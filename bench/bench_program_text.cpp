@@ -3,8 +3,11 @@
 // runs them, with how much longer the long one takes (6.4 x is linear).
 // Beside them, validate: one pass over the program, the linear baseline.
 // The programs mix labels, constants, texts, jumps and nested blocks among
-// one-byte steps, the long one with its code near the size limit. Works in
-// a temporary folder; the user's folders are never touched.
+// one-byte steps, the long one with its code near the size limit. Then two
+// texts that cannot be programs, as large as a text may be (4 MiB): one
+// wrong line after another, and 2 M one-byte steps; their refusals beside the
+// 32,000-step import. Works in a temporary folder; the user's folders are
+// never touched.
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +85,26 @@ Run Best(const std::vector<std::string>& args, int repeats) {
   return best;
 }
 
+// The fastest of `repeats` refusals of an import, and how many lines of
+// messages it printed.
+Run BestRefusal(const std::vector<std::string>& args, int repeats, size_t* lines) {
+  Run best;
+  for (int r = 0; r < repeats; ++r) {
+    std::ostringstream out, err;
+    const auto start = Clock::now();
+    const int status = CliMain(args, out, err);
+    const double seconds = Seconds(start);
+    if (status != 1) {
+      std::fprintf(stderr, "%s was not refused\n", args[1].c_str());
+      return best;
+    }
+    if (r == 0 || seconds < best.seconds) best.seconds = seconds;
+    *lines = LineCount(err.str());
+    best.ok = true;
+  }
+  return best;
+}
+
 }  // namespace
 
 int main() {
@@ -121,6 +144,19 @@ int main() {
                   seconds[s][c] * 1000);
     std::printf("program_%s_growth_%d_to_%d: %.1f x (linear: %.1f x)\n", kCommands[c], kSizes[0], kSizes[1],
                 seconds[1][c] / seconds[0][c], static_cast<double>(kSizes[1]) / kSizes[0]);
+  }
+  const std::pair<const char*, std::string> refused[] = {{"wrong_lines", "frob\n"}, {"one_byte_steps", "+\n"}};
+  for (const auto& [name, line] : refused) {
+    const std::string text = (home / (std::string(name) + ".nbr")).string();
+    std::string body = "program Refused\nlabel  A\n";
+    while (body.size() + line.size() <= 4u << 20) body += line;
+    std::ofstream(text) << body;
+    size_t lines = 0;
+    const Run refusal = BestRefusal({"import", text, "-o", (home / "refused.pdb").string()}, repeats, &lines);
+    ok = ok && refusal.ok;
+    std::printf("program_import_refused_4MiB_%s: %.1f ms (the 32000-step import: %.1f ms)\n", name,
+                refusal.seconds * 1000, seconds[1][2] * 1000);
+    std::printf("program_import_refused_4MiB_%s_message_lines: %zu lines\n", name, lines);
   }
   std::printf("program_text_check: %s\n", ok ? "ok" : "MISMATCH");
 

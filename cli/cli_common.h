@@ -8,22 +8,24 @@
 #include <vector>
 
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 
 namespace cli {
 
-// Exit statuses. A program run also ends with kProgramError when it stops on
-// an error, and kStopped when the user stopped it with Ctrl-C.
+// Exit statuses. A program run also ends with kProgramError when it ends or
+// stops on an error, and kStopped when Ctrl-C, SIGTERM or SIGHUP stopped it.
 constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped = 4;
 
 struct Context {
   std::ostream& out;
   std::ostream& err;
+  // Messages quote paths and arguments: they go out as TerminalText.
   int Usage(const std::string& message) {
-    err << "numbrel-cli: " << message << "\n";
+    err << "numbrel-cli: " << TerminalText(message) << "\n";
     return kUsage;
   }
   int Fail(const std::string& message) {
-    err << "numbrel-cli: " << message << "\n";
+    err << "numbrel-cli: " << TerminalText(message) << "\n";
     return kFileError;
   }
 };

@@ -11,6 +11,7 @@
 
 #include "cli/cli_common.h"
 #include "cli/json_writer.h"
+#include "cli/output_buffer.h"
 #include "cli/program_commands.h"
 #include "cli/text_commands.h"
 #include "cli/key_tokens.h"
@@ -44,7 +45,10 @@ const char kToolHelp[] =
     "  export  print a function-set file's program as text\n"
     "  import  make a function-set file from a program text\n"
     "\n"
-    "Run 'numbrel-cli COMMAND --help' for a command's options.\n";
+    "Run 'numbrel-cli COMMAND --help' for a command's options.\n"
+    "\n"
+    "Exit status: 0 success, 1 a file could not be read or written (standard\n"
+    "output too: a full disk, a closed pipe), 2 a usage error; 'run' also 3 and 4.\n";
 
 const char kKeysHelp[] =
     "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] [--no] TOKEN...\n"
@@ -83,8 +87,9 @@ const char kFormatHelp[] =
     "\n"
     "Prints each VALUE as the display shows it, one per line. VALUE is a decimal\n"
     "number read with full double precision, inf, -inf, nan, or 0x followed by 16\n"
-    "hex digits giving the exact bit pattern. Defaults: fixed, all digits,\n"
-    "decimal, display line 2.\n";
+    "hex digits giving the exact bit pattern; a number past the range of doubles\n"
+    "(1e400, 1e-400) is refused. Defaults: fixed, all digits, decimal, display\n"
+    "line 2.\n";
 
 const char kParseHelp[] =
     "Usage: numbrel-cli parse [--strict] [--separators DT] TEXT...\n"
@@ -92,6 +97,10 @@ const char kParseHelp[] =
     "Prints the value of each TEXT (17 significant digits), or 'invalid'.\n"
     "Without --strict a space ends the number and thousands separators are\n"
     "skipped; with it, both make the text invalid.\n";
+
+std::string SeparatorsRefused(const std::string& value) {
+  return "--separators takes two different characters, neither a digit nor + - e E: '" + TextExcerpt(value) + "'";
+}
 
 bool WantsHelp(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
@@ -118,15 +127,15 @@ int Keys(Context& c, const std::vector<std::string>& args) {
     } else if (options && a == "--no") {
       answerNo = true;
     } else if (options && (a == "--state" || a == "--separators")) {
-      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       const std::string& value = args[++i];
       if (a == "--state") {
         statePath = value;
       } else if (!ParseSeparators(value, &decimal, &thousands)) {
-        return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + value + "'");
+        return c.Usage(SeparatorsRefused(value));
       }
     } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      return c.Usage("unknown option for keys: " + a);
+      return c.Usage("unknown option for keys: " + TextExcerpt(a));
     } else {
       tokens.push_back(a);
     }
@@ -158,8 +167,9 @@ int Keys(Context& c, const std::vector<std::string>& args) {
 }
 
 // A value for `format`: decimal text with full precision, inf/nan, or 0x and
-// 16 hex digits for an exact bit pattern.
-bool ReadValue(const std::string& text, double* value) {
+// 16 hex digits for an exact bit pattern. A number past the doubles' range
+// is refused, with why in *problem, rather than shown as Inf or 0.
+bool ReadValue(const std::string& text, double* value, std::string* problem) {
   if (text.size() == 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     uint64_t bits = 0;
     for (size_t i = 2; i < text.size(); ++i) {
@@ -178,6 +188,13 @@ bool ReadValue(const std::string& text, double* value) {
   errno = 0;
   double v = strtod_l(text.c_str(), &end, cLocale);
   if (end != text.c_str() + text.size()) return false;
+  // Underflow to a subnormal number still gives the nearest value: kept.
+  if (errno == ERANGE && (std::isinf(v) || v == 0)) {
+    *problem = "'" + TextExcerpt(text) + "' is out of range: " +
+               (v == 0 ? "the smallest size of a number other than 0 is 4.9e-324 (give 0 for zero)"
+                       : "the largest size of a number is 1.7976931348623157e308 (give inf or -inf for infinity)");
+    return false;
+  }
   *value = v;
   return true;
 }
@@ -205,40 +222,42 @@ int Format(Context& c, const std::vector<std::string>& args) {
       continue;
     }
     if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       const std::string& v = args[++i];
       if (a == "--format") {
         if (v == "fixed") format = kFormatFixed;
         else if (v == "sci") format = kFormatScientific;
         else if (v == "eng") format = kFormatEngineering;
-        else return c.Usage("--format takes fixed, sci or eng: '" + v + "'");
+        else return c.Usage("--format takes fixed, sci or eng: '" + TextExcerpt(v) + "'");
       } else if (a == "--digits") {
         int n;
         if (v == "all") digits = kDigitsAll;
         else if (ParseInt(v, 0, 9, &n)) digits = static_cast<uint8_t>(n);
-        else return c.Usage("--digits takes 0 to 9 or all: '" + v + "'");
+        else return c.Usage("--digits takes 0 to 9 or all: '" + TextExcerpt(v) + "'");
       } else if (a == "--base") {
         if (v == "hex") base = kBaseHex;
         else if (v == "dec") base = kBaseDecimal;
         else if (v == "oct") base = kBaseOctal;
         else if (v == "bin") base = kBaseBinary;
-        else return c.Usage("--base takes hex, dec, oct or bin: '" + v + "'");
+        else return c.Usage("--base takes hex, dec, oct or bin: '" + TextExcerpt(v) + "'");
       } else if (a == "--width") {
-        if (!ParseInt(v, 1, 200, &width)) return c.Usage("--width takes 1 to 200: '" + v + "'");
+        if (!ParseInt(v, 1, 200, &width)) return c.Usage("--width takes 1 to 200: '" + TextExcerpt(v) + "'");
       } else if (a == "--length") {
-        if (!ParseInt(v, 1, 200, &length)) return c.Usage("--length takes 1 to 200: '" + v + "'");
+        if (!ParseInt(v, 1, 200, &length)) return c.Usage("--length takes 1 to 200: '" + TextExcerpt(v) + "'");
       } else if (a == "--line") {
-        if (!ParseInt(v, 0, 3, &line)) return c.Usage("--line takes 0 to 3: '" + v + "'");
+        if (!ParseInt(v, 0, 3, &line)) return c.Usage("--line takes 0 to 3: '" + TextExcerpt(v) + "'");
       } else if (a == "--separators") {
         if (!ParseSeparators(v, &decimal, &thousands))
-          return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + v + "'");
+          return c.Usage(SeparatorsRefused(v));
       } else {
-        return c.Usage("unknown option for format: " + a);
+        return c.Usage("unknown option for format: " + TextExcerpt(a));
       }
       continue;
     }
     double value;
-    if (!ReadValue(a, &value)) return c.Usage("not a value: '" + a + "'");
+    std::string problem;
+    if (!ReadValue(a, &value, &problem))
+      return c.Usage(problem.empty() ? "not a value: '" + TextExcerpt(a) + "'" : problem);
     values.push_back(value);
   }
   if ((width < 0) != (length < 0)) return c.Usage("--width and --length go together");
@@ -266,11 +285,11 @@ int Parse(Context& c, const std::vector<std::string>& args) {
     } else if (options && a == "--strict") {
       strict = true;
     } else if (options && a == "--separators") {
-      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       if (!ParseSeparators(args[++i], &decimal, &thousands))
-        return c.Usage("--separators takes two different characters, neither a digit nor + - e E: '" + args[i] + "'");
+        return c.Usage(SeparatorsRefused(args[i]));
     } else if (options && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      return c.Usage("unknown option for parse: " + a);
+      return c.Usage("unknown option for parse: " + TextExcerpt(a));
     } else {
       texts.push_back(a);
     }
@@ -291,7 +310,9 @@ int Parse(Context& c, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Context c{out, err};
   if (args.empty()) {
     err << kToolHelp;
@@ -325,5 +346,23 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     return cmd.run(c, rest);
   }
-  return c.Usage("unknown command '" + command + "' (try --help)");
+  return c.Usage("unknown command '" + TextExcerpt(command) + "' (try --help)");
+}
+
+}  // namespace
+
+int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const int status = RunCommand(args, out, err);
+  out.flush();
+  std::string failure;
+  if (auto* buffer = dynamic_cast<OutputBuffer*>(out.rdbuf())) {
+    buffer->Finish();
+    failure = OutputFailure(*buffer);
+  } else if (!out) {
+    failure = "cannot write standard output";
+  }
+  if (failure.empty()) return status;
+  // Whatever else happened, what the command printed is not all there.
+  err << "numbrel-cli: " << failure << "\n";
+  return status == kUsage ? kUsage : kFileError;
 }

@@ -50,7 +50,18 @@ void JsonWriter::String(const std::string& utf8) {
 
 void JsonWriter::Quote(const std::string& utf8) {
   out_ += '"';
-  for (unsigned char c : utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    // DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8) are
+    // valid in JSON as they are, but a terminal showing the report obeys them.
+    if (c == 0x7F || (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)) {
+      const unsigned code = c == 0x7F ? c : static_cast<unsigned char>(utf8[++i]);
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
+      out_ += buffer;
+      continue;
+    }
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;

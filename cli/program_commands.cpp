@@ -52,13 +52,16 @@ const char kRunHelp[] =
     "dialog: PROMPT's answer replaces X and last X stays. In hexadecimal, octal and\n"
     "binary a minus sign is left out (with a warning), as the dialog keys negative\n"
     "numbers in decimal only. SHOW prints its text on standard error; PAUSE prints\n"
-    "the X line there and waits two seconds unless --no-pause. Ctrl-C stops the\n"
-    "program (also with --no); the state is saved as for any stop.\n"
+    "the X line there and waits two seconds unless --no-pause. Ctrl-C, SIGTERM and\n"
+    "SIGHUP stop the program (also with --no); the state and the variables are\n"
+    "saved as for any stop.\n"
     "The program must have been validated ('numbrel-cli validate FILE').\n"
     "\n"
     "Exit status: 0 the program ended (or stopped at a STOP step), 1 a file could\n"
-    "not be read or written, 2 a usage error, 3 the program ended in an error\n"
-    "(the display shows -e-), 4 the run was stopped with Ctrl-C.\n";
+    "not be read or written (standard output too), 2 a usage error, 3 the program\n"
+    "ended or stopped in an error (the display shows -e-, or subroutines were\n"
+    "nested more than 10 deep), 4 the run was stopped with Ctrl-C, SIGTERM or\n"
+    "SIGHUP.\n";
 
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
@@ -75,8 +78,43 @@ const char kValidateHelp[] =
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_interrupted = 0;  // Ctrl-C, not yet acted on
+volatile std::sig_atomic_t g_terminated = 0;   // the SIGTERM or SIGHUP that came, 0 for none
 void OnInterrupt(int) { g_interrupted = 1; }
+void OnTerminate(int signal) { g_terminated = signal; }
+
+// From just before a run until its state and variables are saved, Ctrl-C,
+// SIGTERM and SIGHUP stop the program instead of ending the process, so what
+// the run did is kept. Installed without SA_RESTART, so that they also end a
+// wait for a PROMPT answer.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_interrupted = 0;
+    g_terminated = 0;
+    Install(SIGINT, OnInterrupt, &interrupt_);
+    Install(SIGTERM, OnTerminate, &terminate_);
+    Install(SIGHUP, OnTerminate, &hangUp_);
+  }
+  ~StopSignals() {
+    ::sigaction(SIGINT, &interrupt_, nullptr);
+    ::sigaction(SIGTERM, &terminate_, nullptr);
+    ::sigaction(SIGHUP, &hangUp_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static void Install(int signal, void (*handler)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, previous);
+  }
+  struct sigaction interrupt_ {}, terminate_ {}, hangUp_ {};
+};
+
+const char* SignalName(int signal) { return signal == SIGHUP ? "SIGHUP" : "SIGTERM"; }
 
 const char* RunStateName(int state) {
   switch (state) {
@@ -109,6 +147,7 @@ struct RunSession {
   size_t nextInput = 0;
   bool pause = true;
   bool userStopped = false;  // Ctrl-C was acted on
+  int stoppedBy = 0;         // the SIGTERM or SIGHUP that stopped the program
   bool stopAsked = false;    // the stop question that follows Ctrl-C is pending
   ConsoleAlertSettings* alerts = nullptr;
 };
@@ -130,7 +169,7 @@ int SessionAlert(void*, const AlertMessage& message) {
 // Longest answer line kept: far past any number, short of any harm.
 constexpr size_t kAnswerMax = 4096;
 
-enum class Answer { kLine, kEnd, kInterrupted, kTooLong };
+enum class Answer { kLine, kEnd, kInterrupted, kTerminated, kTooLong };
 
 // One line of standard input, waiting in short slices so that Ctrl-C
 // (which does not restart reads) cancels the wait.
@@ -149,9 +188,11 @@ Answer ReadAnswer(std::string* line) {
       pending.clear();
       return Answer::kTooLong;
     }
+    if (g_terminated) return Answer::kTerminated;
     if (g_interrupted) return Answer::kInterrupted;
     pollfd in{0, POLLIN, 0};
     const int ready = ::poll(&in, 1, 100);
+    if (g_terminated) return Answer::kTerminated;
     if (g_interrupted) return Answer::kInterrupted;
     if (ready < 0 && errno != EINTR) return Answer::kEnd;
     if (ready <= 0) continue;
@@ -171,10 +212,14 @@ Answer ReadAnswer(std::string* line) {
 bool Prompt(void* context, const std::u16string& text, bool) {
   auto* s = static_cast<RunSession*>(context);
   std::string value;
+  if (g_terminated) {  // the program is being stopped: no more waiting
+    s->stoppedBy = g_terminated;
+    return false;
+  }
   if (s->nextInput < s->inputs.size()) {
     value = s->inputs[s->nextInput++];
   } else {
-    s->c->err << Utf16ToUtf8(text) << " " << std::flush;
+    s->c->err << TerminalText(Utf16ToUtf8(text)) << " " << std::flush;
     switch (ReadAnswer(&value)) {
       case Answer::kLine: break;
       case Answer::kEnd:
@@ -184,6 +229,10 @@ bool Prompt(void* context, const std::u16string& text, bool) {
         g_interrupted = 0;
         s->userStopped = true;
         s->c->err << "\nnumbrel-cli: interrupted; the prompt is cancelled\n";
+        return false;
+      case Answer::kTerminated:
+        s->stoppedBy = g_terminated;
+        s->c->err << "\n";
         return false;
       case Answer::kTooLong:
         s->c->err << "numbrel-cli: the answer is too long (more than " << kAnswerMax
@@ -219,6 +268,11 @@ bool Prompt(void* context, const std::u16string& text, bool) {
 }
 
 RunnerInterruption Interruption(void* context) {
+  // As the desktop's close: the run ends at once, unasked.
+  if (g_terminated) {
+    static_cast<RunSession*>(context)->stoppedBy = g_terminated;
+    return RunnerInterruption::kStop;
+  }
   if (!g_interrupted) return RunnerInterruption::kNone;
   g_interrupted = 0;
   static_cast<RunSession*>(context)->stopAsked = true;
@@ -230,11 +284,12 @@ void Pause(void* context) {
   s->c->err << LevelText(0) << "\n" << std::flush;
   if (!s->pause) return;
   // Ctrl-C ends the wait; the runner then asks to stop.
-  for (int slice = 0; slice < 40 && !g_interrupted; ++slice) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int slice = 0; slice < 40 && !g_interrupted && !g_terminated; ++slice)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 void Show(void* context, const std::u16string& text) {
-  static_cast<RunSession*>(context)->c->err << Utf16ToUtf8(text) << "\n";
+  static_cast<RunSession*>(context)->c->err << TerminalText(Utf16ToUtf8(text)) << "\n";
 }
 
 // "a,,b" is three answers and "" one (an empty answer keeps X).
@@ -320,7 +375,7 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     if (options && a == "--") {
       options = false;
     } else if (options && takesValue) {
-      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       const std::string& v = args[++i];
       if (a == "--label") label = v;
       else if (a == "--state") statePath = v;
@@ -396,14 +451,11 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   RunnerSetHooks(hooks);
   g_session = &session;
   AlertSetPresenter(SessionAlert, nullptr);
-  g_interrupted = 0;
-  // Without SA_RESTART, so that Ctrl-C also ends a wait for a PROMPT answer.
-  struct sigaction action {}, previous {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, &previous);
+  const StopSignals stopSignals;
   const int state = RunnerStart(symbol);
-  ::sigaction(SIGINT, &previous, nullptr);
+  const bool stoppedOnError = RunnerStoppedOnError();
+  // A signal that came as the program ended anyway stopped nothing.
+  if (session.stoppedBy) c.err << "numbrel-cli: the program was stopped by " << SignalName(session.stoppedBy) << "\n";
   AlertSetPresenter(ConsoleAlertPresent, &alerts);
   g_session = nullptr;
 
@@ -433,8 +485,8 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
     return c.Fail(file + " cannot be written (" + FileProblem(file, host::CheckReplaceable(file)) +
                   "), so the variables the program stored were not saved (give --read-only to keep them in memory "
                   "for the run only)");
-  if (session.userStopped) return kStopped;
-  if (state == kRunError) return kProgramError;
+  if (session.userStopped || session.stoppedBy) return kStopped;
+  if (state == kRunError || stoppedOnError) return kProgramError;
   return kOk;
 }
 
@@ -452,7 +504,7 @@ int ListProgram(Context& c, const std::vector<std::string>& args) {
     std::string line = std::to_string(i);
     line.insert(0, line.size() < 4 ? 4 - line.size() : 0, ' ');
     line += "  " + std::string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), ' ');
-    line += Utf16ToUtf8(ProgramStepText(program, at));
+    line += TerminalText(Utf16ToUtf8(ProgramStepText(program, at)));
     const uint8_t* s = ProgramRecordBytes(program) + at;
     if (s[0] == step::kLabel && s[2] != 0) line += "  [key " + std::to_string(s[2]) + "]";
     c.out << line << "\n";

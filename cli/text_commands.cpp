@@ -41,8 +41,10 @@ const char kImportHelp[] =
     "OUT (a .pdb file), by default to the program's name in the application's\n"
     "folder (Documents/Numbrel Pro). Prints the path written.\n"
     "\n"
-    "Every wrong line is reported as TEXTFILE:LINE: message, and then nothing is\n"
-    "written (exit status 1).\n"
+    "Every wrong line is reported as TEXTFILE:LINE: message (the first 20, then\n"
+    "how many more), and then nothing is written (exit status 1). A text whose\n"
+    "steps take more room than a program has is refused at the line where they\n"
+    "pass it, and read no further.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT  the file to write\n"
@@ -66,8 +68,11 @@ void StartStore() {
 }
 
 
-void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors) {
-  for (const ProgramTextError& e : errors) c.err << file << ":" << e.line << ": " << e.message << "\n";
+void ReportErrors(Context& c, const std::string& file, const std::vector<ProgramTextError>& errors,
+                  size_t omitted = 0) {
+  for (const ProgramTextError& e : errors)
+    c.err << TerminalText(file) << ":" << e.line << ": " << TerminalText(e.message) << "\n";
+  if (omitted) c.err << TerminalText(file) << ": ... and " << omitted << " more errors\n";
 }
 
 // Moves the finished file into place: never over an existing file unless
@@ -100,7 +105,7 @@ bool Place(const std::string& from, const std::string& to, bool replace) {
 int ExportProgram(Context& c, const std::vector<std::string>& args) {
   std::vector<std::string> files;
   for (const std::string& a : args) {
-    if (a.size() > 1 && a[0] == '-') return c.Usage("unknown option for export: " + a);
+    if (a.size() > 1 && a[0] == '-') return c.Usage("unknown option for export: " + TextExcerpt(a));
     files.push_back(a);
   }
   if (files.size() != 1) return c.Usage("export takes one FILE");
@@ -123,12 +128,12 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
     if (options && a == "--") {
       options = false;
     } else if (options && (a == "-o" || a == "--output")) {
-      if (i + 1 >= args.size()) return c.Usage(a + " needs a value");
+      if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       out = args[++i];
     } else if (options && a == "--force") {
       force = true;
     } else if (options && a.size() > 1 && a[0] == '-') {
-      return c.Usage("unknown option for import: " + a);
+      return c.Usage("unknown option for import: " + TextExcerpt(a));
     } else if (textPath.empty()) {
       textPath = a;
     } else {
@@ -149,8 +154,9 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(u'.', u',');
   ProgramSource source;
   std::vector<ProgramTextError> errors;
-  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors)) {
-    ReportErrors(c, textPath, errors);
+  size_t omitted = 0;
+  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors, &omitted)) {
+    ReportErrors(c, textPath, errors, omitted);
     return kFileError;
   }
 
@@ -221,7 +227,7 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
     return failed(why == EEXIST ? out + " exists; give --force to replace it" : WriteFailure(out, why));
   }
   cleanUp();
-  c.out << out << "\n";
+  c.out << TerminalText(out) << "\n";
   return kOk;
 }
 

@@ -38,6 +38,11 @@ void AlertSetPresenter(AlertPresenter presenter, void* context) {
   A().context = presenter ? context : nullptr;
 }
 
+AlertPresenter AlertGetPresenter(void** context) {
+  if (context) *context = A().context;
+  return A().presenter;
+}
+
 void AlertSetOwnerQuery(void* (*query)()) { A().ownerQuery = query; }
 
 void* AlertCurrentOwner() { return A().ownerQuery ? A().ownerQuery() : nullptr; }

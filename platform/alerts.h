@@ -36,6 +36,9 @@ using AlertPresenter = int (*)(void* context, const AlertMessage& message);
 
 // Installs the presenter (null: none). context is handed back on every call.
 void AlertSetPresenter(AlertPresenter presenter, void* context);
+// The presenter installed and its context, to put back after a stretch of
+// work whose failures the caller reports in its own words.
+AlertPresenter AlertGetPresenter(void** context);
 // Installs the query for the window that ErrorAlert's box belongs to (the
 // shell's current form window); without one the box has no owner.
 void AlertSetOwnerQuery(void* (*query)());

@@ -11,6 +11,7 @@
 #include "engine/number_parse.h"
 #include "engine/operations.h"
 #include "host/sys/utf8.h"
+#include "platform/alerts.h"
 #include "platform/resources.h"
 #include "programs/program_edit.h"
 #include "programs/program_listing.h"
@@ -70,13 +71,21 @@ std::string Narrow(const std::u16string& text) {  // for texts known to be 8-bit
   return out;
 }
 
+std::vector<std::u16string> Words(const std::u16string& s);
+
 // The words that start a code's line: the keyword for a step without
 // operands, the text before the first operand otherwise ("on error goto",
 // "="); empty for codes that only exist as keys.
+struct Lead {
+  std::u16string text;
+  std::vector<std::u16string> words;  // text's words, split once rather than on every line
+  uint8_t code;
+};
 struct Syntax {
   std::u16string words[kOperationCount];
-  std::map<std::u16string, uint8_t> plain;                  // keyword -> code
-  std::vector<std::pair<std::u16string, uint8_t>> leads;    // operand steps, longest first
+  std::map<std::u16string, uint8_t> plain;  // keyword -> code
+  size_t plainWordsMax = 1;                 // the most words a keyword has ("end loop": 2)
+  std::vector<Lead> leads;                  // operand steps, longest first
 };
 
 const Syntax& Table() {
@@ -90,13 +99,14 @@ const Syntax& Table() {
         format = format.substr(0, format.find("%s"));
         while (!format.empty() && format.back() == ' ') format.pop_back();
         t.words[code] = Widen(format);
-        if (c != step::kConstant) t.leads.emplace_back(t.words[code], c);
+        if (c != step::kConstant) t.leads.push_back({t.words[code], Words(t.words[code]), c});
       } else if (*name.keyword) {
         t.words[code] = Widen(name.keyword);
         t.plain.emplace(t.words[code], c);
+        t.plainWordsMax = std::max(t.plainWordsMax, Words(t.words[code]).size());
       }
     }
-    std::sort(t.leads.begin(), t.leads.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::sort(t.leads.begin(), t.leads.end(), [](const Lead& a, const Lead& b) { return a.text.size() > b.text.size(); });
     return t;
   }();
   return table;
@@ -132,6 +142,19 @@ std::u16string KeyText(uint8_t position) {
   const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
   return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
 }
+
+// While alive, alerts are shown to nobody (and answer 0).
+class AlertsHeld {
+ public:
+  AlertsHeld() : presenter_(AlertGetPresenter(&context_)) { AlertSetPresenter(nullptr, nullptr); }
+  ~AlertsHeld() { AlertSetPresenter(presenter_, context_); }
+  AlertsHeld(const AlertsHeld&) = delete;
+  AlertsHeld& operator=(const AlertsHeld&) = delete;
+
+ private:
+  void* context_ = nullptr;
+  AlertPresenter presenter_;
+};
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -312,8 +335,7 @@ std::u16string Join(const std::vector<std::u16string>& words, size_t from) {
 
 // Whether s starts with the words of lead (any run of blanks between them)
 // followed by a blank or the end; *rest is where the rest starts.
-bool StartsWithWords(const std::u16string& s, const std::u16string& lead, size_t* rest) {
-  const std::vector<std::u16string> words = Words(lead);
+bool StartsWithWords(const std::u16string& s, const std::vector<std::u16string>& words, size_t* rest) {
   size_t at = 0;
   for (size_t w = 0; w < words.size(); ++w) {
     if (w > 0) {
@@ -624,8 +646,8 @@ bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error
   const Syntax& table = Table();
   if (line[0] == u'=') return ParseOperands(step::kConstant, line.substr(1), st, error);
   size_t rest;
-  for (const auto& [lead, code] : table.leads)
-    if (StartsWithWords(line, lead, &rest)) return ParseOperands(code, line.substr(rest), st, error);
+  for (const Lead& lead : table.leads)
+    if (StartsWithWords(line, lead.words, &rest)) return ParseOperands(lead.code, line.substr(rest), st, error);
 
   const std::vector<std::u16string> words = Words(CutComment(line));
   const std::u16string joined = Join(words, 0);
@@ -645,13 +667,14 @@ bool ParseStep(const std::u16string& line, ProgramTextStep* st, LineError* error
     st->code = it->second;
     return true;
   }
-  for (size_t n = words.size(); n-- > 1;) {
+  // A keyword followed by more: the longest keyword the line starts with.
+  for (size_t n = std::min(words.size() - 1, table.plainWordsMax) + 1; n-- > 1;) {
     const std::u16string front = Join(std::vector<std::u16string>(words.begin(), words.begin() + static_cast<long>(n)), 0);
     if (table.plain.count(front)) return error->message = "'" + Said(front) + "' takes no operand", false;
   }
-  for (const auto& [lead, code] : table.leads) {
-    if (Words(lead)[0] == words[0])
-      return error->message = "expected '" + Utf8(lead) + " " + OperandWords(KindOf(code)) + "'", false;
+  for (const Lead& lead : table.leads) {
+    if (lead.words[0] == words[0])
+      return error->message = "expected '" + Utf8(lead.text) + " " + OperandWords(KindOf(lead.code)) + "'", false;
   }
   error->message = "unknown step '" + Said(joined) +
                    "'; expected an operation keyword, '=' and a number, or '#' and the code of a key";
@@ -682,21 +705,82 @@ bool ParseName(const std::u16string& rest, std::u16string* name, LineError* erro
   return true;
 }
 
-// Lines: without a byte-order mark, line ends ("\n" or "\r\n") and indentation.
-std::vector<std::u16string> SplitLines(const std::string& text) {
-  std::vector<std::u16string> lines;
-  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (at <= text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(Utf8ToUtf16(line));
-    if (end == text.size()) break;
-    at = end + 1;
+// The lines of a text one at a time, without a byte-order mark and line ends
+// ("\n" or "\r\n"): a text of many lines is never held twice.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& text)
+      : text_(text), at_(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0) {}
+  // The next line; false after the last (a text ending in a line end has an
+  // empty last line, so there is always at least one).
+  bool Next(std::u16string* line) {
+    if (at_ > text_.size()) return false;
+    size_t end = text_.find('\n', at_);
+    if (end == std::string::npos) end = text_.size();
+    size_t length = end - at_;
+    if (length > 0 && text_[at_ + length - 1] == '\r') --length;
+    *line = Utf8ToUtf16(text_.substr(at_, length));
+    at_ = end == text_.size() ? text_.size() + 1 : end + 1;
+    ++number_;
+    return true;
   }
-  return lines;
-}
+  int number() const { return number_; }
+
+ private:
+  const std::string& text_;
+  size_t at_;
+  int number_ = 0;
+};
+
+// The errors of a text in line order: the first kProgramTextErrorsKept with
+// their messages, the others only counted, so that a large wrong text costs
+// neither memory nor a screenful of lines per line.
+class ErrorList {
+ public:
+  void Add(int line, std::string message) {
+    if (kept_.size() < kProgramTextErrorsKept)
+      kept_.push_back({line, std::move(message)});
+    else
+      ++omitted_;
+  }
+  // Whether an error is still kept, so that callers can skip building its
+  // message.
+  bool Full() const { return kept_.size() >= kProgramTextErrorsKept; }
+  void Count() { ++omitted_; }
+  std::vector<ProgramTextError>& kept() { return kept_; }
+  size_t omitted() const { return omitted_; }
+
+ private:
+  std::vector<ProgramTextError> kept_;
+  size_t omitted_ = 0;
+};
+
+// What the steps so far take of a program's room. Once past it, the text
+// cannot become a program whatever its other lines say, so reading stops.
+struct Room {
+  uint32_t code = 0;  // bytes of step code (the end marker is not counted)
+  int symbols = 0, strings = 0;
+
+  // Takes a step's share; false with a message when the program cannot hold it.
+  bool Take(const ProgramTextStep& st, std::string* message) {
+    code += st.code < kOperationCount ? static_cast<uint32_t>(ProgramStepLength(st.code)) : 1;
+    const Kind kind = KindOf(st.code);
+    if (kind == Kind::kLabel && st.hasText) ++symbols;
+    if (kind == Kind::kConstant || (kind == Kind::kText && st.hasText)) ++strings;
+    const char kRest[] = "; the rest of the text is not read";
+    if (code > kProgramMaxCode)
+      *message = "the program is too big: its steps take at most " + std::to_string(kProgramMaxCode) +
+                 " bytes, and those up to here take " + std::to_string(code) + kRest;
+    else if (symbols > kProgramMaxTexts)
+      *message = "too many labels: a program keeps at most " + std::to_string(kProgramMaxTexts) + " label names" + kRest;
+    else if (strings > kProgramMaxTexts)
+      *message = "too many texts: a program keeps at most " + std::to_string(kProgramMaxTexts) +
+                 " texts of constants, SHOW and PROMPT steps" + kRest;
+    else
+      return true;
+    return false;
+  }
+};
 
 std::string ValidationMessage(Status status) {
   const AlertRecord* alert = ResourceGet<AlertRecord>(ValidationAlert(status));
@@ -747,8 +831,14 @@ std::string BuildMessage(Program* p, const ProgramTextStep& st, Status status) {
         ProgramStringCount(p) >= kProgramMaxTexts)
       return "too many texts: a program keeps at most " + std::to_string(kProgramMaxTexts) +
              " texts of constants, SHOW and PROMPT steps";
-    return "the program is too big: its steps take at most " + std::to_string(kProgramMaxCode) +
-           " bytes, and the whole program " + std::to_string(kProgramMaxRecord);
+    // Within the limits (the step and a text more still fit), memory ran out.
+    const uint32_t length = st.code < kOperationCount ? static_cast<uint32_t>(ProgramStepLength(st.code)) : 1;
+    const bool full = ProgramCodeLength(p) + length > kProgramMaxCode ||
+                      ProgramRecordSize(p) + length + kProgramTextMax + 1 > kProgramMaxRecord;
+    if (full)
+      return "the program is too big: its steps take at most " + std::to_string(kProgramMaxCode) +
+             " bytes, and the whole program " + std::to_string(kProgramMaxRecord);
+    return "there is not enough memory to make the step";
   }
   if (status == ERR_DB_READ_ONLY) return "the program cannot be written";
   char text[64];
@@ -770,19 +860,25 @@ std::string ProgramToText(Program* p, const std::u16string& name) {
   return Utf16ToUtf8(out);
 }
 
-bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors) {
+bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors,
+                      size_t* omitted) {
   *source = ProgramSource{};
   errors->clear();
-  const std::vector<std::u16string> lines = SplitLines(text);
+  if (omitted) *omitted = 0;
+  ErrorList found;
+  LineReader lines(text);
+  Room room;
+  std::map<std::string, int> labels;  // each name's line
   int stackLine = 0;
-  bool stepSeen = false, nameSeen = false;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const int number = static_cast<int>(n) + 1;
-    const std::u16string line = lines[n].substr(SkipBlanks(lines[n], 0));
+  bool stepSeen = false, nameSeen = false, readAll = true;
+  for (std::u16string raw; lines.Next(&raw);) {
+    const int number = lines.number();
+    const std::u16string line = raw.substr(SkipBlanks(raw, 0));
     if (line.empty() || CutComment(line).empty()) continue;
     LineError error;
     size_t rest;
-    if (StartsWithWords(line, u"program", &rest) || StartsWithWords(line, u"stack", &rest)) {
+    static const std::vector<std::u16string> kProgram = {u"program"}, kStack = {u"stack"};
+    if (StartsWithWords(line, kProgram, &rest) || StartsWithWords(line, kStack, &rest)) {
       const bool isName = line[0] == u'p';
       const std::string word = isName ? "program" : "stack";
       if (stepSeen) {
@@ -802,37 +898,59 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
           error.message = "expected 'stack 16' or 'stack 4' (a program that emulates the 4-level stack)";
         }
       }
-    } else {
-      if (!stepSeen && !nameSeen)
-        errors->push_back({number, "expected the header 'program NAME' before the first step"});
-      stepSeen = true;
-      ProgramTextStep st;
-      st.line = number;
-      if (ParseStep(line, &st, &error))
-        source->steps.push_back(st);
-      else
-        errors->push_back({number, error.message});
+      if (!error.message.empty()) found.Add(number, error.message);
       continue;
     }
-    if (!error.message.empty()) errors->push_back({number, error.message});
+    if (!stepSeen && !nameSeen) found.Add(number, "expected the header 'program NAME' before the first step");
+    stepSeen = true;
+    ProgramTextStep st;
+    st.line = number;
+    if (!ParseStep(line, &st, &error)) {
+      found.Add(number, error.message);
+      continue;
+    }
+    std::string full;
+    if (!room.Take(st, &full)) {
+      found.Add(number, full);
+      readAll = false;
+      break;
+    }
+    // Labels: each name once.
+    if (st.code == step::kLabel && st.hasText) {
+      const auto [it, added] = labels.emplace(st.text, st.line);
+      if (!added) {
+        if (found.Full())
+          found.Count();
+        else
+          found.Add(st.line, "the label '" + Said(Widen(st.text)) + "' is already given on line " +
+                                 std::to_string(it->second));
+      }
+    }
+    source->steps.push_back(st);
   }
-  if (!stepSeen && !nameSeen)
-    errors->push_back({static_cast<int>(lines.size()), "expected the header 'program NAME'"});
+  if (!stepSeen && !nameSeen) found.Add(lines.number(), "expected the header 'program NAME'");
 
-  // Labels: each name once; every name a jump gives must be a label's.
-  std::map<std::string, int> labels;
-  for (const ProgramTextStep& st : source->steps) {
-    if (st.code != step::kLabel || !st.hasText) continue;
-    auto [it, added] = labels.emplace(st.text, st.line);
-    if (!added)
-      errors->push_back({st.line, "the label '" + Said(Widen(st.text)) + "' is already given on line " +
-                                      std::to_string(it->second)});
+  // Every name a jump gives must be a label's; those can come later, so these
+  // are known only now, and only when every line was read. Only the first few
+  // can be among the errors kept.
+  ErrorList unknown;
+  for (const ProgramTextStep& st : readAll ? source->steps : std::vector<ProgramTextStep>{}) {
+    if (KindOf(st.code) != Kind::kLabelRef || !st.hasText || labels.count(st.text)) continue;
+    if (unknown.Full())
+      unknown.Count();
+    else
+      unknown.Add(st.line, "no label is named '" + Said(Widen(st.text)) + "'");
   }
-  for (const ProgramTextStep& st : source->steps) {
-    if (KindOf(st.code) == Kind::kLabelRef && st.hasText && !labels.count(st.text))
-      errors->push_back({st.line, "no label is named '" + Said(Widen(st.text)) + "'"});
+  std::vector<ProgramTextError>& all = found.kept();
+  all.insert(all.end(), unknown.kept().begin(), unknown.kept().end());
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  size_t more = found.omitted() + unknown.omitted();
+  if (all.size() > kProgramTextErrorsKept) {
+    more += all.size() - kProgramTextErrorsKept;
+    all.resize(kProgramTextErrorsKept);
   }
-  std::stable_sort(errors->begin(), errors->end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  *errors = std::move(all);
+  if (omitted) *omitted = more;
   return errors->empty();
 }
 
@@ -841,6 +959,9 @@ bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError*
     if (error) *error = {line, message};
     return false;
   };
+  // A step the editor refuses is told as the text's line, with what the
+  // editor's alert says: the alert itself would come first and twice over.
+  const AlertsHeld held;
   if (ProgramIsReadOnly(p)) return fail(source.nameLine, "the program cannot be written");
   for (int i = ProgramStepCount(p); i-- > 0;) {
     const Status s = ProgramDeleteStep(p, i);

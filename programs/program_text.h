@@ -49,11 +49,18 @@ struct ProgramSource {
 // name is the display name to put in the header.
 std::string ProgramToText(Program* program, const std::u16string& name);
 
+// At most this many errors are told for a text; the rest are counted.
+constexpr size_t kProgramTextErrorsKept = 20;
+
 // Reads a whole text. False with one error per wrong line (in line order)
-// when any line is wrong. Checks everything that needs no program: syntax,
-// operand names, text lengths and characters, label names given twice or
-// named but never given.
-bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors);
+// when any line is wrong: the first kProgramTextErrorsKept of them, and in
+// *omitted (may be null) how many more there are. Checks everything that
+// needs no program: syntax, operand names, text lengths and characters, label
+// names given twice or named but never given, and the room a program has:
+// once the steps so far take more code, labels or texts than a program holds
+// the text is refused there and read no further.
+bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors,
+                      size_t* omitted = nullptr);
 
 // Replaces the steps and the stack setting of an open read-write program by
 // the source's, through the editing operations, and validates it. False with

@@ -31,6 +31,7 @@ struct RunContext {
   uint8_t handler = kNoHandler;
   uint32_t executing = kNoPosition;  // the step being executed
   uint32_t sinceClock = 0;
+  bool stoppedOnError = false;  // the return stack overflowed: stopped, but not by a STOP
 };
 
 RunContext g;
@@ -117,6 +118,7 @@ int Gosub(const uint8_t* step) {
   if (g.depth >= kReturnStackDepth) {
     ErrorAlert(kAlertReturnStack, ERR_NONE);
     g.state = kRunStopped;
+    g.stoppedOnError = true;
   } else {
     g.returns[g.depth++] = Next(at);
   }
@@ -243,7 +245,9 @@ void Recall(const uint8_t* step) {
 
 void Show(const uint8_t* step) {
   if (!Loaded()) return;
-  const std::u16string text = ProgramStringText(g.program, step[1]).substr(0, kAnnunciatorUnits - 1);
+  // The annunciator keeps what the display has room for (24 units, as the
+  // saved state holds it); the hook gets the whole text, up to 30 characters.
+  const std::u16string text = ProgramStringText(g.program, step[1]);
   CalcSetAnnunciator(text);
   if (g_hooks.show) g_hooks.show(g_hooks.context, text);
 }
@@ -300,6 +304,7 @@ bool ProgramStopped() { return Loaded() && g.state == kRunStopped; }
 
 void EnterRunning() {
   g.state = kRunRunning;
+  g.stoppedOnError = false;
   NotifyPost(kChannelEngine, kChangeRunState);
   CalcSetStackDepth((ProgramFlags(g.program) & kProgFullStack) ? kStackLevels : 4);
 }
@@ -477,6 +482,7 @@ void RunnerSetPosition(uint32_t position) {
     g.position = position;
 }
 int RunnerReturnDepth() { return g.depth; }
+bool RunnerStoppedOnError() { return Loaded() && g.state == kRunStopped && g.stoppedOnError; }
 
 int RunnerStart(int symbol) {
   if (!Loaded()) return kRunReady;

@@ -46,7 +46,8 @@ struct RunnerHooks {
   // PAUSE: shows the state and waits two seconds, or less when the user asks
   // for something meanwhile. Without it the runner waits on the clock.
   void (*pause)(void* context) = nullptr;
-  // SHOW: the text has just been put into the annunciator.
+  // SHOW: the text has just been put into the annunciator, which keeps its
+  // first 24 characters; text is the step's whole text.
   void (*show)(void* context, const std::u16string& text) = nullptr;
   void* context = nullptr;
 };
@@ -75,6 +76,10 @@ bool RunnerIsActive();
 uint32_t RunnerPosition();
 void RunnerSetPosition(uint32_t position);
 int RunnerReturnDepth();
+// Whether the program stands stopped because of an error rather than a STOP
+// step: an eleventh nested GOSUB stops it at the called label (alert 3100),
+// with no error status, so R/S can go on from there.
+bool RunnerStoppedOnError();
 
 // Runs from the label with that symbol index (255: from the position) and
 // returns the final run state.

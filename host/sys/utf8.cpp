@@ -102,7 +102,9 @@ std::string TextExcerpt(const std::string& text, size_t max) {
     const std::u16string one = Utf8ToUtf16(text.substr(i, 4));
     const uint32_t first = one.empty() ? 0xFFFD : one[0];
     const size_t length = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (first == 0xFFFD || length == 1 || i + length > text.size()) {
+    // U+FFFD is what a bad sequence decodes to, but it is also a character.
+    const bool bad = first == 0xFFFD && text.compare(i, 3, "\xEF\xBF\xBD") != 0;
+    if (bad || length == 1 || i + length > text.size()) {
       hex(b);
       ++i;
     } else if (first >= 0x80 && first < 0xA0) {

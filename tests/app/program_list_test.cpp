@@ -1,6 +1,7 @@
 // The program list, the function-set chooser and programs on the keys,
 // through the whole application: sets made by importing program texts, the
 // list driven by its commands, context menus and the title-bar OK.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +274,23 @@ TEST_F(ProgramListTest, ImportRefusesBadTextsAndAsksBeforeReplacing) {
   EXPECT_NE(message.find("line 4"), std::string::npos) << message;
   EXPECT_EQ(CatalogCount(), 1) << "nothing written";
   EXPECT_EQ(DbFind(0, u"nbrQBad"), 0u);
+
+  // A large wrong text gives a message of some lines, not one per line; a
+  // text past a program's room one line, and no alert before it.
+  std::string many = "program Bad\n", labels = "program Bad\n";
+  for (int i = 0; i < 5000; ++i) many += "frobnicate\n";
+  for (int i = 0; i < 300; ++i) labels += "label  L" + std::to_string(i) + "\n";
+  std::ofstream(path) << many;
+  EXPECT_FALSE(ImportProgramText(path, nullptr, &row, &message));
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 21) << message.substr(0, 300);
+  EXPECT_NE(message.find("line 21: unknown step 'frobnicate'"), std::string::npos) << message.substr(0, 300);
+  EXPECT_NE(message.find("\n... and 4980 more errors\n"), std::string::npos) << message.substr(0, 300);
+  std::ofstream(path) << labels;
+  Recorded().alerts.clear();
+  EXPECT_FALSE(ImportProgramText(path, nullptr, &row, &message));
+  EXPECT_EQ(message.rfind("line 256: too many labels", 0), 0u) << message;
+  EXPECT_TRUE(Recorded().alerts.empty());
+  EXPECT_EQ(CatalogCount(), 1) << "nothing written";
 
   Import(ProgramText("Prog 1", "OLD"));
   std::ofstream(path) << ProgramText("Prog 1", "NEW");

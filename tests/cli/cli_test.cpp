@@ -285,6 +285,21 @@ TEST(CliFormatTest, ValuesAsTheDisplayShowsThem) {
     args.insert(args.begin(), "format");
     EXPECT_EQ(RunCli(args).status, 2) << args[1];
   }
+  // Past the range of doubles: refused, not shown as Inf or 0. A subnormal
+  // number is still the nearest value to its text.
+  const std::pair<const char*, const char*> outOfRange[] = {
+      {"1e1000", "'1e1000' is out of range: the largest size of a number is 1.7976931348623157e308"},
+      {"-1.8e308", "'-1.8e308' is out of range: the largest size"},
+      {"1e-400", "'1e-400' is out of range: the smallest size of a number other than 0 is 4.9e-324"},
+  };
+  for (const auto& [value, message] : outOfRange) {
+    Result r = RunCli({"format", "1", value});
+    EXPECT_EQ(r.status, 2) << value;
+    EXPECT_EQ(r.out, "") << value;
+    EXPECT_EQ(r.err.rfind("numbrel-cli: " + std::string(message), 0), 0u) << r.err;
+  }
+  EXPECT_EQ(RunCli({"format", "--format", "sci", "--digits", "1", "1e-310", "1.7976931348623157e308"}).out,
+            "1.0e-310\n1.8e+308\n");
 }
 
 TEST(CliParseTest, PrintsValuesOrInvalid) {
@@ -338,6 +353,14 @@ TEST(JsonWriterTest, NestingAndEscapes) {
   j.Number(1.0 / 0.0);
   j.EndObject();
   EXPECT_EQ(j.Text(), "{\"a\":\"q\\\"\\\\\\n\\u0001\",\"b\":[0.1,-0,1e+300,-3,{},false],\"c\":\"inf\"}");
+}
+
+// Valid JSON either way, but a report read on a terminal must not carry DEL
+// or a C1 control (CSI is U+009B) as they are; other characters stay.
+TEST(JsonWriterTest, ControlsATerminalObeysAreEscaped) {
+  JsonWriter j;
+  j.String("\x7F\xC2\x9B" "2J\xC2\xA0\xC3\xA9");
+  EXPECT_EQ(j.Text(), "\"\\u007f\\u009b2J\xC2\xA0\xC3\xA9\"");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,14 @@ TEST_F(ProgramFilesTest, PromptsShowAndPause) {
 
   r = Cli({"run", file, "--label", "LOUD", "--no-pause", "3"});
   EXPECT_EQ(r.err, "Hello\n3.\n");
+
+  // SHOW prints the whole text; the annunciator keeps what the display holds.
+  const std::string text = home_.path() + "/long.nbr", longer = home_.path() + "/long.pdb";
+  std::ofstream(text) << "program Long\nlabel  A\nshow 123456789012345678901234567890\n";
+  ASSERT_EQ(Cli({"import", text, "-o", longer}).status, 0);
+  r = Cli({"run", longer, "--json", "--label", "A"});
+  EXPECT_EQ(r.err, "123456789012345678901234567890\n");
+  EXPECT_NE(r.out.find("\"annunciator\":\"123456789012345678901234\""), std::string::npos) << r.out;
 }
 
 TEST_F(ProgramFilesTest, ValidateReportsTheProblemAndStep) {
@@ -251,13 +260,18 @@ TEST_F(ProgramFilesTest, RunWritesVariablesBackOrKeepsThemInMemoryOnly) {
 
 TEST_F(ProgramFilesTest, ExitStatusTellsHowTheRunEnded) {
   const std::string file = Import(home_.path(), "ends", "program Ends\nlabel  OK\n1\nreturn\nlabel  BAD\nerror\n"
-                                                        "return\nlabel  HALT\nstop\n2\n");
+                                                        "return\nlabel  HALT\nstop\n2\nlabel  DEEP\n7\ngosub DEEP\n");
   EXPECT_EQ(Cli({"run", file, "--label", "OK"}).status, 0);
   Result r = Cli({"run", file, "--label", "BAD"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "-e-\n");
   EXPECT_EQ(Cli({"run", file, "--label", "HALT"}).status, 0);
-  EXPECT_NE(Cli({"run", "--help"}).out.find("3 the program ended in an error"), std::string::npos);
+  // Subroutines nested too deep stop the program where R/S could go on, but
+  // on an error all the same.
+  r = Cli({"run", file, "--json", "--label", "DEEP"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("\"run_state\":\"stopped\""), std::string::npos) << r.out;
+  EXPECT_NE(Cli({"run", "--help"}).out.find("3 the program\nended or stopped in an error"), std::string::npos);
 }
 
 // Each way a path can fail to be a function-set file is told apart.
@@ -362,6 +376,52 @@ TEST_F(InterruptTest, CtrlCStopsALoopEvenWhenQuestionsAreAnsweredNo) {
   ASSERT_EQ(fs::file_size(state), kCalcStateSize);
   Result r = Cli({"keys", "--state", state, "--json"});
   EXPECT_EQ(r.out.find("\"stack\":[0,"), std::string::npos) << r.out;
+}
+
+// SIGTERM (a shutdown, kill) and SIGHUP (the terminal closed) stop a run as
+// Ctrl-C does: the state and the variables the program stored are saved.
+TEST_F(InterruptTest, TerminationSignalsStopTheRunAndSaveWhatItDid) {
+  const std::string file = Import(home_.path(), "count", "program Count\nlabel  A\nshow Counting\nloop\n  1\n  +\n"
+                                                         "  sto A\nend loop\nlabel  B\nrcl A\nreturn\n");
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::string state = home_.path() + "/count.state";
+    fs::remove(state);
+    Child child = Spawn({"run", file, "--state", state, "--label", "A", "0"});
+    ASSERT_NE(WaitFor(child, "Counting").find("Counting"), std::string::npos);
+    ::kill(child.pid, signal);
+    std::string rest;
+    EXPECT_EQ(Finish(child, &rest), 4) << rest;
+    EXPECT_NE(rest.find(std::string("numbrel-cli: the program was stopped by ") +
+                        (signal == SIGTERM ? "SIGTERM" : "SIGHUP")),
+              std::string::npos)
+        << rest;
+    ASSERT_EQ(fs::file_size(state), kCalcStateSize);
+    const std::string json = Cli({"keys", "--state", state, "--json"}).out;
+    const double x = std::stod(json.substr(json.find("\"stack\":[") + 9));
+    EXPECT_GT(x, 0) << "the state holds the count";
+    // The variable went back to the file: it holds the count, or the one
+    // before when the stop came between + and STO.
+    const Result r = Cli({"run", file, "--label", "B"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string shown = r.out;
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    const double a = std::stod(shown);
+    EXPECT_GT(a, 0);
+    EXPECT_LE(x - a, 1);
+  }
+}
+
+// A PROMPT waiting for its answer: the signal cancels it and the run stops,
+// even where an ON ERROR handler would ask again.
+TEST_F(InterruptTest, ATerminationSignalEndsAWaitingPromptAndTheRun) {
+  const std::string file =
+      Import(home_.path(), "nag", "program Nag\nlabel  A\non error goto A\nprompt How many?\nreturn\n");
+  Child child = Spawn({"run", file, "--label", "A"});
+  ASSERT_NE(WaitFor(child, "How many?").find("How many?"), std::string::npos);
+  ::kill(child.pid, SIGTERM);
+  std::string rest;
+  EXPECT_EQ(Finish(child, &rest), 4) << rest;
+  EXPECT_NE(rest.find("the program was stopped by SIGTERM"), std::string::npos) << rest;
 }
 
 TEST_F(InterruptTest, CtrlCCancelsAWaitingPrompt) {

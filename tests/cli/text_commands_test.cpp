@@ -21,6 +21,7 @@
 #include "programs/program.h"
 #include "programs/program_edit.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/cli/cli_spawn.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -287,6 +288,36 @@ TEST_F(TextCommandsTest, WrongTextsWriteNothing) {
   EXPECT_EQ(Cli({"export"}).status, 2);
   EXPECT_EQ(Cli({"export", home_.path() + "/missing.pdb"}).status, 1);
   EXPECT_NE(Cli({"import", "--help"}).out.find("TEXTFILE:LINE: message"), std::string::npos);
+}
+
+// A large wrong text is told briefly: the first errors, then how many more;
+// one whose steps cannot fit is refused at the line where that is certain,
+// with no alert of the editor's before the message.
+TEST_F(TextCommandsTest, LargeWrongTextsAreToldBriefly) {
+  std::string wrong = "program Wrong\nlabel  A\n", plus = "program Plus\n", labels = "program Labels\n";
+  for (int i = 0; i < 100; ++i) wrong += "frob\n";
+  for (int i = 0; i < 40000; ++i) plus += "+\n";
+  for (int i = 0; i < 300; ++i) labels += "label  L" + std::to_string(i) + "\n";
+  struct Case {
+    std::string text, first, last;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {wrong, ":3: unknown step 'frob'", ": ... and 80 more errors", 21},
+      {plus, ":32769: the program is too big: its steps take at most 32767 bytes, and those up to here take 32768",
+       "; the rest of the text is not read", 1},
+      {labels, ":256: too many labels: a program keeps at most 254 label names", "the rest of the text is not read", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Write("large.nbr", c.text);
+    const SpawnResult r = SpawnCli({"import", text, "-o", out_ + "/large.pdb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(text + c.first, 0), 0u) << r.err.substr(0, 300);
+    EXPECT_EQ(r.err.substr(r.err.size() - c.last.size() - 1), c.last + "\n") << r.err.substr(0, 300);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines) << r.err.substr(0, 300);
+  }
+  EXPECT_TRUE(Files(out_).empty());
 }
 
 // The name is the file's when the header agrees with it, else the

@@ -70,6 +70,16 @@ TEST_F(ConsoleAlertsTest, WritesUtf8) {
             "\xEF\xBF\xBD!?\n");
 }
 
+// Alerts name programs, whose names come from file names: a name cannot
+// drive the terminal, nor can the buttons a caller names.
+TEST_F(ConsoleAlertsTest, EscapesControlCharacters) {
+  AlertShowWith(nullptr, 3169, u"\x1B]0;owned\x07\x9B" u"2J\x7F\n", u" ", u" ");
+  AlertShowText(nullptr, 0, u"Ti\x1Btle", u"Te\rxt", {u"Sa\x1B[2Jve", u"Cancel"});
+  EXPECT_EQ(capture_.Text(),
+            "Delete Program: Do you wish to permanently remove \\x1B]0;owned\\x07\\x9B2J\\x7F\\n?\n"
+            "Ti\\x1Btle: Te\\rxt\n  [Sa\\x1B[2Jve / Cancel]\n");
+}
+
 TEST(ConsoleAlertsDefaults, WithoutSettingsItPrintsOnStandardErrorAndAnswersOk) {
   AlertReset();
   AlertSetPresenter(&ConsoleAlertPresent, nullptr);

@@ -558,6 +558,24 @@ TEST_F(ProgramTextTest, WrongLinesAreReportedWithWhatWasExpected) {
   EXPECT_EQ(errors[3].message, "the label 'L' is already given on line 4");
   EXPECT_EQ(errors[4].line, 6);
 
+  // Past kProgramTextErrorsKept the errors are counted, not told: the first
+  // ones by line, whichever check found them (a jump to a missing label is
+  // known only at the end).
+  std::string many = "program P\ngoto NOWHERE\n";                   // 2
+  for (int i = 0; i < 25; ++i) many += "frob\n";                     // 3-27
+  for (int i = 0; i < 5; ++i) many += "goto NOWHERE\n";              // 28-32
+  many += "label  A\nlabel  A\n";                                    // 34
+  size_t omitted = 99;
+  EXPECT_FALSE(ProgramTextParse(many, &source, &errors, &omitted));
+  ASSERT_EQ(errors.size(), kProgramTextErrorsKept);
+  EXPECT_EQ(errors[0].line, 2);
+  EXPECT_EQ(errors[0].message, "no label is named 'NOWHERE'");
+  for (size_t i = 1; i < errors.size(); ++i) EXPECT_EQ(errors[i].line, static_cast<int>(i) + 2);
+  EXPECT_EQ(omitted, 32 - kProgramTextErrorsKept);
+  EXPECT_FALSE(ProgramTextParse("program P\nfrob\n", &source, &errors, &omitted));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(omitted, 0u);
+
   // A message quotes a short excerpt of the line, with control characters escaped.
   EXPECT_FALSE(ProgramTextParse("program P\nbad\x1b[31m" + std::string(5000, 'x') + "\n", &source, &errors));
   ASSERT_EQ(errors.size(), 1u);
@@ -636,22 +654,43 @@ TEST_F(ProgramTextTest, StructureAndLimitsAreReportedAtTheirLines) {
     EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << c.steps << " -> " << errors[0].message;
   }
 
-  std::string labels = "program Many\n";
+  // The editor's limits are known before any step is made: the text is
+  // refused at the first line past one, read no further (the jump to a label
+  // after it is not taken for a missing one), and no alert comes before.
+  std::string labels = "program Many\ngoto LAST\n";
   for (int i = 0; i < 255; ++i) labels += "label  L" + std::to_string(i) + "\n";
-  std::vector<ProgramTextError> errors;
-  Import(labels, &errors);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].line, 256);
-  EXPECT_EQ(errors[0].message, "too many labels: a program keeps at most 254 label names");
-  EXPECT_EQ(alerts_.back(), u"Too Many Symbols: Too many program symbols.");
-
+  std::string texts = "program Many\n";
+  for (int i = 0; i < 254; ++i) texts += (i % 2 ? "show T" : "=") + std::to_string(i) + "\n";
   std::string big = "program Big\n";
   for (int i = 0; i < 3300; ++i) big += "elseif true\n";
-  Import(big, &errors);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].line, 2 + 32767 / 10);
-  EXPECT_NE(errors[0].message.find("the program is too big"), std::string::npos);
-  EXPECT_EQ(alerts_.back(), u"Program Too Big: Program memory exhausted.");
+  std::string full = "program Full\n";  // exactly as much code as a program holds
+  for (int i = 0; i < 32767; ++i) full += "+\n";
+  struct Limit {
+    std::string text;
+    int line;
+    std::string message;
+  };
+  const Limit limits[] = {
+      {labels + "label  LAST\n", 257, "too many labels: a program keeps at most 254 label names; the rest of the text is not read"},
+      {texts + "prompt Last?\n", 256, "too many texts: a program keeps at most 254 texts of constants, SHOW and PROMPT steps"},
+      {texts + "show\nprompt\nlabel  A\n", 0, ""},  // steps without a text take none
+      {big, 2 + 32767 / 10, "the program is too big: its steps take at most 32767 bytes, and those up to here take 32770"},
+      {full, 0, ""},
+      {full + "+\n", 32769, "the program is too big: its steps take at most 32767 bytes, and those up to here take 32768"},
+  };
+  for (const Limit& limit : limits) {
+    std::vector<ProgramTextError> errors;
+    alerts_.clear();
+    Import(limit.text, &errors);
+    if (limit.message.empty()) {
+      EXPECT_TRUE(errors.empty()) << limit.text.substr(0, 40) << ": " << errors[0].line << ": " << errors[0].message;
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << limit.message;
+    EXPECT_EQ(errors[0].line, limit.line) << limit.message;
+    EXPECT_EQ(errors[0].message.rfind(limit.message, 0), 0u) << errors[0].message;
+    EXPECT_TRUE(alerts_.empty()) << Utf16ToUtf8(alerts_.front());
+  }
 }
 
 // The user's separators show in the listing only: texts hold "." whatever

@@ -200,6 +200,11 @@ TEST_F(RunnerTest, GosubNestsTenDeepAndTheEleventhStops) {
   EXPECT_EQ(RunnerReturnDepth(), kReturnStackDepth);
   EXPECT_EQ(RunnerPosition(), ProgramLabelTarget(RunnerProgram(), 0));  // stopped at the called label
   ASSERT_FALSE(alerts_.empty());
+  EXPECT_TRUE(RunnerStoppedOnError()) << "stopped, but by an error";
+  // R/S goes on from the label; the overflow is not held against that run.
+  RunnerSetPosition(ProgramEndMarker(RunnerProgram()));
+  EXPECT_EQ(RunnerContinue(), kRunReady);
+  EXPECT_FALSE(RunnerStoppedOnError());
 }
 
 TEST_F(RunnerTest, ErrorHandlers) {
@@ -329,6 +334,7 @@ TEST_F(RunnerTest, StopThenRunStopContinuesAfterIt) {
   b.Label(u"S").Constant(1, u"1").Key({kStop}).Constant(2, u"2").Key({kAdd, kReturn});
   Load();
   EXPECT_EQ(Run(u"S"), kRunStopped);
+  EXPECT_FALSE(RunnerStoppedOnError());
   EXPECT_EQ(X(), 1);
   EXPECT_EQ(OperationLabel(155), u"R/S");
   EXPECT_EQ(RunnerContinue(), kRunReady);

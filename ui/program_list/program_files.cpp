@@ -102,9 +102,11 @@ bool ImportProgramText(const std::string& path, bool (*replace)(const std::u16st
   StoredSeparators separators;
   ProgramSource source;
   std::vector<ProgramTextError> errors;
-  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors)) {
+  size_t omitted = 0;
+  if (!ProgramTextParse(std::string(bytes.begin(), bytes.end()), &source, &errors, &omitted)) {
     message->clear();
     for (const ProgramTextError& e : errors) *message += "line " + std::to_string(e.line) + ": " + e.message + "\n";
+    if (omitted) *message += "... and " + std::to_string(omitted) + " more errors\n";
     return false;
   }
   const std::u16string name = u"nbrQ" + source.name;
