@@ -269,10 +269,14 @@ std::string PathProblem(const std::string& path) {
 
 }  // namespace
 
-int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program, bool* inMemory) {
+int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program, bool* inMemory,
+                        host::FileLock* turn) {
   namespace fs = std::filesystem;
   if (inMemory) *inMemory = access == FileAccess::kMemory;
   if (const std::string problem = PathProblem(path); !problem.empty()) return c.Fail(path + ": " + problem);
+  if (turn) {
+    if (int status = TakeTurn(c, *turn, path)) return status;
+  }
   std::error_code error;
   const fs::path file = fs::absolute(path, error);
   if (error) return c.Fail(path + ": " + error.message());
@@ -293,8 +297,6 @@ int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, 
     mode = kDbModeReadWrite | kDbModeScratch;
     if (inMemory) *inMemory = true;
     db = DbOpen(folder, id, mode);
-  } else if (!db && access == FileAccess::kWrite && StoreLastError() == ERR_DB_READ_ONLY) {
-    db = DbOpen(folder, id, kDbModeReadOnly);  // the caller says what it cannot do
   }
   if (!db) return c.Fail(path + ": " + StatusText(StoreLastError()));
   Status status = ProgramOpen(db, db->mode, program);
@@ -362,8 +364,11 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   }
   Program* program = nullptr;
   bool inMemory = false;
+  // Runs of one file take turns, from before it is read until what the run
+  // stored is back in it, so that each sees what the one before left.
+  host::FileLock turn;
   if (int status = OpenFunctionSetFile(c, file, readOnly ? FileAccess::kMemory : FileAccess::kWriteIfPossible,
-                                       &program, &inMemory))
+                                       &program, &inMemory, readOnly ? nullptr : &turn))
     return status;
   int symbol = kNoIndex;
   if (!label.empty()) {
@@ -424,6 +429,7 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   // failure is reported after the state is saved, which does not depend on it.
   const bool written = RunnerUnload() == ERR_NONE;
   const int writeError = errno;
+  turn.Release();
   StoreShutdown();
   if (!statePath.empty()) {
     if (int status = SaveStateFile(c, statePath)) return status;
@@ -469,24 +475,36 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(decimal, thousands);
   StartStore();
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWrite, &program)) return status;
-  if (ProgramIsReadOnly(program)) {
-    ProgramClose(program);
-    return c.Fail("cannot store the checked offsets in " + args[0] + ": " +
-                  FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
-  }
+  bool inMemory = false;
+  host::FileLock turn;
+  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWriteIfPossible, &program, &inMemory, &turn))
+    return status;
+  // A file that cannot be written is checked all the same; only what the
+  // check changed (offsets, the validated flag) needs writing, and nothing
+  // is written when it changed nothing.
   const ValidationResult result = ProgramValidate(program, false);
-  Status closed = ProgramClose(program);
-  const int closeError = errno;
+  const bool changed = ProgramHasChanges(program);
+  Status closed = ERR_NONE;
+  int closeError = 0;
+  if (changed && !inMemory) {
+    closed = ProgramClose(program);
+    closeError = errno;
+  } else {
+    ProgramDiscard(program);
+  }
+  turn.Release();
   StoreShutdown();
   if (closed) return c.Fail(WriteFailure(args[0], closeError));
-  if (result.status == ERR_NONE) {
+  if (result.status == ERR_NONE)
     c.out << "ok\n";
-    return kOk;
-  }
-  c.out << (result.errorStep >= 0 ? "step " + std::to_string(result.errorStep) : std::string("end")) << ": "
-        << ProblemText(result.status) << "\n";
-  return kFileError;
+  else
+    c.out << (result.errorStep >= 0 ? "step " + std::to_string(result.errorStep) : std::string("end")) << ": "
+          << ProblemText(result.status) << "\n";
+  if (changed && inMemory)
+    return c.Fail((result.status == ERR_NONE ? "cannot store the checked offsets in " + args[0]
+                                             : "cannot mark " + args[0] + " as not validated") +
+                  ": " + FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
+  return result.status == ERR_NONE ? kOk : kFileError;
 }
 
 }  // namespace cli

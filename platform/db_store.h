@@ -100,6 +100,8 @@ Status DbRename(uint32_t* id, const std::u16string& name);
 // the system's error number (EXDEV when the two are on different file
 // systems), ERR_DB_NO_FILE, ERR_DB_BAD_NAME, ERR_DB_FILE_WRITE.
 Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name);
+// The path of the id's file (which may be a link); empty for an unknown id.
+std::string DbFilePath(uint32_t id);
 // True when name can be a database's name: at most 31 characters and
 // nothing that could act as a path (DbCreate and DbRename would refuse it).
 bool DbNameUsable(const std::u16string& name);
