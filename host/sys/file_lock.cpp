@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@ struct FileLockEntry {
   dev_t device;
   ino_t inode;
   int count;
+  bool live;  // false in a forked child: the lock is its parent's
 };
 
 namespace {
@@ -26,14 +28,30 @@ namespace {
 FileLockWaitHook g_hook = nullptr;
 void* g_context = nullptr;
 
+std::list<FileLockEntry>& HeldLocks();
+
+// A child made by fork shares its parent's descriptors, and with them the
+// locks: it must not think it holds them. Its copies are closed (the parent
+// keeps the lock through its own) and the entries kept only for the FileLocks
+// that still point at them.
+void ForgetInherited() {
+  for (FileLockEntry& e : HeldLocks()) {
+    if (e.fd >= 0) ::close(e.fd);
+    e.fd = -1;
+    e.live = false;
+  }
+}
+
 std::list<FileLockEntry>& HeldLocks() {
   static std::list<FileLockEntry> held;  // stable addresses: FileLocks point into it
+  static const bool watched = ::pthread_atfork(nullptr, nullptr, ForgetInherited) == 0;
+  (void)watched;
   return held;
 }
 
 FileLockEntry* Find(dev_t device, ino_t inode) {
   for (FileLockEntry& e : HeldLocks())
-    if (e.device == device && e.inode == inode) return &e;
+    if (e.live && e.device == device && e.inode == inode) return &e;
   return nullptr;
 }
 
@@ -43,7 +61,7 @@ FileLockEntry* FindPath(const std::string& path) {
 }
 
 void Drop(FileLockEntry* entry) {
-  ::close(entry->fd);  // closing the last descriptor of it releases the lock
+  if (entry->fd >= 0) ::close(entry->fd);  // closing the last descriptor of it releases the lock
   HeldLocks().remove_if([&](const FileLockEntry& e) { return &e == entry; });
 }
 
@@ -122,7 +140,7 @@ int FileLock::Take(const std::string& path) {
       return error;
     }
     if (now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-      HeldLocks().push_back(FileLockEntry{fd, st.st_dev, st.st_ino, 1});
+      HeldLocks().push_back(FileLockEntry{fd, st.st_dev, st.st_ino, 1, true});
       entry_ = &HeldLocks().back();
       return 0;
     }
@@ -166,7 +184,7 @@ void FileLockHandOver::Begin(const std::string& target, int fd) {
 void FileLockHandOver::Finish(bool renamed) {
   if (fd_ < 0) return;
   struct stat st;
-  if (renamed && entry_ && ::fstat(fd_, &st) == 0) {
+  if (renamed && entry_ && entry_->live && ::fstat(fd_, &st) == 0) {
     // Whoever waited on the old file finds, once it is free, that the name
     // leads elsewhere, and waits for the new one, which is held here.
     ::close(entry_->fd);
