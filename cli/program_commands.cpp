@@ -56,9 +56,15 @@ const char kRunHelp[] =
     "program (also with --no); the state is saved as for any stop.\n"
     "The program must have been validated ('numbrel-cli validate FILE').\n"
     "\n"
+    "Runs of one FILE take turns (with validate, import --force and Numbrel Pro):\n"
+    "each holds FILE from before it is read until the variables are written back,\n"
+    "so each sees what the one before left. A run that waits for its turn says so\n"
+    "on standard error; Ctrl-C stops the wait and changes nothing.\n"
+    "\n"
     "Exit status: 0 the program ended (or stopped at a STOP step), 1 a file could\n"
     "not be read or written, 2 a usage error, 3 the program ended in an error\n"
-    "(the display shows -e-), 4 the run was stopped with Ctrl-C.\n";
+    "(the display shows -e-), 4 the run, or its wait for its turn, was stopped\n"
+    "with Ctrl-C.\n";
 
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
@@ -71,7 +77,9 @@ const char kValidateHelp[] =
     "\n"
     "Checks the program's block structure and writes its jump offsets, as leaving\n"
     "the editor does. Prints \"ok\" (exit status 0) or the problem and the step it\n"
-    "names (exit status 1).\n";
+    "names (exit status 1). FILE is written only when the check changed it; a FILE\n"
+    "that cannot be written is checked all the same, and when the check would\n"
+    "change it the command says it cannot (exit status 1).\n";
 
 namespace {
 

@@ -47,7 +47,8 @@ const char kImportHelp[] =
     "\n"
     "Options:\n"
     "  -o, --output OUT  the file to write\n"
-    "  --force           replace OUT when it exists (never replaced otherwise)\n";
+    "  --force           replace OUT when it exists (never replaced otherwise);\n"
+    "                    a run of OUT in progress finishes first\n";
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/byte_order.h"
 #include "host/sys/file_lock.h"
 #include "platform/alerts.h"
@@ -647,7 +648,12 @@ Status ProgramCloseRun(Program* p) {
     if (record) HandleUnlock(record);
     if (same) PutBreakpointBlock(now, p->breakpoints);
   }
-  int error = 0;
+  // The system's reason, for messages: the write-back's own, or why the
+  // file could not be had as it is now.
+  int error = status == ERR_DB_NO_FILE ? ENOENT : status == ERR_DB_READ_ONLY ? host::CheckReplaceable(DbFilePath(id))
+              : status == ERR_DB_IN_USE ? EBUSY
+              : status > 0 && status < 0x10000 ? static_cast<int>(status)
+                                               : 0;
   if (now && status) {
     DbDiscard(now);
   } else if (now) {
@@ -656,7 +662,7 @@ Status ProgramCloseRun(Program* p) {
     error = errno;
   }
   ProgramDiscard(p);
-  errno = error;  // why a write-back failed, for messages
+  errno = error;
   return status;
 }
 
