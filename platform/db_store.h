@@ -11,6 +11,13 @@
 // refused when they could act as a path, so no operation touches a file
 // outside the store's folders.
 //
+// Every write-back, header rewrite, rename, replacement and removal of an
+// existing file first takes this process's turn at it (host/sys/file_lock.h),
+// so that it waits for another process that read the file to write it back
+// (a numbrel-cli run), and a turn the caller holds passes through. When the
+// wait is given up (the wait hook), they fail with ERR_DB_IN_USE and change
+// nothing.
+//
 // Operations that return a handle or an id leave their status in
 // StoreLastError. Single-threaded.
 #pragma once
@@ -105,7 +112,7 @@ std::string DbFilePath(uint32_t id);
 // True when name can be a database's name: at most 31 characters and
 // nothing that could act as a path (DbCreate and DbRename would refuse it).
 bool DbNameUsable(const std::u16string& name);
-// 0 or ERR_DB_DELETE. The id stays registered.
+// 0, ERR_DB_DELETE or ERR_DB_IN_USE. The id stays registered.
 Status DbDelete(uint16_t folder, uint32_t id);
 
 // Reads the id's file into a new image. mode: kDbModeReadOnly, or
