@@ -17,6 +17,7 @@
 #include "host/single_instance.h"
 #include "host/termination.h"
 #include "host/window.h"
+#include "host/sys/file_lock.h"
 #include "host/sys/locale_separators.h"
 #include "host/sys/settings_store.h"
 #include "platform/alerts.h"
@@ -49,6 +50,7 @@ constexpr size_t kNotifierListeners = 4;
 constexpr uint16_t kAlertTroubleInitializing = 5010;
 constexpr uint16_t kAlertSkinMissing = 1000;
 constexpr uint16_t kAlertOutOfMemory = 5000;
+constexpr int kFileTurnWaitMs = 2000;  // the longest wait for a file another process holds
 constexpr uint16_t kMenuMain = 125;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
@@ -453,6 +455,12 @@ Status AppStart() {
     return StartFailed(status);
   }
   g.storeUp = true;
+  // The store's write-backs take turns at a file with numbrel-cli's runs of
+  // it (host/sys/file_lock.h). A run can hold its file for as long as it
+  // waits for an answer; the window is not held up longer than this: the
+  // write then fails, and is reported, rather than the calculator freezing.
+  host::FileLockSetWaitHook([](void*, const std::string&, int waitedMs) { return waitedMs < kFileTurnWaitMs; },
+                            nullptr);
   loadFonts();
   g.fontsUp = true;
   if (g_zoomFromPreference) ViewApplyZoomPreference(CalcPaneLayout());
@@ -487,7 +495,7 @@ void AppStop() {
   // A program the editor still holds is written back and catalogued while
   // the store is up, and the open set it becomes is saved with the state.
   EditorShutdown();
-  if (RunnerIsLoaded()) RunnerUnload();
+  UnloadRunner(false);
   unloadColourScheme();
   releaseFonts();
   g.fontsUp = false;

@@ -1,11 +1,12 @@
 #include "cli/cli_common.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,68 @@ std::string WriteFailure(const std::string& path, int error) {
   return text;
 }
 
+namespace {
+
+volatile std::sig_atomic_t g_waitInterrupted = 0;
+void OnWaitInterrupt(int) { g_waitInterrupted = 1; }
+
+// A wait shorter than this goes unmentioned: runs of one file queue up for
+// a few milliseconds each all the time.
+constexpr int kWaitWorthTelling = 500;
+
+struct WaitReport {
+  Context* c;
+  std::string shown;  // the file the user named
+  bool told = false;
+};
+
+bool ReportWait(void* context, const std::string&, int waitedMs) {
+  auto* report = static_cast<WaitReport*>(context);
+  if (waitedMs >= kWaitWorthTelling && !report->told) {
+    report->told = true;
+    report->c->err << ("numbrel-cli: " + report->shown +
+                       " is in use by another program; waiting for it (Ctrl-C stops the wait)\n")
+                   << std::flush;
+  }
+  return !g_waitInterrupted;
+}
+
+// For the length of a wait for a lock: the wait is reported, and Ctrl-C
+// (which would otherwise end the process) ends the wait instead.
+class LockWait {
+ public:
+  LockWait(Context& c, const std::string& shown) : report_{&c, shown} {
+    g_waitInterrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnWaitInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previous_);
+    host::FileLockSetWaitHook(ReportWait, &report_);
+  }
+  ~LockWait() {
+    host::FileLockSetWaitHook(nullptr, nullptr);
+    ::sigaction(SIGINT, &previous_, nullptr);
+  }
+  int Stopped() {
+    report_.c->err << ("numbrel-cli: stopped waiting for " + report_.shown + "; nothing was changed\n");
+    return kStopped;
+  }
+
+ private:
+  WaitReport report_;
+  struct sigaction previous_ {};
+};
+
+}  // namespace
+
+int TakeTurn(Context& c, host::FileLock& lock, const std::string& path) {
+  LockWait wait(c, path);
+  const int why = lock.Take(path);
+  if (why == 0 || why == ENOENT || why == ENOTDIR) return kOk;
+  if (why == ECANCELED) return wait.Stopped();
+  return c.Fail("cannot lock " + path + " to take turns with other programs using it: " + FileProblem(path, why));
+}
+
 StateFileLock::~StateFileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
 }
@@ -288,10 +351,10 @@ int StateFileLock::Take(Context& c, const std::string& path) {
     ::close(fd);
     return refuse(error);
   }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    error = errno;
+  LockWait wait(c, path);
+  if ((error = host::LockDescriptor(fd, lockPath)) != 0) {
     ::close(fd);
+    if (error == ECANCELED) return wait.Stopped();
     return refuse(error);
   }
   fd_ = fd;
@@ -331,6 +394,13 @@ int SaveStateFile(Context& c, const std::string& path) {
   CalcFinishEntry();
   uint8_t record[kCalcStateSize];
   CalcStateToBytes(CalcGetState(), record);
+  // Nothing to write when the file holds this state already (it is the one
+  // loaded, under the lock): a full disk or a read-only file then costs
+  // nothing.
+  std::vector<uint8_t> held;
+  if (host::ReadWholeFile(path, &held, kCalcStateSize) && held.size() == sizeof record &&
+      std::equal(held.begin(), held.end(), record))
+    return kOk;
   if (!host::AtomicWriteFile(path, record, sizeof record)) return c.Fail(WriteFailure(path, errno));
   return kOk;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
+#include "host/sys/file_lock.h"
 
 namespace cli {
 
@@ -72,9 +73,19 @@ class StateFileLock {
   int fd_ = -1;
 };
 
+// Takes this process's turn at a function-set file (host/sys/file_lock.h), at
+// which runs, validations, imports over it and Numbrel Pro's write-backs take
+// turns. While another process has it, says so on standard error once and
+// waits; Ctrl-C stops the wait. kOk (also when nothing is at path: the
+// caller's open says why), kStopped after saying that nothing was changed, or
+// kFileError after saying why the file cannot be locked.
+int TakeTurn(Context& c, host::FileLock& lock, const std::string& path);
+
 // Reads a 984-byte saved state into the calculator when the file exists.
 // Returns kOk, or the exit status after reporting why the file was refused.
 int LoadStateFile(Context& c, const std::string& path);
+// Writes the state, unless the file already holds exactly that (a command
+// that changed nothing writes nothing).
 int SaveStateFile(Context& c, const std::string& path);
 
 // The X line as the one-line display shows it.

@@ -57,11 +57,16 @@ const char kRunHelp[] =
     "saved as for any stop.\n"
     "The program must have been validated ('numbrel-cli validate FILE').\n"
     "\n"
+    "Runs of one FILE take turns (with validate, import --force and Numbrel Pro):\n"
+    "each holds FILE from before it is read until the variables are written back,\n"
+    "so each sees what the one before left. A run that waits for its turn says so\n"
+    "on standard error; Ctrl-C stops the wait and changes nothing.\n"
+    "\n"
     "Exit status: 0 the program ended (or stopped at a STOP step), 1 a file could\n"
     "not be read or written (standard output too), 2 a usage error, 3 the program\n"
     "ended or stopped in an error (the display shows -e-, or subroutines were\n"
-    "nested more than 10 deep), 4 the run was stopped with Ctrl-C, SIGTERM or\n"
-    "SIGHUP.\n";
+    "nested more than 10 deep), 4 the run, or its wait for its turn, was stopped\n"
+    "with Ctrl-C, SIGTERM or SIGHUP.\n";
 
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
@@ -74,7 +79,9 @@ const char kValidateHelp[] =
     "\n"
     "Checks the program's block structure and writes its jump offsets, as leaving\n"
     "the editor does. Prints \"ok\" (exit status 0) or the problem and the step it\n"
-    "names (exit status 1).\n";
+    "names (exit status 1). FILE is written only when the check changed it; a FILE\n"
+    "that cannot be written is checked all the same, and when the check would\n"
+    "change it the command says it cannot (exit status 1).\n";
 
 namespace {
 
@@ -324,10 +331,14 @@ std::string PathProblem(const std::string& path) {
 
 }  // namespace
 
-int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program, bool* inMemory) {
+int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program, bool* inMemory,
+                        host::FileLock* turn) {
   namespace fs = std::filesystem;
   if (inMemory) *inMemory = access == FileAccess::kMemory;
   if (const std::string problem = PathProblem(path); !problem.empty()) return c.Fail(path + ": " + problem);
+  if (turn) {
+    if (int status = TakeTurn(c, *turn, path)) return status;
+  }
   std::error_code error;
   const fs::path file = fs::absolute(path, error);
   if (error) return c.Fail(path + ": " + FileProblem(path, error.value()));
@@ -348,8 +359,6 @@ int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, 
     mode = kDbModeReadWrite | kDbModeScratch;
     if (inMemory) *inMemory = true;
     db = DbOpen(folder, id, mode);
-  } else if (!db && access == FileAccess::kWrite && StoreLastError() == ERR_DB_READ_ONLY) {
-    db = DbOpen(folder, id, kDbModeReadOnly);  // the caller says what it cannot do
   }
   if (!db) return c.Fail(path + ": " + StatusText(StoreLastError()));
   Status status = ProgramOpen(db, db->mode, program);
@@ -417,8 +426,11 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   }
   Program* program = nullptr;
   bool inMemory = false;
+  // Runs of one file take turns, from before it is read until what the run
+  // stored is back in it, so that each sees what the one before left.
+  host::FileLock turn;
   if (int status = OpenFunctionSetFile(c, file, readOnly ? FileAccess::kMemory : FileAccess::kWriteIfPossible,
-                                       &program, &inMemory))
+                                       &program, &inMemory, readOnly ? nullptr : &turn))
     return status;
   int symbol = kNoIndex;
   if (!label.empty()) {
@@ -476,6 +488,7 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   // failure is reported after the state is saved, which does not depend on it.
   const bool written = RunnerUnload() == ERR_NONE;
   const int writeError = errno;
+  turn.Release();
   StoreShutdown();
   if (!statePath.empty()) {
     if (int status = SaveStateFile(c, statePath)) return status;
@@ -521,24 +534,36 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   StartEngine(decimal, thousands);
   StartStore();
   Program* program = nullptr;
-  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWrite, &program)) return status;
-  if (ProgramIsReadOnly(program)) {
-    ProgramClose(program);
-    return c.Fail("cannot store the checked offsets in " + args[0] + ": " +
-                  FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
-  }
+  bool inMemory = false;
+  host::FileLock turn;
+  if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kWriteIfPossible, &program, &inMemory, &turn))
+    return status;
+  // A file that cannot be written is checked all the same; only what the
+  // check changed (offsets, the validated flag) needs writing, and nothing
+  // is written when it changed nothing.
   const ValidationResult result = ProgramValidate(program, false);
-  Status closed = ProgramClose(program);
-  const int closeError = errno;
+  const bool changed = ProgramHasChanges(program);
+  Status closed = ERR_NONE;
+  int closeError = 0;
+  if (changed && !inMemory) {
+    closed = ProgramClose(program);
+    closeError = errno;
+  } else {
+    ProgramDiscard(program);
+  }
+  turn.Release();
   StoreShutdown();
   if (closed) return c.Fail(WriteFailure(args[0], closeError));
-  if (result.status == ERR_NONE) {
+  if (result.status == ERR_NONE)
     c.out << "ok\n";
-    return kOk;
-  }
-  c.out << (result.errorStep >= 0 ? "step " + std::to_string(result.errorStep) : std::string("end")) << ": "
-        << ProblemText(result.status) << "\n";
-  return kFileError;
+  else
+    c.out << (result.errorStep >= 0 ? "step " + std::to_string(result.errorStep) : std::string("end")) << ": "
+          << ProblemText(result.status) << "\n";
+  if (changed && inMemory)
+    return c.Fail((result.status == ERR_NONE ? "cannot store the checked offsets in " + args[0]
+                                             : "cannot mark " + args[0] + " as not validated") +
+                  ": " + FileProblem(args[0], host::CheckReplaceable(args[0])) + "; it is left unchanged");
+  return result.status == ERR_NONE ? kOk : kFileError;
 }
 
 }  // namespace cli

@@ -20,7 +20,6 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args);
 
 enum class FileAccess {
   kRead,             // only looked at
-  kWrite,            // changed and written back; read-only when it cannot be written
   kWriteIfPossible,  // written back, or changed in memory only when it cannot be
   kMemory,           // changed in memory only; the file is never written
 };
@@ -28,8 +27,10 @@ enum class FileAccess {
 // Opens the function set stored in a .pdb file. Reports why a path is not
 // one (missing, a folder, a dangling link, unreadable, not a function set)
 // and returns the exit status on failure. inMemory (may be null) tells
-// whether changes stay in memory.
+// whether changes stay in memory. With turn, the file's lock is taken before
+// it is read (TakeTurn), for a command that writes back what it read: the
+// caller holds it until the write-back is done.
 int OpenFunctionSetFile(Context& c, const std::string& path, FileAccess access, Program** program,
-                        bool* inMemory = nullptr);
+                        bool* inMemory = nullptr, host::FileLock* turn = nullptr);
 
 }  // namespace cli

@@ -13,6 +13,7 @@
 
 #include "cli/program_commands.h"
 #include "host/sys/atomic_file.h"
+#include "host/sys/file_lock.h"
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
 #include "platform/memory.h"
@@ -50,7 +51,8 @@ const char kImportHelp[] =
     "  -o, --output OUT  the file to write\n"
     "  --force           replace OUT when it exists (never replaced otherwise);\n"
     "                    a read-only OUT, or one that is or leads to a device\n"
-    "                    or a FIFO, is never replaced\n";
+    "                    or a FIFO, is never replaced; a run of OUT in\n"
+    "                    progress finishes first\n";
 
 namespace {
 
@@ -86,7 +88,10 @@ bool Place(const std::string& from, const std::string& to, bool replace) {
       errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
       return false;
     }
+    // The turn this process holds at the old file goes on with the new one.
+    host::FileLockHandOver handOver(to, from);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    handOver.Finish(true);
   } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::link(from.c_str(), to.c_str()) != 0) return false;  // fails when `to` exists
@@ -222,6 +227,16 @@ int ImportProgram(Context& c, const std::vector<std::string>& args) {
     return failed("cannot name the function set in " + folder + ": " + FileProblem(temp, why));
   }
   const std::string made = temp + "/" + Utf16ToUtf8(info.name) + ".pdb";
+  // A program being run from the file, or written back by Numbrel Pro, is
+  // done with it first: its write-back then goes into the old program and is
+  // replaced with it, rather than the old program being written over the new.
+  host::FileLock turn;
+  if (force) {
+    if (int status = TakeTurn(c, turn, placeAt)) {
+      cleanUp();
+      return status;
+    }
+  }
   if (!Place(made, placeAt, force)) {
     const int why = errno;
     return failed(why == EEXIST ? out + " exists; give --force to replace it" : WriteFailure(out, why));

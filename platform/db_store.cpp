@@ -14,6 +14,7 @@
 
 #include "host/sys/atomic_file.h"
 #include "host/sys/byte_order.h"
+#include "host/sys/file_lock.h"
 #include "host/sys/folders.h"
 #include "host/sys/utf8.h"
 #include "platform/file_stream.h"
@@ -130,6 +131,19 @@ std::string ParentOf(const std::string& path) {
 // edit is made that could not be kept.
 bool CanReplace(const std::string& path) { return host::CheckReplaceable(path) == 0; }
 
+// Takes this process's turn at an existing database file before it is
+// written, renamed or removed, so that another process reading it to write
+// it back (a numbrel-cli run) finishes first and sees what this one leaves;
+// a turn the caller already holds passes straight through. A file that is
+// not there needs none. 0, ERR_DB_IN_USE when the wait was given up, else the
+// system's error number.
+Status TakeTurn(host::FileLock* lock, const std::string& path) {
+  const int why = lock->Take(path);
+  if (why == 0 || why == ENOENT || why == ENOTDIR) return ERR_NONE;
+  if (why == ECANCELED) return ERR_DB_IN_USE;
+  return static_cast<Status>(why);
+}
+
 bool HasDatabaseExtension(const std::string& fileName) {
   size_t dot = fileName.find_last_of('.');
   if (dot == std::string::npos) return false;
@@ -178,6 +192,8 @@ std::u16string NameOf(const std::string& path, const PdbHeader& header) {
 // a new image that takes the old file's place only once complete.
 template <typename Change>
 Status RewriteHeader(const std::string& path, Change change) {
+  host::FileLock turn;
+  if (Status s = TakeTurn(&turn, path)) return s;
   FileStream* in = FileOpen(path, "rb");
   if (!in) return ERR_DB_NO_FILE;
   PdbHeader header;
@@ -250,6 +266,12 @@ Status WriteBack(OpenDatabase* db, int* error) {
   *error = 0;
   const RegistryEntry* entry = EntryOf(db->id);
   if (!entry) return ERR_DB_WRITE_BACK;
+  host::FileLock turn;
+  if (Status s = TakeTurn(&turn, entry->path)) {
+    if (s == ERR_DB_IN_USE) return s;
+    *error = static_cast<int>(s);
+    return ERR_DB_WRITE_BACK;
+  }
   errno = 0;
   FileStream* file = FileOpenReplacement(entry->path);
   if (!file) {
@@ -455,6 +477,8 @@ Status DbRename(uint32_t* id, const std::u16string& name) {
   if (dot != std::string::npos) fileName += base.substr(dot);
   std::string newPath = Join(ParentOf(oldPath), fileName);
 
+  host::FileLock turn;
+  if (Status s = TakeTurn(&turn, oldPath)) return s;
   const bool moved = newPath != oldPath;
   if (moved) {
     // Never replace another database: refuse when the new name is taken.
@@ -485,6 +509,8 @@ Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name) {
   if (!host::ReplacementTarget(target->path, &to)) return static_cast<Status>(errno);
   if (!host::IsRegularFile(to)) return ERR_DB_NO_FILE;
   if (const int why = host::CheckReplaceable(to)) return static_cast<Status>(why);
+  host::FileLock turn;
+  if (Status s = TakeTurn(&turn, to)) return s;
   // The name goes in while the new file is still its own, so the one rename
   // below is all that the replaced file ever sees.
   if (CanReplace(from)) {
@@ -494,10 +520,17 @@ Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name) {
         }))
       return s;
   }
+  host::FileLockHandOver handOver(to, from);
   if (::rename(from.c_str(), to.c_str()) != 0) return static_cast<Status>(errno);
+  handOver.Finish(true);
   host::SyncFolderOf(to);
   *id = replaced;
   return ERR_NONE;
+}
+
+std::string DbFilePath(uint32_t id) {
+  const RegistryEntry* entry = EntryOf(id);
+  return entry ? entry->path : std::string();
 }
 
 bool DbNameUsable(const std::u16string& name) {
@@ -507,7 +540,10 @@ bool DbNameUsable(const std::u16string& name) {
 
 Status DbDelete(uint16_t /*folder*/, uint32_t id) {
   const RegistryEntry* entry = EntryOf(id);
-  if (!entry || FileRemove(entry->path) != 0) return ERR_DB_DELETE;
+  if (!entry) return ERR_DB_DELETE;
+  host::FileLock turn;
+  if (Status s = TakeTurn(&turn, entry->path)) return s;
+  if (FileRemove(entry->path) != 0) return ERR_DB_DELETE;
   return ERR_NONE;
 }
 

@@ -11,6 +11,13 @@
 // refused when they could act as a path, so no operation touches a file
 // outside the store's folders.
 //
+// Every write-back, header rewrite, rename, replacement and removal of an
+// existing file first takes this process's turn at it (host/sys/file_lock.h),
+// so that it waits for another process that read the file to write it back
+// (a numbrel-cli run), and a turn the caller holds passes through. When the
+// wait is given up (the wait hook), they fail with ERR_DB_IN_USE and change
+// nothing.
+//
 // Operations that return a handle or an id leave their status in
 // StoreLastError. Single-threaded.
 #pragma once
@@ -101,11 +108,13 @@ Status DbRename(uint32_t* id, const std::u16string& name);
 // the system's error number (EXDEV when the two are on different file
 // systems), ERR_DB_NO_FILE, ERR_DB_BAD_NAME, ERR_DB_FILE_WRITE.
 Status DbReplace(uint32_t* id, uint32_t replaced, const std::u16string& name);
+// The path of the id's file (which may be a link); empty for an unknown id.
+std::string DbFilePath(uint32_t id);
 // True when name can be a database's name: at most 31 characters, nothing
 // that could act as a path and no control character (DbCreate and DbRename
 // would refuse it).
 bool DbNameUsable(const std::u16string& name);
-// 0 or ERR_DB_DELETE. The id stays registered.
+// 0, ERR_DB_DELETE or ERR_DB_IN_USE. The id stays registered.
 Status DbDelete(uint16_t folder, uint32_t id);
 
 // Reads the id's file into a new image. mode: kDbModeReadOnly, or

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/sys/atomic_file.h"
+#include "host/sys/file_lock.h"
 
 struct FileStream {
   int fd = -1;
@@ -264,8 +265,11 @@ FileStream* FileOpenReplacement(const std::string& path, unsigned mode) {
 
 int FileCommit(FileStream* stream) {
   if (!stream || !stream->replacement) return -1;
+  // A turn this process holds at the file goes on with the new one.
+  host::FileLockHandOver handOver(stream->pending.path, stream->pending.fd);
   bool ok = host::AtomicReplaceCommit(&stream->pending);
   const int error = errno;
+  handOver.Finish(ok);
   delete stream;
   errno = error;
   return ok ? 0 : -1;

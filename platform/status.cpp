@@ -26,6 +26,7 @@ std::string StatusText(Status status) {
     case ERR_DB_FILE_WRITE: return "the file cannot be written (is the disk full?)";
     case ERR_DB_FILE_READ: return "the file cannot be read to its end";
     case ERR_DB_CHANGED: return "the file was changed by another program";
+    case ERR_DB_IN_USE: return "another program is using the file";
     case ERR_RES_NOT_FOUND: return "a built-in resource is missing";
     default: break;
   }

@@ -29,6 +29,7 @@ constexpr Status ERR_DB_BAD_NAME = 0x2000081A;    // unusable name, or the file 
 constexpr Status ERR_DB_FILE_WRITE = 0x2000081D;  // a short or failed write
 constexpr Status ERR_DB_FILE_READ = 0x2000081E;   // a short read, a failed seek or a bad header
 constexpr Status ERR_DB_CHANGED = 0x20000820;     // the file is not the one an open image was read from
+constexpr Status ERR_DB_IN_USE = 0x20000821;      // another process holds the file's lock (host/sys/file_lock.h)
 constexpr Status ERR_NOT_A_CHILD = 0x20000002;    // removing a widget from a parent it is not in
 constexpr Status ERR_RES_NOT_FOUND = 0x20000810;  // a resource a component needs is missing
 

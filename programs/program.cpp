@@ -1,12 +1,15 @@
 #include "programs/program.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
+#include "host/sys/atomic_file.h"
 #include "host/sys/byte_order.h"
+#include "host/sys/file_lock.h"
 #include "platform/alerts.h"
 #include "platform/pdb_file.h"
 #include "programs/step_codec.h"
@@ -34,6 +37,13 @@ struct Program {
   std::vector<uint8_t> stored;
   bool otherChanges = false;
   bool breakpointsSaved = false;  // the list has been written since it last changed
+  // What a run changed since the file was read or last saved, which is all
+  // ProgramCloseRun writes back: the variables stored (by number), whether
+  // CLRVARS cleared them before those stores, and whether the breakpoints
+  // were toggled, cleared or moved.
+  std::vector<bool> variablesStored;
+  bool variablesCleared = false;
+  bool breakpointsChanged = false;
   // Moves whenever the step code may have changed, so the interpreter knows
   // when what it decoded is stale.
   uint32_t generation = 0;
@@ -289,6 +299,23 @@ Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** ou
 
 namespace {
 
+// The breakpoint list as the database's application-info block; when the
+// block cannot be made, the database gets none rather than a stale one.
+void PutBreakpointBlock(OpenDatabase* db, const std::vector<uint16_t>& list) {
+  const uint32_t size = 2 + 2 * static_cast<uint32_t>(list.size());
+  Handle block = DbNewHandle(db, size);
+  uint8_t* b = block ? static_cast<uint8_t*>(HandleLock(block)) : nullptr;
+  if (b) {
+    bytes::PutBE16(b, static_cast<uint16_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) bytes::PutBE16(b + 2 + 2 * i, list[i]);
+    HandleUnlock(block);
+  }
+  if (!b || DbSetAppInfo(db, block) != ERR_NONE) {
+    if (block) HandleFree(block);
+    DbSetAppInfo(db, nullptr);
+  }
+}
+
 // What goes into the image before it is written: a changed program of an
 // older format is stored in the current one, and the breakpoints in the
 // application-info block.
@@ -303,20 +330,7 @@ void PrepareWrite(Program* p) {
       bytes::PutBE16(p->data + 2, kProgramVersion);
     }
   }
-  if (p->hasBreakpoints && writable && !p->breakpointsSaved) {
-    const uint32_t size = 2 + 2 * static_cast<uint32_t>(p->breakpoints.size());
-    Handle block = DbNewHandle(p->db, size);
-    uint8_t* b = block ? static_cast<uint8_t*>(HandleLock(block)) : nullptr;
-    if (b) {
-      bytes::PutBE16(b, static_cast<uint16_t>(p->breakpoints.size()));
-      for (size_t i = 0; i < p->breakpoints.size(); ++i) bytes::PutBE16(b + 2 + 2 * i, p->breakpoints[i]);
-      HandleUnlock(block);
-    }
-    if (!b || DbSetAppInfo(p->db, block) != ERR_NONE) {
-      if (block) HandleFree(block);
-      DbSetAppInfo(p->db, nullptr);
-    }
-  }
+  if (p->hasBreakpoints && writable && !p->breakpointsSaved) PutBreakpointBlock(p->db, p->breakpoints);
 }
 
 }  // namespace
@@ -349,6 +363,8 @@ Status Save(Program* p, const std::u16string* name) {
   p->modified = false;
   p->otherChanges = false;
   if (p->hasBreakpoints) p->breakpointsSaved = true;
+  p->variablesStored.clear();
+  p->variablesCleared = p->breakpointsChanged = false;
   return ERR_NONE;
 }
 
@@ -495,13 +511,17 @@ double ProgramGetVariable(Program* p, int n) {
   return value;
 }
 
-Status ProgramSetVariable(Program* p, int n, double value) {
-  if (n < 0 || n > kMaxVariable) return ERR_DB_INDEX;
+namespace {
+
+// Stores variable n into record 1 of db, making the record when there is
+// none. 0, the store's status (ERR_DB_READ_ONLY for a read-only database), or
+// a failed resize's (after alert 5000).
+Status PutVariable(OpenDatabase* db, int n, double value) {
   const uint32_t word = static_cast<uint32_t>(n / 32);
-  if (DbNumRecords(p->db) < 2) {
+  if (DbNumRecords(db) < 2) {
     uint16_t index = 1;
     const uint32_t size = 4 * word + 14;
-    Handle h = RecordNew(p->db, &index, size);
+    Handle h = RecordNew(db, &index, size);
     if (!h) return StoreLastError();
     uint8_t* data = static_cast<uint8_t*>(HandleLock(h));
     std::memset(data, 0, size);
@@ -509,68 +529,140 @@ Status ProgramSetVariable(Program* p, int n, double value) {
     bytes::PutBE32(data + 2 + 4 * word, 1u << (n % 32));
     bytes::PutBEDouble(data + 2 + 4 * (word + 1), value);
     HandleUnlock(h);
-    RecordRelease(p->db, index, true);
-  } else {
-    if (ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
-    Handle h = RecordGet(p->db, 1);
-    if (!h) return StoreLastError();
-    uint8_t* data = static_cast<uint8_t*>(HandleLock(h));
-    uint32_t size = HandleSize(h);
-    VariableView view = ReadVariableHeader(data, size);
-    Status status = ERR_NONE;
-    // A record made elsewhere that does not hold its own bitmap and values is
-    // rebuilt from what it can still say: nothing.
-    if (!view.valid) {
-      HandleUnlock(h);
-      status = RecordResize(p->db, 1, 2);
-      data = static_cast<uint8_t*>(HandleLock(h));
-      if (!status) {
-        bytes::PutBE16(data, 0);
-        size = 2;
-        view = ReadVariableHeader(data, size);
-      }
-    }
-    if (!status && word < view.words && BitSet(data, n)) {
-      bytes::PutBEDouble(data + 2 + 4 * view.words + 8 * SlotOf(data, n), value);
-    } else if (!status) {
-      const uint32_t addWords = word < view.words ? 0 : word + 1 - view.words;
-      const uint32_t newSize = size + 4 * addWords + 8;
-      HandleUnlock(h);
-      status = RecordResize(p->db, 1, newSize);
-      data = static_cast<uint8_t*>(HandleLock(h));
-      if (status) {
-        ErrorAlert(5000, status);
-      } else {
-        if (addWords) {
-          // New zero words after the bitmap; the values move along.
-          const uint32_t bitmapEnd = 2 + 4 * view.words;
-          std::memmove(data + bitmapEnd + 4 * addWords, data + bitmapEnd, size - bitmapEnd);
-          std::memset(data + bitmapEnd, 0, 4 * addWords);
-          view.words += addWords;
-          bytes::PutBE16(data, static_cast<uint16_t>(view.words));
-          size += 4 * addWords;
-        }
-        const uint32_t at = 2 + 4 * view.words + 8 * SlotOf(data, n);
-        std::memmove(data + at + 8, data + at, size - at);
-        bytes::PutBEDouble(data + at, value);
-        const uint32_t bits = bytes::GetBE32(data + 2 + 4 * word) | (1u << (n % 32));
-        bytes::PutBE32(data + 2 + 4 * word, bits);
-      }
-    }
-    HandleUnlock(h);
-    RecordRelease(p->db, 1, status == ERR_NONE);
-    if (status) return status;
+    RecordRelease(db, index, true);
+    return ERR_NONE;
   }
+  Handle h = RecordGet(db, 1);
+  if (!h) return StoreLastError();
+  uint8_t* data = static_cast<uint8_t*>(HandleLock(h));
+  uint32_t size = HandleSize(h);
+  VariableView view = ReadVariableHeader(data, size);
+  Status status = ERR_NONE;
+  // A record made elsewhere that does not hold its own bitmap and values is
+  // rebuilt from what it can still say: nothing.
+  if (!view.valid) {
+    HandleUnlock(h);
+    status = RecordResize(db, 1, 2);
+    data = static_cast<uint8_t*>(HandleLock(h));
+    if (!status) {
+      bytes::PutBE16(data, 0);
+      size = 2;
+      view = ReadVariableHeader(data, size);
+    }
+  }
+  if (!status && word < view.words && BitSet(data, n)) {
+    bytes::PutBEDouble(data + 2 + 4 * view.words + 8 * SlotOf(data, n), value);
+  } else if (!status) {
+    const uint32_t addWords = word < view.words ? 0 : word + 1 - view.words;
+    const uint32_t newSize = size + 4 * addWords + 8;
+    HandleUnlock(h);
+    status = RecordResize(db, 1, newSize);
+    data = static_cast<uint8_t*>(HandleLock(h));
+    if (status) {
+      ErrorAlert(5000, status);
+    } else {
+      if (addWords) {
+        // New zero words after the bitmap; the values move along.
+        const uint32_t bitmapEnd = 2 + 4 * view.words;
+        std::memmove(data + bitmapEnd + 4 * addWords, data + bitmapEnd, size - bitmapEnd);
+        std::memset(data + bitmapEnd, 0, 4 * addWords);
+        view.words += addWords;
+        bytes::PutBE16(data, static_cast<uint16_t>(view.words));
+        size += 4 * addWords;
+      }
+      const uint32_t at = 2 + 4 * view.words + 8 * SlotOf(data, n);
+      std::memmove(data + at + 8, data + at, size - at);
+      bytes::PutBEDouble(data + at, value);
+      const uint32_t bits = bytes::GetBE32(data + 2 + 4 * word) | (1u << (n % 32));
+      bytes::PutBE32(data + 2 + 4 * word, bits);
+    }
+  }
+  HandleUnlock(h);
+  RecordRelease(db, 1, status == ERR_NONE);
+  return status;
+}
+
+}  // namespace
+
+Status ProgramSetVariable(Program* p, int n, double value) {
+  if (n < 0 || n > kMaxVariable) return ERR_DB_INDEX;
+  if (DbNumRecords(p->db) >= 2 && ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
+  if (Status status = PutVariable(p->db, n, value)) return status;
   p->modified = true;
   p->otherChanges = true;
+  if (p->variablesStored.size() <= static_cast<size_t>(n)) p->variablesStored.resize(static_cast<size_t>(n) + 1);
+  p->variablesStored[static_cast<size_t>(n)] = true;
   NotifyPost(kChannelVariable, static_cast<uint32_t>(n));
   return ERR_NONE;
 }
 
 Status ProgramClearVariables(Program* p) {
-  if (DbNumRecords(p->db) < 2) return ERR_NONE;
-  Status status = RecordRemove(p->db, 1);
-  if (!status) p->modified = p->otherChanges = true;
+  Status status = ERR_NONE;
+  if (DbNumRecords(p->db) >= 2) {
+    status = RecordRemove(p->db, 1);
+    if (!status) p->modified = p->otherChanges = true;
+  }
+  // Cleared also when this image held none: the file may have some by now.
+  if (!status && !ProgramIsReadOnly(p)) {
+    p->variablesCleared = true;
+    p->variablesStored.clear();
+  }
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+// Closing after a run
+
+Status ProgramCloseRun(Program* p) {
+  if (!p) return ERR_BAD_HANDLE;
+  const bool variables =
+      p->variablesCleared || std::find(p->variablesStored.begin(), p->variablesStored.end(), true) !=
+                                 p->variablesStored.end();
+  if ((!variables && !p->breakpointsChanged) || p->mode == kDbModeReadOnly || (p->db->mode & kDbModeScratch)) {
+    ProgramDiscard(p);
+    return ERR_NONE;
+  }
+  const uint16_t folder = p->db->folder;
+  const uint32_t id = p->db->id;
+  // The file as it is now, read and written back in one turn at it, so that
+  // nothing another process writes can fall in between.
+  host::FileLock turn;
+  Status status = ERR_NONE;
+  if (const int why = turn.Take(DbFilePath(id)))
+    status = why == ECANCELED ? ERR_DB_IN_USE : why == ENOENT ? ERR_DB_NO_FILE : static_cast<Status>(why);
+  OpenDatabase* now = status ? nullptr : DbOpen(folder, id, kDbModeReadWrite);
+  if (!status && !now) status = StoreLastError();
+  if (now && (now->header.type != kFunctionSetType || now->header.creator != kFunctionSetCreator ||
+              DbNumRecords(now) < 1))
+    status = ERR_DB_CHANGED;  // no longer a program: nothing of this one belongs there
+  if (!status && p->variablesCleared && DbNumRecords(now) >= 2) status = RecordRemove(now, 1);
+  for (size_t n = 0; !status && n < p->variablesStored.size(); ++n)
+    if (p->variablesStored[n]) status = PutVariable(now, static_cast<int>(n), ProgramGetVariable(p, static_cast<int>(n)));
+  if (!status && p->breakpointsChanged) {
+    // Breakpoints name steps by index: they belong to the program they were
+    // set in, and are dropped when the file holds another one now.
+    Handle record = RecordQuery(now, 0);
+    const uint8_t* bytes = record ? static_cast<const uint8_t*>(HandleLock(record)) : nullptr;
+    const bool same = bytes && HandleSize(record) == p->stored.size() &&
+                      std::equal(p->stored.begin(), p->stored.end(), bytes);
+    if (record) HandleUnlock(record);
+    if (same) PutBreakpointBlock(now, p->breakpoints);
+  }
+  // The system's reason, for messages: the write-back's own, or why the
+  // file could not be had as it is now.
+  int error = status == ERR_DB_NO_FILE ? ENOENT : status == ERR_DB_READ_ONLY ? host::CheckReplaceable(DbFilePath(id))
+              : status == ERR_DB_IN_USE ? EBUSY
+              : status > 0 && status < 0x10000 ? static_cast<int>(status)
+                                               : 0;
+  if (now && status) {
+    DbDiscard(now);
+  } else if (now) {
+    errno = 0;
+    status = DbClose(now);
+    error = errno;
+  }
+  ProgramDiscard(p);
+  errno = error;
   return status;
 }
 
@@ -624,7 +716,7 @@ void ProgramBreakpointsFollowSteps(Program* p, int index, int count) {
     }
   }
   if (kept != p->breakpoints) {
-    p->modified = p->otherChanges = true;
+    p->modified = p->otherChanges = p->breakpointsChanged = true;
     p->breakpointsSaved = false;
   }
   p->breakpoints = std::move(kept);
@@ -645,7 +737,7 @@ Status ProgramToggleBreakpoint(Program* p, int index) {
     list.insert(at, static_cast<uint16_t>(index));
     p->breakpointPositions.insert(p->breakpointPositions.begin() + offset, ProgramStepAt(p, index));
   }
-  p->modified = p->otherChanges = true;
+  p->modified = p->otherChanges = p->breakpointsChanged = true;
   p->breakpointsSaved = false;
   NotifyPost(kChannelStep, static_cast<uint32_t>(index));
   return ERR_NONE;
@@ -655,7 +747,7 @@ void ProgramClearBreakpoints(Program* p) {
   p->breakpoints.clear();
   p->breakpointPositions.clear();
   p->hasBreakpoints = true;
-  p->modified = p->otherChanges = true;
+  p->modified = p->otherChanges = p->breakpointsChanged = true;
   p->breakpointsSaved = false;
   NotifyPost(kChannelSteps, 0);
 }

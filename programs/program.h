@@ -73,6 +73,19 @@ Status ProgramSave(Program* program);
 Status ProgramSaveAs(Program* program, const std::u16string& name);
 // Closes without writing anything back.
 void ProgramDiscard(Program* program);
+// Closes a program that was loaded for running. A run changes only the
+// variables (and the debugger the breakpoints), while the file may have been
+// given another program meanwhile (an import, the editor, another process's
+// run): so only the variables this program stored or cleared go back, each
+// merged into the file as it is now, in one turn at the file's lock
+// (host/sys/file_lock.h), and the breakpoints only while the file still holds
+// the program they name. An older copy of the program is never written, and a
+// file that went away stays away. Released whatever happens. 0 when nothing
+// needed writing or it was written; else nothing was written: ERR_DB_IN_USE
+// (the wait for the lock was given up), ERR_DB_NO_FILE, ERR_DB_CHANGED (no
+// longer a function set), DbOpen's and DbClose's failures, with errno telling
+// the system's reason where there is one.
+Status ProgramCloseRun(Program* program);
 // True when the file does not hold what the program holds: the program record
 // differs from the one read or last saved, or the variables or breakpoints
 // were changed since. Edits that put the same bytes back are no change.

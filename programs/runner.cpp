@@ -464,7 +464,9 @@ Status RunnerLoadProgram(Program* program) {
 
 Status RunnerUnload() {
   if (g.program) g_kept = KeptMode{ProgramInfo(g.program).name, g.mode};
-  const Status status = g.program ? ProgramClose(g.program) : ERR_NONE;
+  // Only what the runs changed goes back (ProgramCloseRun), merged into the
+  // file as it is by now: never this copy of the program.
+  const Status status = g.program ? ProgramCloseRun(g.program) : ERR_NONE;
   g = RunContext{};
   g_jumps = JumpCache{};
   return status;

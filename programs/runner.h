@@ -63,7 +63,8 @@ void RunnerInstall();
 Status RunnerLoad(const std::u16string& functionSetName);
 // Loads an open program (the runner takes it over, and closes it on unload).
 Status RunnerLoadProgram(Program* program);
-// Closes the loaded program: the status of writing back its changes (0 when
+// Closes the loaded program, writing back the variables its runs stored and
+// the breakpoints set on it (ProgramCloseRun): the status of that (0 when
 // there were none, or nothing was loaded).
 Status RunnerUnload();
 bool RunnerIsLoaded();

@@ -466,7 +466,10 @@ TEST_F(DebuggerTest, EditProgramOnACorruptedSetReportsItAndStays) {
   uint8_t* bytes = ProgramMutableBytes(p);
   bytes[4] = 0x7F;  // the code length
   bytes[5] = 0xFF;
+  // Into the file: unloading the run for the editor writes back only
+  // variables, never the program.
   ProgramMarkModified(p);
+  ASSERT_EQ(ProgramSave(p), ERR_NONE);
   Recorded().alerts.clear();
   Command(kCmdDebuggerEdit);
   EXPECT_EQ(Recorded().alerts, std::vector<std::u16string>{u"Problem: Function set corrupted and cannot be edited."});

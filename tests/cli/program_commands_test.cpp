@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -482,6 +483,159 @@ TEST_F(ProgramFilesTest, ValidateLeavesAHardLinkedFileAlone) {
   EXPECT_TRUE(std::filesystem::equivalent(file, twin));
   std::ifstream after(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+}
+
+// Runs of one program take turns from reading the file until what they
+// stored is back in it: twenty at once each add one to what the one before
+// left (without turns, 8 to 11 of the 20 were lost).
+TEST_F(ProgramFilesTest, ConcurrentRunsOfAProgramLoseNoUpdate) {
+  const std::string file =
+      Import(home_.path(), "count", "program Count\nlabel  A\nrcl A\n1\n+\nsto A\nreturn\nlabel  B\nrcl A\nreturn\n");
+  constexpr int kRuns = 20;
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const char* argv[] = {NUMBREL_CLI_PATH, "run", file.c_str(), "--label", "A", nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, NUMBREL_CLI_PATH, &quiet, nullptr, const_cast<char* const*>(argv), environ), 0);
+    runs.push_back(pid);
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  for (pid_t pid : runs) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Cli({"run", file, "--label", "B"}).out, std::to_string(kRuns) + ".\n");
+}
+
+// A run waiting for an answer holds its file: an import over it waits (and
+// says so), and once the run has written back what it stored the import puts
+// the new program in place. Before, the import went in at once and the run's
+// end wrote its whole copy back over it, old program and all.
+TEST_F(InterruptTest, AnImportOverARunningProgramWaitsAndIsNotUndone) {
+  const std::string file = Import(home_.path(), "old", "program Old\nlabel  A\nprompt N?\nsto A\nreturn\n");
+  const std::string text = home_.path() + "/new.nbr";
+  std::ofstream(text) << "program New\nlabel  A\nrcl A\n=10\n*\nreturn\n";
+  Child run = Spawn({"run", file, "--label", "A"});
+  ASSERT_NE(WaitFor(run, "N?").find("N?"), std::string::npos);
+  Child import = Spawn({"import", text, "-o", file, "--force"});
+  const std::string told = WaitFor(import, "waiting for it");
+  EXPECT_NE(told.find("numbrel-cli: " + file + " is in use by another program; waiting for it (Ctrl-C stops the wait)"),
+            std::string::npos)
+      << told;
+  ASSERT_EQ(::write(run.input, "4\n", 2), 2);
+  std::string rest;
+  EXPECT_EQ(Finish(run, &rest), 0) << rest;
+  rest.clear();
+  EXPECT_EQ(Finish(import, &rest), 0) << rest;
+  EXPECT_EQ(Cli({"export", file}).out.rfind("program New\n", 0), 0u) << Cli({"export", file}).out;
+  EXPECT_EQ(Cli({"run", file, "--label", "A"}).out, "0.\n") << "the old program's variable went with it";
+}
+
+// Every command that waits for a file another program holds says so on
+// standard error, and Ctrl-C ends the wait: exit status 4, nothing changed.
+TEST_F(InterruptTest, AWaitForABusyFileSaysSoAndCtrlCStopsIt) {
+  const std::string file = Import(home_.path(), "busy", "program Busy\nlabel  A\n1\nsto A\nreturn\n");
+  const std::string text = home_.path() + "/other.nbr";
+  std::ofstream(text) << "program Other\nlabel  A\nreturn\n";
+  const std::string state = home_.path() + "/busy.state";
+  ASSERT_EQ(Cli({"keys", "--state", state, "7"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string held;  // the file whose lock another program has
+    std::string shown;
+  } cases[] = {
+      {{"run", file, "--label", "A"}, file, file},
+      {{"validate", file}, file, file},
+      {{"import", text, "-o", file, "--force"}, file, file},
+      {{"keys", "--state", state, "1", "+"}, state + ".lock", state},
+      {{"run", file, "--state", state, "--label", "A"}, state + ".lock", state},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " waiting for " + c.held);
+    const std::string before = ReadFile(file), stateBefore = ReadFile(state);
+    const int other = ::open(c.held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    Child child = Spawn(c.args);
+    const std::string told = WaitFor(child, "(Ctrl-C stops the wait)");
+    EXPECT_NE(told.find("numbrel-cli: " + c.shown + " is in use by another program"), std::string::npos) << told;
+    ::kill(child.pid, SIGINT);
+    std::string rest;
+    EXPECT_EQ(Finish(child, &rest), 4) << rest;
+    EXPECT_NE(rest.find("numbrel-cli: stopped waiting for " + c.shown + "; nothing was changed"), std::string::npos)
+        << rest;
+    ::close(other);
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ReadFile(state), stateBefore);
+  }
+}
+
+// A file that cannot be written is validated all the same: the check is
+// reported, and only a check that changed something (offsets, the validated
+// flag) needs the file written, which is then refused in words.
+TEST_F(ProgramFilesTest, ValidateChecksAReadOnlyFileAndWritesOnlyWhatChanged) {
+  const std::string valid = MakeSumProgram(true);
+  const std::string unvalidated = MakeSumProgram(false);
+  Program* p = nullptr;
+  ASSERT_EQ(ProgramCreate(&p), ERR_NONE);
+  ProgramInsertStep(p, 1, step::kGoto);
+  const std::u16string name = ProgramInfo(p).name;
+  ProgramClose(p);
+  const std::string broken = StoreFolderPath(0) + "/" + std::string(name.begin(), name.end()) + ".pdb";
+  const struct {
+    std::string file;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {valid, 0, "ok\n", ""},
+      {unvalidated, 1, "ok\n",
+       "numbrel-cli: cannot store the checked offsets in " + unvalidated + ": permission denied; it is left unchanged\n"},
+      {broken, 1, "step 1: GOTO not set.\n",
+       "numbrel-cli: cannot mark " + broken + " as not validated: permission denied; it is left unchanged\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(::chmod(c.file.c_str(), 0444), 0);
+    const std::string before = ReadFile(c.file);
+    Result r = Cli({"validate", c.file});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFile(c.file), before);
+  }
+  // Writable again, the unvalidated one is written once and then left alone.
+  ASSERT_EQ(::chmod(unvalidated.c_str(), 0644), 0);
+  EXPECT_EQ(Cli({"validate", unvalidated}).status, 0);
+  EXPECT_EQ(Cli({"run", unvalidated, "--label", "SUM", "4"}).out, "10.\n");
+}
+
+// On a full disk a command that changed nothing succeeds, since it writes
+// nothing; one that changed something says the disk is full.
+TEST_F(ProgramFilesTest, CommandsThatChangeNothingWriteNothing) {
+  const std::string program = MakeSumProgram(true);
+  const std::string state = home_.path() + "/calc.state";
+  ASSERT_EQ(Cli({"keys", "--state", state, "5", "enter"}).status, 0);
+  const std::string before = ReadFile(program), stateBefore = ReadFile(state);
+  host::AtomicFileSetWriteHook([](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  });
+  const Result validated = Cli({"validate", program});
+  const Result shown = Cli({"keys", "--state", state, "--json"});
+  const Result keyed = Cli({"keys", "--state", state, "1", "+"});
+  host::AtomicFileSetWriteHook(nullptr);
+  EXPECT_EQ(validated.status, 0) << validated.err;
+  EXPECT_EQ(validated.out, "ok\n");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(keyed.status, 1);
+  EXPECT_NE(keyed.err.find("cannot write " + state + ": the disk is full; it is left unchanged"), std::string::npos)
+      << keyed.err;
+  EXPECT_EQ(ReadFile(program), before);
+  EXPECT_EQ(ReadFile(state), stateBefore);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // still the one it was read from, saving it under another name, renames that
 // are all or nothing, and one file put in another's place in one step.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "host/sys/file_lock.h"
 #include "tests/platform/store_fixture.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +210,57 @@ TEST_F(SaveTest, ReplacePutsTheNewFileInTheOldOnesPlaceOrChangesNothing) {
   ASSERT_EQ(now.size(), madeBytes.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.data())), "Target");
   EXPECT_TRUE(std::equal(now.begin() + 32, now.end(), madeBytes.begin() + 32)) << "the new program, whole";
+}
+
+// Another program's turn at a file (an flock on a description of the file
+// of its own, as another process has): every write, rename, replacement and
+// removal of it waits, and gives up with ERR_DB_IN_USE when told to, leaving
+// everything as it was. Once the turn is over they all go through.
+TEST_F(SaveTest, WritesOfAFileWaitForAnotherProgramsTurnAtIt) {
+  const uint32_t id = MakeDatabase(u"Busy", {{1, 2, 3}});
+  const uint32_t made = MakeDatabase(u"Other", {{4, 5, 6}});
+  const std::string path = PathOf("Busy.pdb");
+  OpenDatabase* db = DbOpen(0, id, kDbModeReadWrite);
+  ASSERT_NE(db, nullptr);
+  Poke(db, 9);
+  const std::vector<uint8_t> old = ReadFile(path);
+  const std::vector<std::string> files = AllFiles();
+
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  static int asked;
+  asked = 0;
+  host::FileLockSetWaitHook(
+      [](void*, const std::string&, int waitedMs) {
+        if (waitedMs == 0) ++asked;
+        return waitedMs < 5;
+      },
+      nullptr);
+  const std::u16string newName = u"Renamed", version = u"Busy";
+  const uint16_t attributes = 8;
+  uint32_t renamed = id, replacing = made;
+  EXPECT_EQ(DbSave(db), ERR_DB_IN_USE);
+  EXPECT_EQ(DbSetInfo(0, id, nullptr, &attributes, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr),
+            ERR_DB_IN_USE);
+  EXPECT_EQ(DbRename(&renamed, newName), ERR_DB_IN_USE);
+  EXPECT_EQ(DbReplace(&replacing, id, version), ERR_DB_IN_USE);
+  EXPECT_EQ(DbDelete(0, id), ERR_DB_IN_USE);
+  EXPECT_EQ(asked, 5) << "each waited, asking the hook, until it gave up";
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(AllFiles(), files);
+  EXPECT_EQ(renamed, id);
+  EXPECT_EQ(replacing, made);
+
+  ::close(other);  // the turn is over
+  EXPECT_EQ(DbSave(db), ERR_NONE);
+  EXPECT_EQ(FirstByte(id), 9);
+  EXPECT_EQ(DbClose(db), ERR_NONE);
+  EXPECT_EQ(DbReplace(&replacing, id, version), ERR_NONE);
+  EXPECT_EQ(DbDelete(0, id), ERR_NONE);
+  EXPECT_FALSE(fs::exists(path));
+  host::FileLockSetWaitHook(nullptr, nullptr);
 }
 
 TEST_F(SaveTest, NamesAreUsableWhenCreateAndRenameWouldTakeThem) {

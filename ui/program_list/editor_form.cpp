@@ -503,7 +503,7 @@ Status EditorOpen(const std::u16string& functionSetName, uint16_t returnForm) {
   const uint32_t position = RunnerPosition();
   if (RunnerIsLoaded()) {
     if (Program* running = RunnerProgram()) loaded = ProgramInfo(running).name;
-    RunnerUnload();
+    UnloadRunner();
   }
   if (g.program && g.form) {
     // Asked again while editing: the program shown goes through the usual

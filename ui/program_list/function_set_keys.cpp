@@ -1,5 +1,6 @@
 #include "ui/program_list/function_set_keys.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/calc_state.h"
@@ -8,6 +9,7 @@
 #include "platform/sound.h"
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
+#include "resources/records.h"
 
 namespace {
 
@@ -111,17 +113,32 @@ std::u16string PositionText(uint8_t position) {
 
 void FunctionSetKeysSetHooks(const FunctionSetKeysHooks& hooks) { g_hooks = hooks; }
 
+void UnloadRunner(bool interactive) {
+  if (!RunnerIsLoaded()) return;
+  const std::u16string name = ProgramDisplayName(ProgramInfo(RunnerProgram()).name);
+  const Status status = RunnerUnload();
+  if (status == ERR_NONE) return;
+  std::string why = StatusText(status);
+  if (why.size() > 1 && why[0] >= 'A' && why[0] <= 'Z' && why[1] >= 'a' && why[1] <= 'z') why[0] = static_cast<char>(why[0] - 'A' + 'a');
+  const std::u16string text = u"What \u201C" + name + u"\u201D stored in its variables could not be saved: " +
+                              Utf8ToUtf16(why) + u". Its file is as it was.";
+  if (interactive)
+    AlertShowText(AlertCurrentOwner(), kAlertIconStop | kAlertStyleOk, u"Variables Not Saved", text);
+  else
+    std::fprintf(stderr, "numbrel: %s\n", Utf16ToUtf8(text).c_str());
+}
+
 void ApplyFunctionSet(Keypad* keypad) {
   const std::u16string name = CalcGetFunctionSetName();
   ForgetMessageOfOtherSet(name);
   if (IsBuiltInSetName(name)) {
     // The built-in set runs no program.
-    if (RunnerIsLoaded()) RunnerUnload();
+    UnloadRunner();
     if (keypad) resetKeys(keypad, keypad->id);
     return;
   }
   if (!LoadedIsOpenSet(name)) {
-    if (RunnerIsLoaded()) RunnerUnload();
+    UnloadRunner();
     Status status = RunnerLoad(name);
     if (status == ERR_NONE) status = ProgramLoadBreakpoints(RunnerProgram());
     if (status != ERR_NONE) {

@@ -45,3 +45,10 @@ void FunctionSetKeysSetHooks(const FunctionSetKeysHooks& hooks);
 // program already loaded that is the open set stays loaded as it is (its run
 // mode, position and breakpoints survive).
 void ApplyFunctionSet(Keypad* keypad);
+
+// Closes the program loaded for running, if any (RunnerUnload: what its runs
+// stored goes back into its file). When that cannot be written (another
+// program kept the file busy, a full disk), says so, naming the program and
+// why: in an alert, or on standard error when the application is ending and
+// no box may hold it up.
+void UnloadRunner(bool interactive = true);

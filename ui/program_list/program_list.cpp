@@ -12,6 +12,7 @@
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
 #include "ui/program_list/program_files.h"
+#include "ui/program_list/function_set_keys.h"
 #include "ui/shell/menu_bar_builder.h"
 #include "ui/widgets/widget_events.h"
 #include "ui/widgets/widget_factory.h"
@@ -128,7 +129,7 @@ void Delete(Pane* pane, int32_t row) {
   const CatalogEntry* e = CatalogEntryAt(row);
   const bool wasOpen = e && name == CalcGetFunctionSetName() && e->folder == CalcGetFunctionSetNumber();
   // The runner may hold the file open; a set being deleted is not run.
-  if (wasOpen && RunnerIsLoaded()) RunnerUnload();
+  if (wasOpen) UnloadRunner();
   if (CatalogDelete(row) != ERR_NONE) {
     AlertShow(AlertCurrentOwner(), kAlertDeleteFailed);
     return;
@@ -198,7 +199,7 @@ void FormLoaded(Pane* pane) {
   HostWindow list = ListWindow(pane);
   // The program list runs no program; the keys get it back when the
   // calculator opens again.
-  if (RunnerIsLoaded()) RunnerUnload();
+  UnloadRunner();
   g_open = pane;
   g_selected = -1;
   if (list) g_listProc = HostSetWindowProc(list, ListKeys);
