@@ -570,17 +570,24 @@ void SetDoneButton(bool show) {
 }
 
 int AppMain() {
+  // This process holds the claim from here on: a start at the same moment
+  // finds it taken and waits until this one answers.
   if (HostSingleInstanceActivateExisting(kMainClass, kCaption)) return 0;
   HostStart();
   AppInstallHooks();
   AppUseZoomPreference(true);
-  if (AppStart() != ERR_NONE) return 0;
-  HostSingleInstanceListen(kMainClass, kCaption);
+  if (AppStart() != ERR_NONE) {
+    HostSingleInstanceStop();
+    return 0;
+  }
   HostCloseOnTerminationSignal(AppMainWindow());
   HostSetAccelerators(AppMainWindow(), kAccelerators, std::size(kAccelerators));
+  HostSingleInstanceListen(kMainClass, kCaption);
   const int32_t code = HostRunMessageLoop();
   HostCloseOnTerminationSignal(nullptr);
-  HostSingleInstanceStop();
+  // A start from now on waits until the state is written, then runs.
+  HostSingleInstanceStopListening();
   AppStop();
+  HostSingleInstanceStop();
   return code;
 }
