@@ -159,6 +159,33 @@ TEST_F(ProcessTest, TwoStartsAtTheSameMomentRunOneCalculator) {
   }
 }
 
+// Each termination signal quits the way Ctrl+Q does: exit status 0, the
+// state saved. With the state unsavable (the settings folder is a file)
+// nobody is there to ask: the quit goes on, standard error says why, and the
+// exit status is 1. It used to exit 0 as if all was well.
+TEST_F(ProcessTest, ATerminationSignalSavesAndQuitsOrSaysWhatWasNotSaved) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal);
+    fs::remove_all(home_.path() + "/config");
+    App app(env_, home_.path() + "/app.log");
+    ASSERT_TRUE(WaitForSocket(Socket(), app));
+    app.Signal(signal);
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_TRUE(Exists(Record()));
+    EXPECT_FALSE(Exists(Socket())) << "the socket outlived the calculator";
+  }
+
+  fs::remove_all(home_.path() + "/config");
+  fs::create_directories(home_.path() + "/config");
+  std::ofstream(home_.path() + "/config/numbrel-pro") << "not a folder";
+  App app(env_, home_.path() + "/app.log");
+  ASSERT_TRUE(WaitForSocket(Socket(), app));
+  app.Signal(SIGTERM);
+  EXPECT_EQ(app.Wait(), 1);
+  const std::string said = Read(home_.path() + "/app.log");
+  EXPECT_NE(said.find("state could not be saved to " + Record() + ": Not a directory"), std::string::npos) << said;
+}
+
 // Without XDG_RUNTIME_DIR the socket used to go into the shared temporary
 // folder (when Qt's own fallback there was taken), where another user's
 // socket made every start hand over to it and end. Now it goes into a folder
