@@ -8,6 +8,7 @@
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
+#include "app/state_saver.h"
 #include "app/view_settings.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
@@ -305,12 +306,16 @@ void MainDestroy(Widget* w, uint32_t deleteSelf) {
 // window and its forms cannot go while it runs. A close request that a
 // dialog's loop hands on meanwhile (the stop question, a PROMPT) becomes the
 // quit message, which ends every nested loop and then the run; the main loop
-// then ends and the state is saved as on any quit.
+// then ends and the state is saved as on any quit. Otherwise the state is
+// saved before the window goes, so that a failure can be put to the user
+// over the calculator, who may stay.
 uintptr_t MainWindowProc(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type == kMsgTimer && StateSaverTimer(word)) return 0;
   if (type == kMsgClose && RunnerIsActive()) {
     HostPostQuit(0);
     return 0;
   }
+  if (type == kMsgClose && !StateSaverBeforeQuit(CurrentFormWindow(), true)) return 0;
   return g_mainProc ? g_mainProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
@@ -480,17 +485,21 @@ Status AppStart() {
     DestroyMainPane();
     return StartFailed(kStatusSkinMissing);
   }
-  CalcLoadState();
+  const bool loaded = CalcLoadState();
   CalcApplyStackPreference();
+  StateSaverStart(AppMainWindow(), loaded);
   SwitchForm(kFormCalculator);
   g.mainPane->ops->show(g.mainPane);
   HostUpdateWindows();
   return ERR_NONE;
 }
 
-void AppStop() {
+bool AppStop() {
   // The loop ended by the quit message while the window was still up (a
-  // close request during a run): its forms go first, as on a close.
+  // close request during a run): the state is saved while the user can
+  // still be told, then its forms go, as on a close.
+  if (HostWindow window = AppMainWindow(); window && HostIsVisible(window))
+    StateSaverBeforeQuit(CurrentFormWindow(), false);
   DestroyMainPane();
   // A program the editor still holds is written back and catalogued while
   // the store is up, and the open set it becomes is saved with the state.
@@ -501,14 +510,15 @@ void AppStop() {
   g.fontsUp = false;
   releaseDrawingObjects();
   // A number still being keyed is kept, not lost with the window.
-  CalcFinishEntry();
-  CalcSaveState();
+  const bool saved = StateSaverFinish();
+  StateSaverStop();
   NotifyReset();
   g.notifierUp = false;
   CatalogDrop();
   if (g.storeUp) StoreShutdown();
   g.storeUp = false;
   PlatformStop();
+  return saved;
 }
 
 void OpenForm(uint16_t formId) {
@@ -578,17 +588,25 @@ void SetDoneButton(bool show) {
 }
 
 int AppMain() {
+  // This process holds the claim from here on: a start at the same moment
+  // finds it taken and waits until this one answers.
   if (HostSingleInstanceActivateExisting(kMainClass, kCaption)) return 0;
   HostStart();
   AppInstallHooks();
   AppUseZoomPreference(true);
-  if (AppStart() != ERR_NONE) return 0;
-  HostSingleInstanceListen(kMainClass, kCaption);
+  if (AppStart() != ERR_NONE) {
+    HostSingleInstanceStop();
+    return 0;
+  }
   HostCloseOnTerminationSignal(AppMainWindow());
   HostSetAccelerators(AppMainWindow(), kAccelerators, std::size(kAccelerators));
+  HostSingleInstanceListen(kMainClass, kCaption);
   const int32_t code = HostRunMessageLoop();
+  // A start from now on waits until the state is written, then runs.
+  HostSingleInstanceStopListening();
+  // Signals still end whatever the shutdown might wait for.
+  const bool saved = AppStop();
   HostCloseOnTerminationSignal(nullptr);
   HostSingleInstanceStop();
-  AppStop();
-  return code;
+  return saved ? code : 1;
 }

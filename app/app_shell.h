@@ -34,7 +34,9 @@ int AppMain();
 // Brings everything up; on failure everything set up so far is released and
 // the status returned (an alert has been shown).
 Status AppStart();
-void AppStop();
+// Takes everything down; false when the calculator's state could not be
+// saved (the user was asked, or standard error told).
+bool AppStop();
 // Connects the desktop to the headless code: sounds, the message box for
 // alerts, dialogs, the clipboard, the program hooks. AppMain calls it first;
 // tests call it and then replace what must not block (the alert presenter).

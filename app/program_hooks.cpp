@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/app_shell.h"
+#include "app/state_saver.h"
 #include "host/message_loop.h"
 #include "host/sys/clock.h"
 #include "programs/runner.h"
@@ -109,7 +110,11 @@ Look Survey() {
   return look;
 }
 
-RunnerInterruption Interruption(void*) { return ProgramInterruption(); }
+RunnerInterruption Interruption(void*) {
+  // The state's timer waits in the queue until the run ends.
+  StateSaverDuringRun();
+  return ProgramInterruption();
+}
 
 void Pause(void*) {
   const uint64_t until = HostTickCount() + kPauseMs;

@@ -187,25 +187,31 @@ bool CalcStateFromBytes(const uint8_t* in, size_t size, CalcState* out) {
   return true;
 }
 
-void CalcLoadState() {
+bool CalcLoadState() {
   uint32_t size = 0;
   CalcState loaded = CalcDefaultState();
+  bool read = false;
   if (PrefGet(kCalcCreator, kCalcStatePrefId, nullptr, &size) == kCalcStateVersion &&
       size == kCalcStateSize) {
     uint8_t record[kCalcStateSize];
     size = kCalcStateSize;
     CalcState parsed;
     if (PrefGet(kCalcCreator, kCalcStatePrefId, record, &size) == kCalcStateVersion &&
-        CalcStateFromBytes(record, size, &parsed))
+        CalcStateFromBytes(record, size, &parsed)) {
       loaded = parsed;
+      read = true;
+    }
   }
   CalcSetState(loaded);
+  return read;
 }
 
-void CalcSaveState() {
+void CalcStateRecord(uint8_t out[kCalcStateSize]) { CalcStateToBytes(Canonical(), out); }
+
+bool CalcSaveState() {
   uint8_t record[kCalcStateSize];
-  CalcStateToBytes(Canonical(), record);
-  PrefSet(kCalcCreator, kCalcStatePrefId, kCalcStateVersion, record, kCalcStateSize);
+  CalcStateRecord(record);
+  return PrefSet(kCalcCreator, kCalcStatePrefId, kCalcStateVersion, record, kCalcStateSize);
 }
 
 // ---------------------------------------------------------------------------

@@ -119,9 +119,13 @@ void CalcStateToBytes(const CalcState& state, uint8_t out[kCalcStateSize]);
 bool CalcStateFromBytes(const uint8_t* data, size_t size, CalcState* state);
 
 // Reads the saved record from the preferences store; the defaults when it is
-// missing, of another version or another size, or damaged.
-void CalcLoadState();
-void CalcSaveState();
+// missing, of another version or another size, or damaged (then false).
+bool CalcLoadState();
+// The saved state's 984 bytes as they are written.
+void CalcStateRecord(uint8_t out[kCalcStateSize]);
+// Writes the record; false with errno set when it could not be written (the
+// record stored before is then intact).
+bool CalcSaveState();
 
 // ---- Stack ----
 int CalcStackDepth();

@@ -1,5 +1,6 @@
 #include "platform/prefs.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -29,11 +30,14 @@ int32_t PrefGet(uint32_t creator, uint16_t id, void* buffer, uint32_t* size) {
   return static_cast<int32_t>(version & 0xFFFF);
 }
 
-void PrefSet(uint32_t creator, uint16_t id, uint16_t version, const void* data, uint32_t size) {
-  if (size > kPrefMaxDataSize || (size > 0 && !data)) return;
+bool PrefSet(uint32_t creator, uint16_t id, uint16_t version, const void* data, uint32_t size) {
+  if (size > kPrefMaxDataSize || (size > 0 && !data)) {
+    errno = EINVAL;
+    return false;
+  }
   host::SettingsValues values;
   // The version is kept as a 32-bit number extended with its sign.
   values["Version"] = host::SettingsNumber(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(version))));
   values["Data"] = host::SettingsBinary(data, size);
-  host::SettingsWriteKey(PrefKeyPath(creator, id), values);
+  return host::SettingsWriteKey(PrefKeyPath(creator, id), values);
 }

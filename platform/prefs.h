@@ -32,5 +32,6 @@ std::string PrefKeyPath(uint32_t creator, uint16_t id);
 int32_t PrefGet(uint32_t creator, uint16_t id, void* buffer, uint32_t* size);
 
 // Writes the record whole. A failure leaves the previous record as it was and
-// is not reported, as no caller could do better than keep running.
-void PrefSet(uint32_t creator, uint16_t id, uint16_t version, const void* data, uint32_t size);
+// returns false with errno set; most owners ignore it (a setting not kept is
+// no reason to stop), the calculator's state tells the user.
+bool PrefSet(uint32_t creator, uint16_t id, uint16_t version, const void* data, uint32_t size);

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/app_shell.h"
+#include "app/state_saver.h"
 #include "engine/calc_state.h"
 #include "engine/notifier.h"
 #include "host/message_loop.h"
@@ -32,12 +33,23 @@
 #include "platform/sound.h"
 #include "ui/keypad/keypad.h"
 #include "ui/panes/calc_pane.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/program_list/program_files.h"
 #include "ui/widgets/geometry.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kKeyPresses = 2000;
+constexpr int kSaves = 20;
+// A counted loop for the calculator to run: every pass writes a register and
+// the stack, so the engine posts its change notices all the way, and it runs
+// long enough for the state to be written while it runs.
+constexpr int kLoopPasses = 30000000;
+std::string CountProgram() {
+  return "program Count\nstack 16\nlabel  A  [key g 7]\n=" + std::to_string(kLoopPasses) +
+         "\nsto  0\nloop\n  =1\n  +\n  decr 0 exit\nend loop\n";
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 long PeakKiB() {
@@ -124,7 +136,50 @@ int RunApp(Clock::time_point t0) {
     HostPumpMessages();  // returns once the display is repainted
   }
   const double perKey = Ms(Clock::now() - k0) * 1000.0 / kKeyPresses;
-  std::printf("%.3f %.3f %ld\n", startup, perKey, PeakKiB());
+
+  // The state written as its timer writes it after a change.
+  Clock::duration saving{};
+  for (int i = 0; i < kSaves; ++i) {
+    CalcPush(i);
+    const auto s0 = Clock::now();
+    HostSendMessage(AppMainWindow(), kMsgTimer, kStateSaveTimer, 0);
+    saving += Clock::now() - s0;
+  }
+  const double perSave = Ms(saving) / kSaves;
+
+  // A program's run from its key (g 7), the state written while it runs.
+  const std::string text = home + "/count.nbr";
+  if (FILE* f = std::fopen(text.c_str(), "w")) {
+    std::fputs(CountProgram().c_str(), f);
+    std::fclose(f);
+  }
+  int32_t row = -1;
+  std::string message;
+  if (!ImportProgramText(text, nullptr, &row, &message)) return 1;
+  CalcSetFunctionSet(0, u"nbrQCount");
+  HostPumpMessages();
+  Key* g = nullptr;
+  Key* seven = nullptr;
+  for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i) {
+    Key* k = keypadKey(keypad, i);
+    if (k->ops[0] == 92) g = k;
+    if (k->ops[2] == kUserKeyBase) seven = k;
+  }
+  if (!g || !seven) return 1;
+  const auto tap = [keypad](Key* key) {
+    const int32_t kx = LogicalToDevice((key->bounds.left + key->bounds.right) / 2);
+    const int32_t ky = LogicalToDevice((key->bounds.top + key->bounds.bottom) / 2);
+    HostPostMessage(keypad->window, kMsgPenDown, 0, HostPackPoint(kx, ky));
+    HostPostMessage(keypad->window, kMsgPenUp, 0, HostPackPoint(kx, ky));
+    HostPumpMessages();
+  };
+  tap(g);
+  const auto r0 = Clock::now();
+  tap(seven);  // returns once the run has ended
+  const double run = Ms(Clock::now() - r0);
+  if (CalcGetRegister(0) != 0) return 1;
+
+  std::printf("%.3f %.3f %ld %.3f %.3f\n", startup, perKey, PeakKiB(), perSave, run);
   std::fflush(stdout);
   NotifyDispatch(8, kCmdQuit);
   HostPumpMessages();
@@ -136,6 +191,7 @@ int RunApp(Clock::time_point t0) {
 struct Figures {
   double startupMs = 0, keyUs = 0;
   long peakKiB = 0;
+  double saveMs = 0, runMs = 0;  // the calculator only
   bool ok = false;
 };
 
@@ -144,7 +200,8 @@ Figures Measure(const char* self, const char* mode) {
   const std::string command = std::string("'") + self + "' " + mode;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return f;
-  f.ok = std::fscanf(out, "%lf %lf %ld", &f.startupMs, &f.keyUs, &f.peakKiB) == 3;
+  const int want = std::string(mode) == "app" ? 5 : 3;
+  f.ok = std::fscanf(out, "%lf %lf %ld %lf %lf", &f.startupMs, &f.keyUs, &f.peakKiB, &f.saveMs, &f.runMs) == want;
   f.ok = pclose(out) == 0 && f.ok;
   return f;
 }
@@ -183,6 +240,8 @@ int main(int argc, char** argv) {
     app.startupMs = std::min(app.startupMs, a.startupMs);
     app.keyUs = std::min(app.keyUs, a.keyUs);
     app.peakKiB = std::max(app.peakKiB, a.peakKiB);
+    app.saveMs = std::min(app.saveMs, a.saveMs);
+    app.runMs = std::min(app.runMs, a.runMs);
     minimal.startupMs = std::min(minimal.startupMs, m.startupMs);
     minimal.keyUs = std::min(minimal.keyUs, m.keyUs);
     minimal.peakKiB = std::max(minimal.peakKiB, m.peakKiB);
@@ -196,6 +255,9 @@ int main(int argc, char** argv) {
   std::printf("app_startup_vs_text_window: %.2f x\n", app.startupMs / text.startupMs);
   std::printf("app key press to repainted display: %.1f us (best of %d)\n", app.keyUs, kTurns);
   std::printf("minimal Qt window key press to repaint: %.1f us (best of %d)\n", minimal.keyUs, kTurns);
+  std::printf("app state written after a change: %.2f ms (mean of %d, best of %d)\n", app.saveMs, kSaves, kTurns);
+  std::printf("app program run, %d passes of a counted loop: %.1f ms (best of %d)\n", kLoopPasses, app.runMs,
+              kTurns);
   std::printf("app peak memory: %.1f MiB\n", app.peakKiB / 1024.0);
   std::printf("minimal Qt window peak memory: %.1f MiB\n", minimal.peakKiB / 1024.0);
   return 0;

@@ -19,6 +19,7 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 HostWindow g_target = nullptr;
+bool g_signalled = false;
 std::unique_ptr<QSocketNotifier> g_notifier;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -33,8 +34,13 @@ void Drain() {
   char bytes[16];
   while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  if (!g_target || !HostIsWindow(g_target)) return;
-  HostPostMessage(g_target, kMsgClose, 0, 0);
+  g_signalled = true;
+  // With the window gone (the application is already quitting) the quit
+  // message ends whatever loop still runs.
+  if (g_target && HostIsWindow(g_target))
+    HostPostMessage(g_target, kMsgClose, 0, 0);
+  else
+    HostPostQuit(0);
   // An open Qt menu or dialog (a file dialog, a message box) runs a loop of
   // its own, and the request would wait until the user answered it, past the
   // session's patience. Dismissed, each returns as cancelled, and the queue
@@ -45,9 +51,12 @@ void Drain() {
 
 }  // namespace
 
+bool HostTerminationSignalled() { return g_signalled; }
+
 void HostCloseOnTerminationSignal(HostWindow window) {
   HostStart();
   g_target = window;
+  g_signalled = false;
   if (!window) {
     for (int s : kSignals) std::signal(s, SIG_DFL);
     return;

@@ -64,3 +64,5 @@ void DesktopCloseWindow(HostWindow window) {
 void DesktopAfter(int ms, std::function<void()> f) {
   QTimer::singleShot(ms, qApp, std::move(f));
 }
+
+bool DesktopQtModalShowing() { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); }

@@ -20,3 +20,6 @@ void DesktopCloseWindow(HostWindow window);
 // Runs f once, about ms milliseconds from now, from whatever event loop
 // runs then (a running program's look at the queue included).
 void DesktopAfter(int ms, std::function<void()> f);
+// Whether a Qt dialog, message box or menu runs a loop of its own now (the
+// file dialogs, the help's message box, context menus).
+bool DesktopQtModalShowing();

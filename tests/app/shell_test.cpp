@@ -1,12 +1,13 @@
 // The application shell: start-up and its failures, quitting and restoring
 // the state, switching forms, command routing, settings changes.
-#include "host/help_viewer.h"
-#include "host/menu_bar.h"
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "host/help_viewer.h"
+#include "host/menu_bar.h"
 #include "host/sys/locale_separators.h"
+#include "host/sys/utf8.h"
 #include "platform/prefs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fifo_watch.h"
@@ -264,17 +265,33 @@ TEST_F(ShellTest, HelpOpensTheBundledPageAtItsContents) {
   EXPECT_EQ(opened.rfind("file://", 0), 0u) << opened;
 }
 
-TEST_F(ShellTest, AMissingSkinStopsTheStartAndReleasesEverything) {
-  setSchemePreference(4321);
-  Quiet();
-  EXPECT_EQ(AppStart(), kStatusSkinMissing);
-  ASSERT_EQ(Recorded().alerts.size(), 1u);
-  EXPECT_NE(Recorded().alerts[0].find(u"Skin resource not found."), std::u16string::npos);
-  EXPECT_FALSE(MainWindowExists());
-  EXPECT_EQ(AppMainPane(), nullptr);
-  setSchemePreference(1400);
-  Start();  // and a later start works
-  EXPECT_EQ(FormId(), kCalcPaneId);
+// A well-formed record naming a colour scheme or a layout this version does
+// not have (another version wrote it, or a hand) is read as a damaged record
+// is: the defaults, and the calculator starts. Such a scheme used to stop
+// every start with "Skin resource not found", such a layout to leave an
+// empty window with "Out of memory.".
+TEST_F(ShellTest, AnUnknownSchemeOrLayoutInTheSettingsFallsBackToTheDefaults) {
+  const struct {
+    uint16_t record;
+    uint16_t id;
+  } cases[] = {{kSchemePrefId, 4321},   {kSchemePrefId, 0},    {kSchemePrefId, 0xFFFF},
+               {kSchemePrefId, 1600},   {kLayoutPrefId, 4242}, {kLayoutPrefId, 0},
+               {kLayoutPrefId, 1100},   // a display's id, not a layout's
+               {kLayoutPrefId, 1500}};  // a colour scheme's
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.record << " holding " << c.id);
+    const uint8_t data[2] = {static_cast<uint8_t>(c.id & 0xFF), static_cast<uint8_t>(c.id >> 8)};
+    PrefSet(kSkinPrefCreator, c.record, kSkinPrefVersion, data, sizeof data);
+    Recorded().alerts.clear();
+    Start();
+    EXPECT_TRUE(Recorded().alerts.empty()) << (Recorded().alerts.empty() ? "" : Utf16ToUtf8(Recorded().alerts[0]));
+    EXPECT_EQ(FormId(), kCalcPaneId);
+    EXPECT_EQ(currentColourSchemeId(), kDefaultColourScheme);
+    EXPECT_EQ(CalcPaneLayout(), kDefaultLayout);
+    EXPECT_NE(TheKeypad(), nullptr);
+    Quit();
+    std::filesystem::remove(host::SettingsKeyFile(PrefKeyPath(kSkinPrefCreator, c.record)));
+  }
 }
 
 TEST_F(ShellTest, ASchemeChangeRepaintsEveryKeypad) {

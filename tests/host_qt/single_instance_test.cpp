@@ -61,11 +61,12 @@ class SingleInstanceTest : public GuiTest {
     else ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
   }
 
-  // A second start in its own process: its exit code.
-  static int SecondStart() {
+  // A second start in its own process: its exit code (and what it said).
+  static int SecondStart(QString* said = nullptr) {
     QProcess peer;
     peer.start(QStringLiteral(NUMBREL_SINGLE_INSTANCE_PEER), {});
     if (!peer.waitForFinished(20000)) return -1;
+    if (said) *said = QString::fromLocal8Bit(peer.readAllStandardError());
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
   }
   // Lets the running copy serve requests until the window with that caption
@@ -163,6 +164,25 @@ TEST_F(SingleInstanceTest, ALiveCopysSocketIsNeverTakenOver) {
   peer.connectToServer(live.fullServerName());
   ASSERT_TRUE(peer.waitForConnected(1000));
   EXPECT_TRUE(live.waitForNewConnection(1000));
+}
+
+// The claim is the lock, not the socket. A copy that holds it but does not
+// answer (it is still starting, or quitting and writing its state) is waited
+// for and never joined by a second copy; the lock goes at Stop, and no
+// process the copy started (a browser for the help) keeps it.
+TEST_F(SingleInstanceTest, TheClaimIsHeldUntilStopAndNoChildKeepsIt) {
+  ASSERT_TRUE(Listen());
+  QProcess child;
+  child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+  ASSERT_TRUE(child.waitForStarted(5000));
+  HostSingleInstanceStopListening();
+  QString said;
+  EXPECT_EQ(SecondStart(&said), 0) << "a second copy started";
+  EXPECT_TRUE(said.contains(QStringLiteral("does not answer"))) << said.toStdString();
+  HostSingleInstanceStop();
+  EXPECT_EQ(SecondStart(), 1) << "the claim outlived Stop";
+  child.kill();
+  child.waitForFinished(5000);
 }
 
 TEST_F(SingleInstanceTest, AWindowOfThisProcessIsBroughtForwardDirectly) {

@@ -143,6 +143,17 @@ TEST_F(ColourSchemeTest, PreferencesFallBackToDefaultsAndAreWrittenOnlyOnChange)
 
   setLayoutPreference(1400);
   EXPECT_EQ(layoutPreference(), 1400);
+
+  // A well-formed record naming nothing this version has reads as missing.
+  const struct {
+    uint16_t record, stored, read;
+  } unknown[] = {{kSchemePrefId, 4321, 1400}, {kSchemePrefId, 0, 1400},   {kSchemePrefId, 1600, 1400},
+                 {kLayoutPrefId, 4242, 1300}, {kLayoutPrefId, 1100, 1300}, {kLayoutPrefId, 1500, 1300}};
+  for (const auto& u : unknown) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(u.stored & 0xFF), static_cast<uint8_t>(u.stored >> 8)};
+    PrefSet(kSkinPrefCreator, u.record, kSkinPrefVersion, bytes, 2);
+    EXPECT_EQ(u.record == kSchemePrefId ? schemePreference() : layoutPreference(), u.read) << u.stored;
+  }
 }
 
 }  // namespace

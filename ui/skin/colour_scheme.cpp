@@ -57,6 +57,16 @@ int32_t ReadPref(uint16_t id) {
   return bytes::GetLE16(data);
 }
 
+// A record that names a scheme or layout this version does not have (written
+// by another version, or by hand) is read as a damaged one is: the default
+// is used, and the start goes on.
+bool Exists(uint32_t type, int32_t id) {
+  if (id < 0) return false;
+  const void* resource = ResourceFind(type, static_cast<uint16_t>(id));
+  ResourceRelease(resource);
+  return resource != nullptr;
+}
+
 void WritePref(uint16_t id, uint16_t value) {
   uint8_t data[2];
   bytes::PutLE16(data, value);
@@ -145,7 +155,7 @@ void schemeListSetCapacityLimit(uint32_t limit) { S().capacityLimit = limit; }
 
 uint16_t schemePreference(uint32_t colourCount) {
   const int32_t stored = ReadPref(kSchemePrefId);
-  if (stored >= 0) return static_cast<uint16_t>(stored);
+  if (Exists(kResSkin, stored)) return static_cast<uint16_t>(stored);
   return colourCount == 0 || colourCount >= 2 ? kDefaultColourScheme : kMonochromeColourScheme;
 }
 
@@ -157,7 +167,7 @@ void setSchemePreference(uint16_t id) {
 
 uint16_t layoutPreference() {
   const int32_t stored = ReadPref(kLayoutPrefId);
-  return stored >= 0 ? static_cast<uint16_t>(stored) : kDefaultLayout;
+  return Exists(kResLayout, stored) ? static_cast<uint16_t>(stored) : kDefaultLayout;
 }
 
 void setLayoutPreference(uint16_t id) {

@@ -61,11 +61,13 @@ constexpr uint16_t kDefaultColourScheme = 1400;
 constexpr uint16_t kMonochromeColourScheme = 1000;
 constexpr uint16_t kDefaultLayout = 1300;
 // The stored scheme, or the default for a display of colourCount colours
-// (0 for unlimited) when none is stored.
+// (0 for unlimited) when none is stored or the stored id names no scheme.
 uint16_t schemePreference(uint32_t colourCount = 0);
 // Stores id when it differs from the loaded scheme's id, then posts
 // kSkinChangedMask on the skin channel.
 void setSchemePreference(uint16_t id);
+// The stored layout, or the default when none is stored or the stored id
+// names no layout.
 uint16_t layoutPreference();
 // Stores the layout and posts kLayoutChangedMask (nothing in the application
 // writes it; tools and tests do).
