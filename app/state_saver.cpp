@@ -8,6 +8,7 @@
 #include "engine/notifier.h"
 #include "host/message_loop.h"
 #include "host/sys/clock.h"
+#include "host/sys/error_words.h"
 #include "host/sys/settings_store.h"
 #include "host/sys/utf8.h"
 #include "host/termination.h"
@@ -97,7 +98,7 @@ std::string RecordFile() { return host::SettingsKeyFile(PrefKeyPath(kCalcCreator
 
 void Report(int error) {
   std::fprintf(stderr, "numbrel: the calculator's state could not be saved to %s: %s\n", RecordFile().c_str(),
-               std::strerror(error));
+               host::ErrorWords(error).c_str());
 }
 
 // The reason in the user's words, as the end of a sentence.
@@ -112,10 +113,7 @@ std::u16string Reason(int error) {
     case EISDIR: return u"a folder stands where the file should be";
     default: break;
   }
-  std::u16string reason = Utf8ToUtf16(std::strerror(error));
-  if (reason.size() > 1 && reason[0] >= u'A' && reason[0] <= u'Z' && reason[1] >= u'a' && reason[1] <= u'z')
-    reason[0] = static_cast<char16_t>(reason[0] - u'A' + u'a');
-  return reason;
+  return Utf8ToUtf16(host::ErrorWords(error));
 }
 
 }  // namespace

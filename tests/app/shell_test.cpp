@@ -8,6 +8,7 @@
 #include "host/menu_bar.h"
 #include "host/sys/locale_separators.h"
 #include "host/sys/utf8.h"
+#include "platform/alerts.h"
 #include "platform/prefs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fifo_watch.h"
@@ -71,7 +72,20 @@ TEST_F(ShellTest, AStateRecordThatIsAFifoNeitherHoldsTheStartNorIsReplaced) {
   EXPECT_EQ(FormId(), kCalcPaneId);
   EXPECT_EQ(XText(), u"0");
   Type(u"42\r");
+  // The state is not written there, and the quit says so; the user quits.
+  static std::u16string told;
+  told.clear();
+  void* context = nullptr;
+  const AlertPresenter before = AlertGetPresenter(&context);
+  AlertSetPresenter(
+      [](void*, const AlertMessage& m) {
+        told = m.text;
+        return 2;  // Quit
+      },
+      nullptr);
   Quit();
+  AlertSetPresenter(before, context);
+  EXPECT_NE(told.find(u"not a regular file"), std::u16string::npos) << Utf16ToUtf8(told);
   EXPECT_FALSE(watch.Stop()) << "the state record was opened";
   struct stat st;
   ASSERT_EQ(::lstat(record.c_str(), &st), 0);
