@@ -316,7 +316,7 @@ uintptr_t MainWindowProc(HostWindow window, uint32_t type, uint32_t word, uintpt
     return 0;
   }
   if (type == kMsgClose && !StateSaverBeforeQuit(CurrentFormWindow(), true)) return 0;
-  if (type == kMsgClose) ViewSavePlacement(window);
+  if (type == kMsgClose && g_zoomFromPreference) ViewSavePlacement(window);
   if (type == kMsgZoomChanged) {
     ViewZoomChanged(static_cast<int32_t>(word));
     return 0;
@@ -507,7 +507,7 @@ bool AppStop() {
   // still be told, then its forms go, as on a close.
   if (HostWindow window = AppMainWindow(); window && HostIsVisible(window)) {
     StateSaverBeforeQuit(CurrentFormWindow(), false);
-    ViewSavePlacement(window);
+    if (g_zoomFromPreference) ViewSavePlacement(window);
   }
   DestroyMainPane();
   // A program the editor still holds is written back and catalogued while

@@ -120,8 +120,13 @@ void ViewRestorePlacement(HostWindow window) {
 void ViewFollowDesktop(HostWindow window) { HostSetZoomSteps(window, kZoomMax, g_zoomFitted); }
 
 void ViewSavePlacement(HostWindow window) {
-  HostRect placement{};
-  if (window && HostWindowPlacement(window, &placement)) setPlacementPreference(placement);
+  HostRect placement{}, kept{};
+  if (!window || !HostWindowPlacement(window, &placement)) return;
+  // Written only when the window moved: a quit with nothing changed writes nothing.
+  if (placementPreference(&kept) && kept.left == placement.left && kept.top == placement.top &&
+      kept.right == placement.right && kept.bottom == placement.bottom)
+    return;
+  setPlacementPreference(placement);
 }
 
 void ViewZoomChanged(int32_t zoom) {

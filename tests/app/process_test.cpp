@@ -185,7 +185,7 @@ TEST_F(ProcessTest, ATerminationSignalSavesAndQuitsOrSaysWhatWasNotSaved) {
   app.Signal(SIGTERM);
   EXPECT_EQ(app.Wait(), 1);
   const std::string said = Read(home_.path() + "/app.log");
-  EXPECT_NE(said.find("state could not be saved to " + Record() + ": Not a directory"), std::string::npos) << said;
+  EXPECT_NE(said.find("state could not be saved to " + Record() + ": not a directory"), std::string::npos) << said;
 }
 
 // Without XDG_RUNTIME_DIR the socket used to go into the shared temporary
