@@ -316,6 +316,11 @@ uintptr_t MainWindowProc(HostWindow window, uint32_t type, uint32_t word, uintpt
     return 0;
   }
   if (type == kMsgClose && !StateSaverBeforeQuit(CurrentFormWindow(), true)) return 0;
+  if (type == kMsgClose && g_zoomFromPreference) ViewSavePlacement(window);
+  if (type == kMsgZoomChanged) {
+    ViewZoomChanged(static_cast<int32_t>(word));
+    return 0;
+  }
   return g_mainProc ? g_mainProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
@@ -489,7 +494,9 @@ Status AppStart() {
   CalcApplyStackPreference();
   StateSaverStart(AppMainWindow(), loaded);
   SwitchForm(kFormCalculator);
+  if (g_zoomFromPreference) ViewRestorePlacement(AppMainWindow());
   g.mainPane->ops->show(g.mainPane);
+  if (g_zoomFromPreference) ViewFollowDesktop(AppMainWindow());
   HostUpdateWindows();
   return ERR_NONE;
 }
@@ -498,8 +505,10 @@ bool AppStop() {
   // The loop ended by the quit message while the window was still up (a
   // close request during a run): the state is saved while the user can
   // still be told, then its forms go, as on a close.
-  if (HostWindow window = AppMainWindow(); window && HostIsVisible(window))
+  if (HostWindow window = AppMainWindow(); window && HostIsVisible(window)) {
     StateSaverBeforeQuit(CurrentFormWindow(), false);
+    if (g_zoomFromPreference) ViewSavePlacement(window);
+  }
   DestroyMainPane();
   // A program the editor still holds is written back and catalogued while
   // the store is up, and the open set it becomes is saved with the state.
@@ -536,6 +545,8 @@ void SwitchForm(uint16_t formId) {
     case kFormCalculator: {
       const uint16_t layout = CalcPaneLayout();
       FitMainWindow(layout);
+      // Zoom In is offered only while the window at the next zoom fits.
+      ViewMenuRefresh(g.mainPane->window);
       form = createCalcPane(g.mainPane, layout, ClientBounds(), kStyleChild, kCaption, &status);
       break;
     }

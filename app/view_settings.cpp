@@ -4,6 +4,7 @@
 
 #include "app/app_shell.h"
 #include "host/menu_bar.h"
+#include "host/sys/byte_order.h"
 #include "platform/prefs.h"
 #include "ui/panes/calc_pane.h"
 #include "ui/shell/menu_bar_builder.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr uint16_t kMenuMain = 125;
 constexpr uint16_t kDisplayButton = 1;
 constexpr uint16_t kZoomPrefVersion = 1;
+constexpr uint16_t kPlacementPrefVersion = 1;
 constexpr uint16_t kLayoutStandard = 1300;
 constexpr uint16_t kLayoutZividur = 1400;
 
@@ -35,6 +37,9 @@ int32_t LayoutHeight(uint16_t layoutId) {
 
 void SetZoom(int32_t zoom) {
   zoom = std::clamp(zoom, kZoomMin, kZoomMax);
+  // Never one at which the window would not fit the screen: keys off the
+  // screen cannot be reached.
+  zoom = std::min(zoom, ZoomFittingScreen(CalcPaneLayout()));
   setZoomPreference(zoom);
   if (zoom != HostZoom()) HostSetZoom(zoom);
   if (HostWindow window = AppMainWindow()) ViewMenuRefresh(window);
@@ -64,17 +69,70 @@ void setZoomPreference(int32_t zoom) {
   PrefSet(FourCC("nbrD"), kZoomPrefId, kZoomPrefVersion, data, sizeof data);
 }
 
-int32_t ZoomFittingScreen(uint16_t layoutId) {
-  return HostLargestZoomFitting(LayoutHeight(layoutId), kZoomScreenPercent, kZoomMax);
+bool placementPreference(HostRect* placement) {
+  uint8_t data[16] = {};
+  uint32_t size = sizeof data;
+  if (PrefGet(FourCC("nbrD"), kPlacementPrefId, data, &size) != kPlacementPrefVersion || size != sizeof data)
+    return false;
+  int32_t v[4];
+  for (int i = 0; i < 4; ++i) v[i] = static_cast<int32_t>(bytes::GetLE32(data + 4 * i));
+  if (v[2] <= v[0] || v[3] <= v[1]) return false;
+  *placement = {v[0], v[1], v[2], v[3]};
+  return true;
 }
 
+void setPlacementPreference(const HostRect& placement) {
+  uint8_t data[16];
+  const int32_t v[4] = {placement.left, placement.top, placement.right, placement.bottom};
+  for (int i = 0; i < 4; ++i) bytes::PutLE32(data + 4 * i, static_cast<uint32_t>(v[i]));
+  PrefSet(FourCC("nbrD"), kPlacementPrefId, kPlacementPrefVersion, data, sizeof data);
+}
+
+int32_t ZoomFittingScreen(uint16_t layoutId) {
+  if (HostWindow window = AppMainWindow()) return HostLargestZoomFitting(window, kZoomMax);
+  HostRect saved{};
+  const bool kept = placementPreference(&saved);
+  return HostLargestZoomFittingAt(kept ? &saved : nullptr, kScreenWidth, LayoutHeight(layoutId), kZoomMax);
+}
+
+namespace {
+// This start's zoom was the one that fits, measured before the desktop drew
+// the window's frame.
+bool g_zoomFitted = false;
+}  // namespace
+
 void ViewApplyZoomPreference(uint16_t layoutId) {
+  const int32_t fitting = ZoomFittingScreen(layoutId);
   int32_t zoom = zoomPreference();
-  if (zoom == 0) {
-    zoom = ZoomFittingScreen(layoutId);
+  g_zoomFitted = zoom == 0 || zoom > fitting;
+  if (g_zoomFitted) {
+    zoom = fitting;
     setZoomPreference(zoom);
   }
   HostSetZoom(zoom);
+}
+
+void ViewRestorePlacement(HostWindow window) {
+  HostRect saved{};
+  if (placementPreference(&saved)) HostRestorePlacement(window, saved);
+}
+
+void ViewFollowDesktop(HostWindow window) { HostSetZoomSteps(window, kZoomMax, g_zoomFitted); }
+
+void ViewSavePlacement(HostWindow window) {
+  HostRect placement{}, kept{};
+  if (!window || !HostWindowPlacement(window, &placement)) return;
+  // Written only when the window moved: a quit with nothing changed writes nothing.
+  if (placementPreference(&kept) && kept.left == placement.left && kept.top == placement.top &&
+      kept.right == placement.right && kept.bottom == placement.bottom)
+    return;
+  setPlacementPreference(placement);
+}
+
+void ViewZoomChanged(int32_t zoom) {
+  if (zoom < kZoomMin || zoom > kZoomMax) return;
+  setZoomPreference(zoom);
+  if (HostWindow window = AppMainWindow()) ViewMenuRefresh(window);
 }
 
 bool ViewCommand(uint32_t command) {
@@ -106,6 +164,6 @@ void ViewMenuRefresh(HostWindow window) {
   const uint16_t layout = CalcPaneLayout();
   MenuBarCheck(window, kCmdLayoutStandard, layout == kLayoutStandard);
   MenuBarCheck(window, kCmdLayoutZividur, layout == kLayoutZividur);
-  MenuBarEnable(window, kCmdZoomIn, HostZoom() < kZoomMax);
+  MenuBarEnable(window, kCmdZoomIn, HostZoom() < std::min(kZoomMax, ZoomFittingScreen(layout)));
   MenuBarEnable(window, kCmdZoomOut, HostZoom() > kZoomMin);
 }

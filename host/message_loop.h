@@ -135,8 +135,31 @@ bool HostKillTimer(HostWindow window, uint32_t id);
 // them.
 void HostSetZoom(int32_t zoom);
 int32_t HostZoom();
-// The largest zoom from 1 to maxZoom at which a top-level window with a
-// command bar and a client area deviceHeight pixels tall takes at most
-// percent % of the height of the screen's available area (without panels);
-// 1 when none does or the screen is unknown.
-int32_t HostLargestZoomFitting(int32_t deviceHeight, int32_t percent, int32_t maxZoom);
+// The largest zoom from 1 to maxZoom at which a top-level window, with its
+// command bar and the frame the desktop draws round it, fits the free area
+// (the screen less its panels) of the screen it is on; 1 when none does.
+int32_t HostLargestZoomFitting(HostWindow window, int32_t maxZoom);
+// The same before the window is made: a window with a command bar and a
+// client area deviceWidth x deviceHeight pixels, on the screen that holds
+// the centre of near (a HostWindowPlacement kept from an earlier run), or on
+// the primary screen when near is null or on no screen any more.
+int32_t HostLargestZoomFittingAt(const HostRect* near, int32_t deviceWidth, int32_t deviceHeight, int32_t maxZoom);
+
+// Where a top-level window is on the desktop, the desktop's frame included,
+// in screen pixels (left, top, right, bottom). False when it is not shown.
+bool HostWindowPlacement(HostWindow window, HostRect* placement);
+// Puts a top-level window that is not shown yet where placement (an earlier
+// HostWindowPlacement) had it, moved the least to lie within that screen's
+// free area. False when no screen holds that place any more: the desktop
+// then places the window.
+bool HostRestorePlacement(HostWindow window, const HostRect& placement);
+// From now on the desktop resizes the top-level window in whole zoom steps:
+// a size it asks for (a drag of the frame, a maximise) comes to the largest
+// zoom from 1 to maxZoom whose window fits in it and on the screen, the
+// window placed from the edges the desktop kept; and a window that no longer
+// fits its screen (moved to a smaller one, framed larger than guessed) takes
+// the largest zoom that fits. With fitOnce (a zoom chosen to fit before the
+// desktop had drawn the window's frame) the window takes the largest zoom
+// that fits once the frame is known, larger or smaller. The host then
+// changes the zoom itself and posts kMsgZoomChanged to the window.
+void HostSetZoomSteps(HostWindow window, int32_t maxZoom, bool fitOnce);

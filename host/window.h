@@ -49,6 +49,7 @@ constexpr uint32_t kMsgInitDialog = 272;
 constexpr uint32_t kMsgCommand = 273;       // word: id | notice << 16; long: control window or 0
 constexpr uint32_t kMsgTimer = 275;         // word: timer id
 constexpr uint32_t kMsgVScroll = 277;       // word: code | position << 16; long: scroll bar window
+constexpr uint32_t kMsgZoomChanged = 0x02E0;  // word: the zoom the host took (HostSetZoomSteps)
 constexpr uint32_t kMsgPenMove = 512;       // long: packed position (HostPackPoint)
 constexpr uint32_t kMsgPenDown = 513;
 constexpr uint32_t kMsgPenUp = 514;

@@ -84,10 +84,12 @@ constexpr DisplayElement kElements1000[] = {
 constexpr DisplayElement kElements1100[] = {
     //  id         x    y    w    h   text      font, glyph font
     E(kX,         19,  11, 141,  16, u"1LIN", 9, 3),
-    E(kY,         19,  11, 141,   7, u"2LIN", 5, 1),
-    E(kX,         19,  19, 141,   7, u"2LIN", 5, 1),
+    // The two-line labels stand clear of the annunciator box's edge, and g
+    // leaves the set's name its whole room.
+    E(kY,         21,  11, 139,   7, u"2LIN", 5, 1),
+    E(kX,         21,  19, 139,   7, u"2LIN", 5, 1),
     E(kX,         19,  11, 141,  16, u"MLIN", 5, 1),
-    E(kG,         19,   2,  20,   7, u"g",    2, 3),
+    E(kG,         19,   2,   9,   7, u"g",    2, 3),
     E(kSto,       28,   4,  15,   5, u"STO",  8, 1),
     E(kRcl,       28,   4,  15,   5, u"RCL",  8, 1),
     E(kRun,       28,   4,  15,   5, u"RUN",  8, 1),

@@ -4,7 +4,6 @@
 // Qt multiplied by the zoom.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QIcon>
 #include <QMoveEvent>
 #include <QPixmap>
@@ -760,13 +759,3 @@ void HostSetZoom(int32_t zoom) {
   }
 }
 int32_t HostZoom() { return g_zoom; }
-
-int32_t HostLargestZoomFitting(int32_t deviceHeight, int32_t percent, int32_t maxZoom) {
-  HostStart();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen || deviceHeight <= 0) return 1;
-  const int64_t room = static_cast<int64_t>(screen->availableGeometry().height()) * percent / 100;
-  for (int32_t zoom = std::clamp(maxZoom, 1, 8); zoom > 1; --zoom)
-    if (static_cast<int64_t>(deviceHeight) * zoom + BarPixelHeight(zoom) <= room) return zoom;
-  return 1;
-}

@@ -1,10 +1,14 @@
 #include "tests/app/desktop_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include "host/message_loop.h"
 
 DesktopWindowGeometry MainDesktopWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -16,6 +20,43 @@ DesktopWindowGeometry MainDesktopWindow() {
 }
 
 int ScreenAvailableHeight() { return QGuiApplication::primaryScreen()->availableGeometry().height(); }
+
+DesktopWindowGeometry ScreenFreeArea() {
+  const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+  return {true, a.x(), a.y(), a.width(), a.height()};
+}
+
+namespace {
+QWidget* MainTopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Numbrel Pro")) return w;
+  return nullptr;
+}
+}  // namespace
+
+DesktopWindowGeometry MainDesktopFrame() {
+  const QWidget* w = MainTopLevel();
+  if (!w) return {};
+  const QRect f = w->frameGeometry();
+  return {true, f.x(), f.y(), f.width(), f.height()};
+}
+
+bool AskMainWindowGeometry(int x, int y, int width, int height) {
+  QWidget* w = MainTopLevel();
+  if (!w) return false;
+  w->setGeometry(x, y, width, height);
+  return true;
+}
+
+void SettleDesktop() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  HostPumpMessages();
+}
 
 namespace {
 

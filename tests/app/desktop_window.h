@@ -12,6 +12,16 @@ struct DesktopWindowGeometry {
 DesktopWindowGeometry MainDesktopWindow();
 // The height of the primary screen's available area, in screen pixels.
 int ScreenAvailableHeight();
+// The primary screen's available area (the screen less its panels).
+DesktopWindowGeometry ScreenFreeArea();
+// The calculator's window with the frame the desktop draws round it.
+DesktopWindowGeometry MainDesktopFrame();
+// The desktop asks the calculator's window to take another size and place
+// (a drag of its frame): screen pixels, without the frame.
+bool AskMainWindowGeometry(int x, int y, int width, int height);
+// Lets the desktop's events arrive and the window settle (a while of Qt's
+// event loop), then handles the messages they queued.
+void SettleDesktop();
 
 // How the desktop stacks the visible top-level window titled title.
 struct DesktopStacking {

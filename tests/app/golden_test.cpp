@@ -125,6 +125,50 @@ INSTANTIATE_TEST_SUITE_P(Golden, LongNumberGoldenTest, ::testing::ValuesIn(kLong
                            return name;
                          });
 
+// Layout 1400's small display where it is most crowded: the two stack lines
+// with their labels between the annunciator box and the bottom rule, the g
+// annunciator beside the set's name, and an exponent after nine digits.
+struct ZividurCase {
+  const char* name;
+  bool moreStack;
+  uint32_t format;
+  unsigned digits;
+  const char16_t* keys;
+  uint16_t shift;  // a key pressed last (92: g), 0 for none
+};
+const ZividurCase kZividurCases[] = {
+    {"layout-1400-two-lines", true, kFormatFixed, 4, u"12345.678c\r9.5", 0},
+    {"layout-1400-two-lines-sci", true, kFormatScientific, 9, u"1.23456789ce45c\r6.02e23c", 0},
+    {"layout-1400-g-shift", false, kFormatFixed, 4, u"42", 92},
+    {"layout-1400-sto-pending", false, kFormatFixed, 4, u"42s", 0},
+    {"layout-1400-sci-9", false, kFormatScientific, 9, u"1.23456789e45\r", 0},
+    {"layout-1400-sci-9-negative", false, kFormatScientific, 9, u"1.23456789ce45c\r", 0},
+};
+
+class ZividurGoldenTest : public GoldenTest, public ::testing::WithParamInterface<ZividurCase> {};
+
+TEST_P(ZividurGoldenTest, NothingOverlapsOrIsCut) {
+  const ZividurCase& c = GetParam();
+  setLayoutPreference(1400);
+  Start();
+  CalcSetPrefFlags(kPrefMoreStack, c.moreStack);
+  CalcSetDisplayFormat(c.format);
+  CalcSetDigits(c.digits);
+  NotifyPost(kChannelEngine, 511);
+  Type(c.keys);
+  if (c.shift) Press(c.shift);
+  Check(c.name);
+  CalcSetPrefFlags(kPrefMoreStack, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, ZividurGoldenTest, ::testing::ValuesIn(kZividurCases),
+                         [](const ::testing::TestParamInfo<ZividurCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 TEST_F(GoldenTest, Layout1400InEveryColourScheme) {
   setLayoutPreference(1400);
   Start();

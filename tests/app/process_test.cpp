@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/view_settings.h"
+#include "host/sys/settings_store.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -46,7 +48,7 @@ class App {
     }
     for (const auto& [name, value] : env)
       if (!value.empty()) entries.push_back(name + "=" + value);  // empty: unset
-    entries.push_back("QT_QPA_PLATFORM=offscreen");
+    if (!env.count("QT_QPA_PLATFORM")) entries.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -224,6 +226,106 @@ TEST_F(ProcessTest, WithoutARuntimeFolderSomebodyElsesSocketCannotKeepItFromStar
   ::close(listener);
   app.Signal(SIGTERM);
   EXPECT_EQ(app.Wait(), 0);
+}
+
+// The first start on screens of the sizes desktops have, and later starts
+// with a place kept on a screen that is there or gone: the offscreen
+// platform plays the screens (its free areas are the whole screens), the
+// records the quit leaves say what the calculator chose.
+class ScreensTest : public ProcessTest {
+ protected:
+  struct Screen {
+    int x, y, width, height;
+  };
+  // Starts the calculator on these screens, lets it settle, quits it.
+  void RunOn(std::initializer_list<Screen> screens) {
+    const std::string config = home_.path() + "/screens.json";
+    std::ofstream json(config);
+    json << "{\"windowFrameMargins\": true, \"screens\": [";
+    int n = 0;
+    for (const Screen& s : screens) {
+      json << (n ? "," : "") << "{\"name\": \"s" << n << "\", \"x\": " << s.x << ", \"y\": " << s.y
+           << ", \"width\": " << s.width << ", \"height\": " << s.height
+           << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}";
+      ++n;
+    }
+    json << "]}";
+    json.close();
+    std::map<std::string, std::string> env = env_;
+    env["QT_QPA_PLATFORM"] = "offscreen:configfile=" + config;
+    App app(env, home_.path() + "/app.log");
+    ASSERT_TRUE(WaitForSocket(Socket(), app)) << Read(home_.path() + "/app.log");
+    // The window settles once the desktop has been still a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    app.Signal(SIGTERM);
+    ASSERT_EQ(app.Wait(), 0) << Read(home_.path() + "/app.log");
+  }
+  // What the quit left: the zoom and where the window was.
+  int32_t Zoom() {
+    host::SettingsSetRootForTesting(home_.path() + "/config");
+    const int32_t zoom = zoomPreference();
+    host::SettingsSetRootForTesting("");
+    return zoom;
+  }
+  HostRect Place() {
+    host::SettingsSetRootForTesting(home_.path() + "/config");
+    HostRect r{};
+    EXPECT_TRUE(placementPreference(&r));
+    host::SettingsSetRootForTesting("");
+    return r;
+  }
+  static bool Within(const HostRect& r, const Screen& s) {
+    return r.left >= s.x && r.top >= s.y && r.right <= s.x + s.width && r.bottom <= s.y + s.height;
+  }
+};
+
+// The largest zoom whose window (240 x 271 device pixels, the bar and the
+// frame above and round it) fits the screen's height: zoom 1 made a 240 x 302
+// window with 5-pixel labels on a laptop's 1366 x 768.
+TEST_F(ScreensTest, TheFirstStartTakesTheLargestZoomThatFitsTheScreen) {
+  struct Case {
+    Screen screen;
+    int32_t zoom;
+  } const cases[] = {
+      {{0, 0, 1366, 768}, 2},    // 3 would be 813 pixels tall before its bar
+      {{0, 0, 1600, 1200}, 4},   // 5 would be 1355
+      {{0, 0, 1024, 640}, 2},
+      {{0, 0, 800, 480}, 1},     // 2 would be 542
+      {{0, 0, 3840, 2160}, 6},   // the largest there is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
+    fs::remove_all(home_.path() + "/config");
+    RunOn({c.screen});
+    EXPECT_EQ(Zoom(), c.zoom);
+    const HostRect at = Place();
+    EXPECT_TRUE(Within(at, c.screen)) << at.left << "," << at.top << " - " << at.right << "," << at.bottom;
+  }
+}
+
+TEST_F(ScreensTest, TheWindowOpensWhereItWasWhileItsScreenIsThere) {
+  const Screen laptop{0, 0, 1366, 768}, monitor{1366, 0, 1600, 1200};
+  RunOn({laptop, monitor});
+  ASSERT_EQ(Zoom(), 2);  // the primary screen's, the first
+  // Moved to the monitor and zoomed to fit it at the last quit.
+  host::SettingsSetRootForTesting(home_.path() + "/config");
+  setZoomPreference(4);
+  setPlacementPreference({1500, 30, 1500 + 962, 30 + 1150});
+  host::SettingsSetRootForTesting("");
+
+  RunOn({laptop, monitor});
+  EXPECT_EQ(Zoom(), 4);
+  HostRect at = Place();
+  EXPECT_EQ(at.left, 1500);
+  EXPECT_EQ(at.top, 30);
+  EXPECT_TRUE(Within(at, monitor));
+
+  // The monitor is gone: the laptop's screen takes the window at a zoom that
+  // fits it, not at the monitor's place.
+  RunOn({laptop});
+  EXPECT_EQ(Zoom(), 2);
+  at = Place();
+  EXPECT_TRUE(Within(at, laptop)) << at.left << "," << at.top << " - " << at.right << "," << at.bottom;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // first start picks and keeps, the layout chosen from the Display menu, the
 // settings folder of an earlier version, dialogs placed over the client area
 // below the command bar.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/view_settings.h"
 #include "host/menu_bar.h"
+#include "platform/prefs.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/desktop_window.h"
 #include "ui/dialogs/dialog.h"
@@ -26,41 +28,59 @@ class ViewSettingsTest : public AppTest {
     HostProcessMessage(HostMessage{CurrentFormWindow(), kMsgKeyDown, key, modifiers, modifiers, 0, 0});
     HostPumpMessages();
   }
-  static int ScreenRoom() { return ScreenAvailableHeight() * kZoomScreenPercent / 100; }
 };
 
-TEST_F(ViewSettingsTest, ZoomKeysStepFromOneToSixAndTheChoiceIsStored) {
-  HostSetZoom(2);
+// The largest zoom at which the window fits the screen's free area.
+int32_t Fitting() { return HostLargestZoomFitting(AppMainWindow(), kZoomMax); }
+
+// The window, frame and all, lies within the screen's free area.
+::testing::AssertionResult OnTheScreen() {
+  const DesktopWindowGeometry f = MainDesktopFrame(), a = ScreenFreeArea();
+  if (!f.found) return ::testing::AssertionFailure() << "no window";
+  if (f.x >= a.x && f.y >= a.y && f.x + f.width <= a.x + a.width && f.y + f.height <= a.y + a.height)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the window " << f.width << "x" << f.height << "+" << f.x << "+" << f.y
+                                       << " is not within " << a.width << "x" << a.height << "+" << a.x << "+"
+                                       << a.y;
+}
+
+TEST_F(ViewSettingsTest, ZoomKeysStepWithinTheScreenAndTheChoiceIsStored) {
+  HostSetZoom(1);
   Start();
   HostSetAccelerators(AppMainWindow(), kViewAccelerators, std::size(kViewAccelerators));
+  const int32_t top = Fitting();
+  ASSERT_GE(top, 2) << "the test screen holds the window at 2";
   struct Step {
     uint32_t key, modifiers;
-    int32_t zoom;
+    int delta;
   } const steps[] = {
-      {kKeyPlus, kModControl, 3},                // Ctrl with the = key
-      {kKeyPlus, kModControl | kModShift, 4},    // Ctrl with +, typed with Shift
-      {kKeyPlus, kModControl | kModKeypad, 5},   // the numeric keypad's +
-      {kKeyPlus, kModControl, 6},
-      {kKeyPlus, kModControl, 6},                // no further
-      {kKeyMinus, kModControl, 5},
-      {kKeyMinus, kModControl | kModKeypad, 4},
-      {kKeyMinus, kModControl, 3},
-      {kKeyMinus, kModControl, 2},
-      {kKeyMinus, kModControl, 1},
-      {kKeyMinus, kModControl, 1},               // no further
+      {kKeyPlus, kModControl, +1},               // Ctrl with the = key
+      {kKeyMinus, kModControl, -1},
+      {kKeyPlus, kModControl | kModShift, +1},   // Ctrl with +, typed with Shift
+      {kKeyMinus, kModControl | kModKeypad, -1},
+      {kKeyPlus, kModControl | kModKeypad, +1},  // the numeric keypad's +
+      {kKeyPlus, kModControl, +1}, {kKeyPlus, kModControl, +1}, {kKeyPlus, kModControl, +1},
+      {kKeyPlus, kModControl, +1}, {kKeyPlus, kModControl, +1}, {kKeyPlus, kModControl, +1},
+      {kKeyMinus, kModControl, -1}, {kKeyMinus, kModControl, -1}, {kKeyMinus, kModControl, -1},
+      {kKeyMinus, kModControl, -1}, {kKeyMinus, kModControl, -1}, {kKeyMinus, kModControl, -1},
   };
   for (const Step& s : steps) {
+    const int32_t zoom = std::clamp(HostZoom() + s.delta, kZoomMin, top);
     Key(s.key, s.modifiers);
-    EXPECT_EQ(HostZoom(), s.zoom) << s.key << "+" << s.modifiers;
-    EXPECT_EQ(zoomPreference(), s.zoom);
-    // The window shows the client area at that size, the bar above it.
+    EXPECT_EQ(HostZoom(), zoom) << s.key << "+" << s.modifiers;
+    EXPECT_EQ(zoomPreference(), zoom);
+    // The window shows the client area at that size, the bar above it, and
+    // never reaches past the screen.
     const DesktopWindowGeometry window = MainDesktopWindow();
     ASSERT_TRUE(window.found);
-    EXPECT_EQ(window.width, kScreenWidth * s.zoom);
-    EXPECT_GE(window.height, 271 * s.zoom);
-    EXPECT_EQ(HostMenuBarIsEnabled(AppMainWindow(), kCmdZoomIn), s.zoom < kZoomMax);
-    EXPECT_EQ(HostMenuBarIsEnabled(AppMainWindow(), kCmdZoomOut), s.zoom > kZoomMin);
+    EXPECT_EQ(window.width, kScreenWidth * zoom);
+    EXPECT_GE(window.height, 271 * zoom);
+    EXPECT_TRUE(OnTheScreen()) << "zoom " << zoom;
+    // Zoom In is offered only while the next zoom fits.
+    EXPECT_EQ(HostMenuBarIsEnabled(AppMainWindow(), kCmdZoomIn), zoom < top);
+    EXPECT_EQ(HostMenuBarIsEnabled(AppMainWindow(), kCmdZoomOut), zoom > kZoomMin);
   }
+  EXPECT_EQ(HostZoom(), 1);
   // The keys were taken as commands, not typed into the calculator.
   EXPECT_EQ(XText(), u"0");
   // The menu names the keys.
@@ -68,30 +88,143 @@ TEST_F(ViewSettingsTest, ZoomKeysStepFromOneToSixAndTheChoiceIsStored) {
   EXPECT_EQ(HostMenuBarTipForTesting(AppMainWindow(), kCmdZoomOut), u"Zoom Out (Ctrl+-)");
 }
 
-TEST_F(ViewSettingsTest, TheFirstStartTakesTheLargestZoomThatFitsTheScreenAndKeepsIt) {
+// The first start takes the largest zoom that fits; a stored zoom is used
+// while it fits, and one too large for this screen is not (the keys used to
+// be off the screen at every start after a zoom past it).
+TEST_F(ViewSettingsTest, TheStartTakesTheLargestZoomThatFitsAndNeverAStoredOneThatDoesNot) {
   AppUseZoomPreference(true);
-  HostSetZoom(kZoomMax);
-  Start();
-  const int32_t picked = HostZoom();
-  ASSERT_TRUE(MainDesktopWindow().found);
-  EXPECT_LE(MainDesktopWindow().height, ScreenRoom()) << "zoom " << picked;
-  EXPECT_EQ(zoomPreference(), picked);
-  if (picked < kZoomMax) {
-    // One step larger would not have fitted.
-    NotifyDispatch(8, kCmdZoomIn);
+  struct Case {
+    const char* what;
+    int32_t stored;  // 0: none (the first start)
+    bool kept;
+  } const cases[] = {
+      {"the first start", 0, false},
+      {"a zoom too large for the screen", kZoomMax, false},
+      {"a zoom that fits", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stored) {
+      setZoomPreference(c.stored);
+    } else {
+      const uint8_t none = 0;  // a record of another version reads as none
+      PrefSet(FourCC("nbrD"), kZoomPrefId, 0, &none, 1);
+    }
+    HostSetZoom(3);
+    Start();
+    SettleDesktop();
+    const int32_t top = Fitting();
+    EXPECT_EQ(HostZoom(), c.kept ? c.stored : top);
+    EXPECT_EQ(zoomPreference(), HostZoom());
+    EXPECT_TRUE(OnTheScreen());
+    if (!c.kept && top < kZoomMax) {
+      // One step larger would not have fitted: Zoom In stays where it is.
+      NotifyDispatch(8, kCmdZoomIn);
+      HostPumpMessages();
+      EXPECT_EQ(HostZoom(), top);
+    }
+    // Ctrl+0's command always goes back to the zoom that fits.
+    NotifyDispatch(8, kCmdZoomOut);
+    NotifyDispatch(8, kCmdZoomFit);
     HostPumpMessages();
-    EXPECT_GT(MainDesktopWindow().height, ScreenRoom());
+    EXPECT_EQ(HostZoom(), top);
+    EXPECT_EQ(zoomPreference(), top);
+    Quit();
   }
-  const int32_t chosen = HostZoom();
-  Quit();
-  HostSetZoom(1);
+}
+
+// A size the desktop asks for (a drag of the frame) comes to the largest
+// whole zoom that fits in it and on the screen: the window never shows grey
+// space beside the calculator or a cropped keypad.
+TEST_F(ViewSettingsTest, TheDesktopResizesTheWindowInWholeZoomSteps) {
+  AppUseZoomPreference(true);
   Start();
-  EXPECT_EQ(HostZoom(), chosen);
-  // Ctrl+0's command goes back to the zoom that fits.
+  SettleDesktop();
+  const int32_t top = Fitting();
+  ASSERT_GE(top, 2) << "the test screen holds the window at 2";
+  for (int i = 0; i < kZoomMax && HostZoom() != 2; ++i) NotifyDispatch(8, HostZoom() > 2 ? kCmdZoomOut : kCmdZoomIn);
+  HostPumpMessages();
+  SettleDesktop();
+  const DesktopWindowGeometry at2 = MainDesktopWindow();
+  ASSERT_EQ(HostZoom(), 2);
+  struct Case {
+    const char* what;
+    int width, height;
+    int32_t zoom;
+  } const cases[] = {
+      {"one pixel narrower than zoom 2", at2.width - 1, at2.height, 1},
+      {"wider and taller than zoom 2, short of 3", at2.width + 200, at2.height + 200, std::min(2, top)},
+      {"one pixel shorter than zoom 2", at2.width + 50, at2.height - 1, 1},
+      {"larger than the screen", 4000, 4000, top},
+      {"smaller than zoom 1", 100, 100, 1},
+  };
+  for (const Case& c : cases) {
+    const DesktopWindowGeometry before = MainDesktopWindow();
+    ASSERT_TRUE(AskMainWindowGeometry(before.x, before.y, c.width, c.height)) << c.what;
+    SettleDesktop();
+    EXPECT_EQ(HostZoom(), c.zoom) << c.what;
+    EXPECT_EQ(zoomPreference(), c.zoom) << c.what;
+    const DesktopWindowGeometry window = MainDesktopWindow();
+    EXPECT_EQ(window.width, kScreenWidth * c.zoom) << c.what;
+    HostRect client{};
+    HostClientRect(AppMainWindow(), &client);
+    // The client area is the calculator's; the rest is the bar above it.
+    EXPECT_EQ(client.bottom, 271) << c.what;
+    EXPECT_GT(window.height, 271 * c.zoom) << c.what;
+    EXPECT_TRUE(OnTheScreen()) << c.what;
+  }
+  // Ctrl+0 restores the fitting size after any resize.
+  ASSERT_TRUE(AskMainWindowGeometry(0, 0, 300, 400));
+  SettleDesktop();
   NotifyDispatch(8, kCmdZoomFit);
   HostPumpMessages();
-  EXPECT_EQ(HostZoom(), picked);
-  EXPECT_EQ(zoomPreference(), picked);
+  SettleDesktop();
+  EXPECT_EQ(HostZoom(), top);
+  EXPECT_EQ(MainDesktopWindow().width, kScreenWidth * top);
+}
+
+// The window opens where it was at the last quit, while a screen still holds
+// that place; a place on a screen that is gone is not used.
+TEST_F(ViewSettingsTest, ThePlaceIsKeptForTheNextStartWhileAScreenHoldsIt) {
+  AppUseZoomPreference(true);
+  setZoomPreference(1);
+  Start();
+  SettleDesktop();
+  const DesktopWindowGeometry area = ScreenFreeArea();
+  const DesktopWindowGeometry window = MainDesktopWindow();
+  ASSERT_TRUE(AskMainWindowGeometry(area.x + 37, area.y + 41, window.width, window.height));
+  SettleDesktop();
+  const DesktopWindowGeometry moved = MainDesktopFrame();
+  Quit();
+  HostRect kept{};
+  ASSERT_TRUE(placementPreference(&kept));
+  EXPECT_EQ(kept.left, moved.x);
+  EXPECT_EQ(kept.top, moved.y);
+
+  Start();
+  SettleDesktop();
+  EXPECT_EQ(MainDesktopFrame().x, moved.x);
+  EXPECT_EQ(MainDesktopFrame().y, moved.y);
+  Quit();
+
+  // Kept on a screen to the right that is no longer there.
+  const int gone = area.x + area.width + 500;
+  setPlacementPreference({gone, area.y + 10, gone + moved.width, area.y + 10 + moved.height});
+  Start();
+  SettleDesktop();
+  EXPECT_LT(MainDesktopFrame().x, area.x + area.width);
+  EXPECT_TRUE(OnTheScreen());
+  Quit();
+
+  // Half off the screen's bottom edge, its centre still on it: moved up the
+  // least to lie on it.
+  const int low = area.y + area.height - moved.height / 2 - 5;
+  setPlacementPreference({area.x + 20, low, area.x + 20 + moved.width, low + moved.height});
+  Start();
+  SettleDesktop();
+  EXPECT_EQ(MainDesktopFrame().x, area.x + 20);
+  EXPECT_TRUE(OnTheScreen());
+  EXPECT_EQ(MainDesktopFrame().y + MainDesktopFrame().height, area.y + area.height);
 }
 
 TEST_F(ViewSettingsTest, TheLayoutChosenInTheDisplayMenuAppliesAtOnceAndKeepsTheState) {

@@ -44,8 +44,8 @@ const Built kBuilt[] = {
     // No 2LIN lines: the one line stays whatever the preference says.
     {1000, 0, kBounds1000, {{0x100, kLineMode1, 0, 0, 160, 18, 9, 3}}, {0x100}, {0x100}},
     {1100, 0, kBounds1100,
-     {{0x100, kLineMode1, 19, 11, 141, 16, 9, 3}, {0x201, kLineMode2, 19, 11, 141, 7, 5, 1},
-      {0x102, kLineMode2, 19, 19, 141, 7, 5, 1}, {0x103, kLineModeMulti, 19, 11, 141, 16, 5, 1}},
+     {{0x100, kLineMode1, 19, 11, 141, 16, 9, 3}, {0x201, kLineMode2, 21, 11, 139, 7, 5, 1},
+      {0x102, kLineMode2, 21, 19, 139, 7, 5, 1}, {0x103, kLineModeMulti, 19, 11, 141, 16, 5, 1}},
      {0x100}, {0x201, 0x102}},
 };
 

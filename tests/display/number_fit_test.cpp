@@ -42,9 +42,10 @@ Placement PlacementOf(const DisplayLine* line, const std::u16string& text) {
   return {font, false, width};
 }
 
-// The width the text takes by the rule, worked out from the characters'
-// widths: a sign column, the mantissa, and an exponent at the right with a
-// place for its sign and a space before it.
+// The least width the text takes by the rule, worked out from the
+// characters' widths: a sign column, the mantissa, and an exponent at the
+// right with a space before it and its sign; a positive exponent's place for
+// a sign is kept only where the line has room for it.
 int32_t RuleWidth(const std::u16string& text, const Placement& p) {
   std::u16string mantissa = text, exponent;
   const size_t e = text.find(u'e');
@@ -58,7 +59,10 @@ int32_t RuleWidth(const std::u16string& text, const Placement& p) {
     if (!mantissa.empty() && mantissa[0] == u'-') mantissa.erase(0, 1);
   }
   w += WidthIn(p.font, mantissa);
-  if (!exponent.empty()) w += WidthIn(p.font, u" ") + WidthIn(p.font, u"-") + WidthIn(p.font, exponent);
+  if (!exponent.empty()) {
+    w += WidthIn(p.font, u" ") + WidthIn(p.font, exponent);
+    if (text[e + 1] == u'-') w += WidthIn(p.font, u"-");
+  }
   return w;
 }
 
@@ -308,7 +312,8 @@ TEST_F(NumberFitTest, TheOneLineXIsAsWideAsTheFormattersLongestTexts) {
   EXPECT_EQ(widest, RectWidth(x->area)) << "the line is exactly as wide as the widest text";
 
   // Layout 1400's line is two and a half pixels narrower: there the widest
-  // texts keep one digit less, rounded.
+  // texts with a negative exponent keep one digit less, rounded; a positive
+  // exponent gives up its sign's place first.
   Display* small = MakeDisplay(1100, 0, kBounds1100, MakePane());
   DisplayLine* x1400 = ShowIn(small, kLineMode1, 0);
   ASSERT_NE(x1400, nullptr);
@@ -316,7 +321,11 @@ TEST_F(NumberFitTest, TheOneLineXIsAsWideAsTheFormattersLongestTexts) {
   CalcSetDisplayFormat(kFormatScientific);
   for (double value : values) {
     ShowIn(small, kLineMode1, value);
-    EXPECT_EQ(displayLineText(small, kLineX), FormatNumber(value, kDigitsAll, kFormatScientific, kBaseDecimal, 14, 15));
+    const std::u16string full = FormatNumber(value, kDigitsAll, kFormatScientific, kBaseDecimal, 14, 16);
+    const bool negativeExponent = full.find(u"e-") != full.npos;
+    EXPECT_EQ(displayLineText(small, kLineX),
+              FormatNumber(value, kDigitsAll, kFormatScientific, kBaseDecimal, 14, negativeExponent ? 15 : 16))
+        << value;
   }
 }
 

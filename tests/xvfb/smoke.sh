@@ -194,14 +194,49 @@ expect_quit() {
   [ "$status" -eq 0 ] || fail "the calculator exited with $status after $1"
 }
 
+# Waits until the main window is as wide as the zoom makes it.
+wait_width() {
+  wait_for 5 sh -c "xdotool getwindowgeometry --shell $main | grep -q '^WIDTH=$1\$'"
+}
+
+# The whole window, frame included, lies on the screen: sets nothing.
+on_screen() {
+  local fx fy fw fh sw sh
+  geometry "$main"
+  read -r sw sh < <(xwininfo -root | sed -n 's/^ *Width: *//p; s/^ *Height: *//p' | tr '\n' ' ')
+  local extents
+  extents="$(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+  read -r left right top bottom <<<"$extents"
+  fx=$((X - ${left:-0})) fy=$((Y - ${top:-0})) fw=$((WIDTH + ${left:-0} + ${right:-0}))
+  fh=$((HEIGHT + ${top:-0} + ${bottom:-0}))
+  if [ $fx -lt 0 ] || [ $fy -lt 0 ] || [ $((fx + fw)) -gt "$sw" ] || [ $((fy + fh)) -gt "$sh" ]; then
+    fail "$1: the window ${fw}x${fh}+${fx}+${fy} is not on the ${sw}x${sh} screen"
+  fi
+}
+
 # ---- A first start on a 1024 x 768 screen ----
 start_display 1024x768
 start_app
-# The first start takes the largest zoom at which the window fits in 60 % of
-# the screen's height: 1 here (at 2 it would be more than 542 pixels tall).
+# The first start takes the largest zoom at which the window, frame and all,
+# fits the screen: 2 here (at 3 it would be more than 813 pixels tall).
+zoom=2
+wait_width 480 || fail "first start: the window is not 480 pixels wide (zoom 2)"
+on_screen "first start"
+shot zoom2-start
+# A resize by the desktop comes to whole zoom steps: smaller than zoom 2 is
+# zoom 1, larger than the screen is the largest that fits.
+xdotool windowsize "$main" 300 350
+wait_width 240 || fail "a resize to 300x350 did not come to zoom 1"
+shot zoom1-resized
+xdotool windowsize "$main" 1000 1000
+wait_width 480 || fail "a resize past the screen did not come to zoom 2"
+on_screen "a resize past the screen"
+# Ctrl+- goes back to zoom 1 for what follows.
+xdotool key ctrl+minus
 zoom=1
+wait_width 240 || fail "Ctrl+- did not zoom to 1"
 client_area 271
-[ "$ww" -eq 240 ] || fail "first start: the window is ${ww} pixels wide, not 240 (zoom 1)"
+[ "$ww" -eq 240 ] || fail "the window is ${ww} pixels wide, not 240 (zoom 1)"
 shot zoom1-start
 
 # A calculation typed on the keyboard: 12 ENTER 30 +.

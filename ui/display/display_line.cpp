@@ -115,25 +115,25 @@ void LayNumber(NumberPen& pen, std::u16string_view t, const Rect& r, uint8_t fon
   const size_t sign = !t.empty() && t[0] == u'-' ? 1 : 0;
   std::u16string_view mantissa = t;
   int32_t right = r.right;
+  const int32_t minus = Width(u"-", font);
+  const int32_t start = signColumn ? r.left + minus : r.left;
+  if (signColumn) mantissa.remove_prefix(sign);
   if (sign < t.size() && (t[sign] == u'I' || t[sign] == u'N')) {
-    mantissa = t.substr(0, sign + 3);  // "Inf" and the like carry no exponent
+    mantissa = t.substr(signColumn ? sign : 0, signColumn ? 3 : sign + 3);  // "Inf" and the like carry no exponent
   } else if (const size_t e = ExponentAt(t); e != t.npos) {
-    mantissa = t.substr(0, e);
+    mantissa = t.substr(signColumn ? sign : 0, e - (signColumn ? sign : 0));
     const bool negative = t[e + 1] == u'-';
     const std::u16string_view digits = t.substr(t[e + 1] == u'+' || negative ? e + 2 : e + 1);
-    const int32_t minus = Width(u"-", font);
     const int32_t left = r.right - Width(digits, font);
     pen.Left(digits, font, left, r.right, baseline);
     if (negative) pen.Left(u"-", font, left - minus, left, baseline);
     right = left - minus - Width(u" ", font);
+    // The blank that keeps a positive exponent where a negative one's sign
+    // goes gives way to a mantissa digit rather than leave a digit's gap.
+    if (!negative && start + Width(mantissa, font) > right) right += minus;
   }
-  int32_t x = r.left;
-  if (signColumn) {
-    if (sign) pen.Left(u"-", font, x, right, baseline);
-    x += Width(u"-", font);
-    mantissa.remove_prefix(sign);
-  }
-  pen.Left(mantissa, font, x, right, baseline);
+  if (signColumn && sign) pen.Left(u"-", font, r.left, right, baseline);
+  pen.Left(mantissa, font, start, right, baseline);
 }
 
 }  // namespace
