@@ -153,7 +153,7 @@ TEST_F(NumberFormatTest, ShortestDigitsRoundTripOnRandomDoubles) {
 TEST_F(NumberFormatTest, FormatLevelShowsErrorEntryOrValue) {
   CalcPush(1234.5);
   EXPECT_EQ(Narrow(FormatLevel(0, 2)), "1,234.5");
-  CalcSetError();
+  CalcSetError(CalcError::kDivideByZero);
   EXPECT_EQ(Narrow(FormatLevel(0, 2)), "-e-");
   EXPECT_EQ(Narrow(FormatLevel(1, 2)), "0.");
   CalcSetStatus(kStatusError, false);
