@@ -9,6 +9,7 @@
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
 #include "app/state_saver.h"
+#include "app/title_note.h"
 #include "app/view_settings.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
@@ -394,6 +395,7 @@ void AppInstallHooks() {
     HandleUnlock(h);
     return true;
   };
+  pane.showNote = TitleNoteSet;
   CalcPaneSetHooks(pane);
   StackViewHooks stackView;
   stackView.openForm = OpenForm;
@@ -493,6 +495,7 @@ Status AppStart() {
   const bool loaded = CalcLoadState();
   CalcApplyStackPreference();
   StateSaverStart(AppMainWindow(), loaded);
+  TitleNoteStart(AppMainWindow());
   SwitchForm(kFormCalculator);
   if (g_zoomFromPreference) ViewRestorePlacement(AppMainWindow());
   g.mainPane->ops->show(g.mainPane);

@@ -20,6 +20,7 @@ struct Engine {
   // index instead of every slot. Whoever reads the state as a whole sees it
   // put back in order first (Canonical).
   int base = 0;
+  CalcError error = CalcError::kOther;
 };
 
 constexpr CalcState DefaultState() {
@@ -40,7 +41,7 @@ constexpr CalcState DefaultState() {
 }
 
 constexpr Engine MakeEngine() {
-  Engine e{DefaultState(), RunState{}, kStackLevels, 0};
+  Engine e{DefaultState(), RunState{}, kStackLevels, 0, CalcError::kOther};
   e.run.decimalSeparator = u'.';
   e.run.thousandsSeparator = u',';
   return e;
@@ -349,13 +350,39 @@ void CalcSetXAndLastX(double v, double last) {
   Post(kChangeStack);
 }
 
-void CalcSetError() { CalcSetStatus(kStatusError, true); }
+void CalcSetError(CalcError reason) {
+  if (E().run.status & kStatusError) return;
+  E().error = reason;
+  CalcSetStatus(kStatusError, true);
+}
+
+CalcError CalcGetError() { return (E().run.status & kStatusError) ? E().error : CalcError::kOther; }
+
+const char16_t* CalcErrorText(CalcError reason) {
+  switch (reason) {
+    case CalcError::kDivideByZero: return u"Division by zero";
+    case CalcError::kNegative: return u"Invalid for a negative number";
+    case CalcError::kZero: return u"Invalid for zero";
+    case CalcError::kOutOfRange: return u"Out of range";
+    case CalcError::kUndefined: return u"Undefined result";
+    case CalcError::kNoData: return u"Not enough data";
+    case CalcError::kNoSolution: return u"No solution";
+    case CalcError::kNoLabel: return u"No such label";
+    case CalcError::kNoRegister: return u"No such register";
+    case CalcError::kProgramStep: return u"Error step of the program";
+    case CalcError::kInputCancelled: return u"Input cancelled";
+    case CalcError::kNoMemory: return u"Out of memory";
+    case CalcError::kOther: break;
+  }
+  return u"Error";
+}
 
 void CalcSetStatus(uint32_t mask, bool on) {
   uint16_t before = E().run.status;
   uint16_t after = on ? static_cast<uint16_t>(before | mask) : static_cast<uint16_t>(before & ~mask);
   if (after == before) return;
   E().run.status = after;
+  if (!(after & kStatusError)) E().error = CalcError::kOther;
   // X's text becomes or stops being "-e-", so the stack is redrawn too.
   Post(((after ^ before) & kStatusError) ? kChangeStatus | kChangeStack : kChangeStatus);
 }

@@ -146,7 +146,29 @@ void CalcSwapXY();
 // Both enable stack lift, so the next number or push goes above the result.
 void CalcSetXSaveLastX(double v);
 void CalcSetXAndLastX(double v, double last);
-void CalcSetError();
+// Why an operation failed: the words shown beside "-e-" for as long as it shows.
+enum class CalcError : uint8_t {
+  kOther,           // the error status set without a cause (a state restored)
+  kDivideByZero,
+  kNegative,        // a root, logarithm or power of a negative number
+  kZero,            // a logarithm of zero
+  kOutOfRange,      // outside the function's domain, or too large to go on
+  kUndefined,       // no value (infinity less infinity, a tangent's pole)
+  kNoData,          // too few statistics points
+  kNoSolution,      // the financial solution does not converge
+  kNoLabel,         // a jump or a key to a label the program lacks
+  kNoRegister,      // an indirect register or variable that does not exist
+  kProgramStep,     // the program's own error step
+  kInputCancelled,  // a program's prompt cancelled
+  kNoMemory,
+};
+// Sets the error status. While it is set a later failure keeps the first
+// cause, which is the one the user needs.
+void CalcSetError(CalcError reason);
+// The cause of the error shown (kOther when no error is set).
+CalcError CalcGetError();
+// "Division by zero", "Out of range", ...
+const char16_t* CalcErrorText(CalcError reason);
 void CalcSetStatus(uint32_t mask, bool on);
 // True (1) when every bit of mask is set; with mask 511 the whole flag word.
 uint32_t CalcTestStatus(uint32_t mask);

@@ -58,8 +58,8 @@ void SetProgramFlag(int flag, bool on) {
 CounterOutcome CounterStep(bool decrement, double old, int action, double* updated) {
   const double next = decrement ? old - 1 : old + 1;
   CalcFinishEntry();
-  if (next == old) {
-    CalcSetError();
+  if (next == old) {  // too large to count by one
+    CalcSetError(CalcError::kOutOfRange);
     return CounterOutcome::kError;
   }
   *updated = next;

@@ -132,7 +132,7 @@ void StoreKey(int digit) {
     case 3: CalcSetRegister(r, reg * v); break;
     case 4:
       if (v == 0)
-        CalcSetError();
+        CalcSetError(CalcError::kDivideByZero);
       else
         CalcSetRegister(r, reg / v);
       break;
@@ -156,7 +156,7 @@ void RecallKey(int digit) {
     case 3: w = reg * v; break;
     case 4:
       if (reg == 0) {
-        CalcSetError();
+        CalcSetError(CalcError::kDivideByZero);
         return;
       }
       w = v / reg;
@@ -164,7 +164,7 @@ void RecallKey(int digit) {
     default: return;
   }
   if (std::isnan(w)) {  // infinity less infinity, zero times infinity
-    CalcSetError();
+    CalcSetError(CalcError::kUndefined);
     return;
   }
   // A result in X, last X unchanged: stack lift is enabled as after any result.

@@ -233,7 +233,7 @@ bool FinancialKey(const KeySpec& k) {
   } else {
     double value;
     if (!k.solve(Registers(), &value)) {
-      CalcSetError();
+      CalcSetError(CalcError::kNoSolution);
       return false;
     }
     CalcSetRegister(k.reg, value);

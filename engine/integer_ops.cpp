@@ -118,7 +118,7 @@ double IntegerMultiply(double x, double y) {
 
 double IntegerDivide(double x, double y) {
   if (x == 0) {
-    CalcSetError();
+    CalcSetError(CalcError::kDivideByZero);
     return 0;
   }
   return Wrap(y / x);

@@ -261,10 +261,45 @@ bool FormatExact(double value, uint32_t base, std::u16string* text) {
     *text = FormatInBase(value, base);
     return true;
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (value == 0) {  // minus zero too: no other program tells it apart
+    *text = u"0";
+    return true;
+  }
+  Digits d;
+  ShortestDigits(value, d);
+  const int exponent = d.pointPos - 1;
+  // Plain digits while they are no longer than the exponent form as the
+  // display writes it (d.ddd and e+XX): 100000 and 0.0001 stay plain, a
+  // million or 1.5e-07 does not.
+  const int exponentLength = d.count + 1 + (exponent <= -100 || exponent >= 100 ? 5 : 4);
+  const int plainLength = d.pointPos <= 0 ? 2 - d.pointPos + d.count
+                          : d.pointPos >= d.count ? d.pointPos
+                                                  : d.count + 1;
+  const char16_t point = CalcGetDecimalSeparator();
   std::u16string out;
-  for (const char* p = buffer; p != result.ptr; ++p) out.push_back(*p == '.' ? CalcGetDecimalSeparator() : *p);
+  if (d.negative) out += u'-';
+  if (plainLength <= exponentLength) {
+    if (d.pointPos <= 0) {
+      out += u'0';
+      out += point;
+      out.append(static_cast<size_t>(-d.pointPos), u'0');
+      for (int i = 0; i < d.count; ++i) out += static_cast<char16_t>(d.d[i]);
+    } else {
+      for (int i = 0; i < std::max(d.count, d.pointPos); ++i) {
+        if (i == d.pointPos) out += point;
+        out += i < d.count ? static_cast<char16_t>(d.d[i]) : u'0';
+      }
+    }
+  } else {
+    out += static_cast<char16_t>(d.d[0]);
+    if (d.count > 1) out += point;
+    for (int i = 1; i < d.count; ++i) out += static_cast<char16_t>(d.d[i]);
+    out += u'e';
+    out += exponent < 0 ? u'-' : u'+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += u'0';
+    for (char c : std::to_string(magnitude)) out += static_cast<char16_t>(c);
+  }
   *text = out;
   return true;
 }

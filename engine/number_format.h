@@ -33,10 +33,12 @@ std::u16string FormatLevel(int level, int lineClass);
 std::u16string FormatRegister(int index, int lineClass);
 
 // A value as text that reads back to the same double, for other programs: in
-// decimal the shortest round-trip form (std::to_chars) with the locale's
-// decimal separator and no grouping; in the other bases the digits alone of an
-// integer the display shows in that base (anything else in decimal form).
-// False, leaving text alone, for a value that is not finite.
+// decimal the shortest round-trip digits with the locale's decimal separator
+// and no grouping, written plain (100000, 0.0001) unless that is longer than
+// the exponent form d.ddde+XX (then 1e+21, 1.5e-07), and "0" for minus zero;
+// in the other bases the digits alone of an integer the display shows in that
+// base (anything else in decimal form). False, leaving text alone, for a value
+// that is not finite.
 bool FormatExact(double value, uint32_t base, std::u16string* text);
 
 // Replaces the renderer's "." by the locale decimal separator and groups the

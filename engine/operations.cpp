@@ -79,7 +79,7 @@ void RunBinary(int code, const OperationEntry& row) {
   double r = row.binary(x, y);
   // A NaN is no result (infinity less infinity, zero times infinity): the
   // operation fails like any other rather than leave it on the stack.
-  if (std::isnan(r)) CalcSetError();
+  if (std::isnan(r)) CalcSetError(CalcError::kUndefined);
   if (CalcTestStatus(kStatusError))
     CalcPush(x);  // the former top level was duplicated by the pop, so this restores it exactly
   else
@@ -88,9 +88,9 @@ void RunBinary(int code, const OperationEntry& row) {
 
 // The result of a one-operand class: a NaN (outside the function's domain,
 // or computed from a NaN) is an error and leaves X and last X as they were.
-inline void SetUnaryResult(double r) {
+inline void SetUnaryResult(double r, CalcError nanReason = CalcError::kOutOfRange) {
   if (std::isnan(r)) [[unlikely]] {
-    CalcSetError();
+    CalcSetError(nanReason);
     return;
   }
   CalcSetXSaveLastX(r);
@@ -208,7 +208,7 @@ int CalcExecute(const uint8_t* step) {
         // ln(1 + x) exists down to x = -1 (and LN1P is there for x near 0);
         // the logarithms of x need x > 0.
         if (code == op::kLn1p ? x <= -1 : x <= 0) {
-          CalcSetError();
+          CalcSetError(code == op::kLn1p ? CalcError::kOutOfRange : x < 0 ? CalcError::kNegative : CalcError::kZero);
           break;
         }
         SetUnaryResult(row.unary(x));
@@ -218,7 +218,7 @@ int CalcExecute(const uint8_t* step) {
       if (row.unary) {
         double x = CalcGetX();
         if (code != 130 && std::fabs(x) > 1) {  // the arc tangent takes any x
-          CalcSetError();
+          CalcSetError(CalcError::kOutOfRange);
           break;
         }
         SetUnaryResult(TrigInverseToUnit(code, x, row.unary(x), CalcGetAngleMode()));
@@ -227,7 +227,7 @@ int CalcExecute(const uint8_t* step) {
     case kClassTrig:
       if (row.trig) {
         double r = row.trig(CalcGetX(), CalcGetAngleMode());
-        if (!CalcTestStatus(kStatusError)) SetUnaryResult(r);  // a tangent's pole is an error
+        if (!CalcTestStatus(kStatusError)) SetUnaryResult(r, CalcError::kUndefined);  // a tangent's pole is an error
       }
       break;
     case kClassNone:

@@ -18,7 +18,7 @@ double Multiply(double x, double y) { return Decimal() ? y * x : IntegerMultiply
 double Divide(double x, double y) {
   if (!Decimal()) return IntegerDivide(x, y);
   if (x == 0) {
-    CalcSetError();
+    CalcSetError(CalcError::kDivideByZero);
     return 0;
   }
   return y / x;
@@ -26,8 +26,12 @@ double Divide(double x, double y) {
 double Mod(double x, double y) { return FloorMod(y, x); }
 double Power(double x, double y) {
   // A negative y needs a whole power; 0 to a negative power is a pole.
-  if ((y < 0 && x != std::floor(x)) || (y == 0 && x < 0)) {
-    CalcSetError();
+  if (y < 0 && x != std::floor(x)) {
+    CalcSetError(CalcError::kNegative);
+    return 0;
+  }
+  if (y == 0 && x < 0) {
+    CalcSetError(CalcError::kDivideByZero);
     return 0;
   }
   return std::pow(y, x);
@@ -43,7 +47,7 @@ double Expm1(double x) { return std::expm1(x); }
 double Pow10(double x) { return std::pow(10.0, x); }
 double Inverse(double x) {
   if (x == 0) {
-    CalcSetError();
+    CalcSetError(CalcError::kDivideByZero);
     return 0;
   }
   return 1 / x;
@@ -51,7 +55,7 @@ double Inverse(double x) {
 double Square(double x) { return x * x; }
 double Sqrt(double x) {
   if (x < 0) {
-    CalcSetError();
+    CalcSetError(CalcError::kNegative);
     return 0;
   }
   return std::sqrt(x);
@@ -71,7 +75,7 @@ double ChopKey(double x) { return Chop(x, CalcGetDigits(), CalcGetDisplayFormat(
 double Factorial(double x) {
   const bool whole = x == std::floor(x);
   if (x > 170 || (whole && x < 0) || std::isnan(x)) {
-    CalcSetError();
+    CalcSetError(std::isnan(x) ? CalcError::kUndefined : CalcError::kOutOfRange);
     return 0;
   }
   if (!whole) return std::tgamma(x + 1);
@@ -101,7 +105,7 @@ void Percent() {
   double y = CalcGetY();
   const double r = y * x * 0.01;
   if (std::isnan(r)) {  // zero percent of infinity
-    CalcSetError();
+    CalcSetError(CalcError::kUndefined);
     return;
   }
   CalcSetXSaveLastX(r);
@@ -111,7 +115,7 @@ void PercentChange() {
   double y = CalcGetY();
   const double r = y == 0 ? NAN : (CalcGetX() - y) / y * 100;
   if (std::isnan(r)) {
-    CalcSetError();
+    CalcSetError(y == 0 ? CalcError::kDivideByZero : CalcError::kUndefined);
     return;
   }
   double x = CalcPop();

@@ -37,12 +37,12 @@ void Mean() {
   CalcFinishEntry();
   const double n = CalcGetRegister(kRegCount);
   if (n == 0) {
-    CalcSetError();
+    CalcSetError(CalcError::kNoData);
     return;
   }
   const double mx = CalcGetRegister(kRegSumX) / n, my = CalcGetRegister(kRegSumY) / n;
   if (std::isnan(mx) || std::isnan(my)) {  // sums of infinities of both signs
-    CalcSetError();
+    CalcSetError(CalcError::kUndefined);
     return;
   }
   CalcSetXSaveLastX(mx);
@@ -61,7 +61,7 @@ void StandardDeviation() {
   CalcFinishEntry();
   const double n = CalcGetRegister(kRegCount);
   if (n == 1) {
-    CalcSetError();
+    CalcSetError(CalcError::kNoData);
     return;
   }
   const double sx = Deviation(CalcGetRegister(kRegSumX), CalcGetRegister(kRegSumX2), n);
@@ -69,7 +69,7 @@ void StandardDeviation() {
   // No points (0 / 0) has no deviation: an error, as for one point, rather
   // than NaN on the stack.
   if (std::isnan(sx) || std::isnan(sy)) {
-    CalcSetError();
+    CalcSetError(n == 0 ? CalcError::kNoData : CalcError::kUndefined);
     return;
   }
   CalcSetXSaveLastX(sx);

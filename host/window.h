@@ -188,6 +188,15 @@ bool HostExcludeRect(HostWindow window, const HostRect& rect);
 bool HostSetText(HostWindow window, const char16_t* text);
 // Copies at most capacity - 1 units and terminates; returns the full length.
 size_t HostGetText(HostWindow window, char16_t* buffer, size_t capacity);
+// A few words after a top-level window's caption in its title bar ("Numbrel
+// Pro — Division by zero"); empty or null for none. The window's text stays
+// the caption. HostWindowTitle gives the title as the desktop shows it.
+bool HostSetTitleNote(HostWindow window, const char16_t* note);
+size_t HostWindowTitle(HostWindow window, char16_t* buffer, size_t capacity);
+// The tip the desktop shows while the pointer rests on the window; empty or
+// null for none.
+bool HostSetToolTip(HostWindow window, const char16_t* tip);
+size_t HostGetToolTip(HostWindow window, char16_t* buffer, size_t capacity);
 // The class name as registered, cut to capacity - 1 units; returns its length.
 size_t HostClassName(HostWindow window, char16_t* buffer, size_t capacity);
 // The first top-level window of that class (and caption, when given).

@@ -86,7 +86,7 @@ uint32_t Next(uint32_t position) { return ProgramNextStep(g.program, position); 
 // does not lead to a step (a record made elsewhere).
 int JumpTo(uint32_t target) {
   if (target == kNoPosition) {
-    CalcSetError();
+    CalcSetError(CalcError::kNoLabel);
     return -1;
   }
   g.position = target;
@@ -227,7 +227,7 @@ void Store(const uint8_t* step) {
     case 3: result = r * x; break;
     case 4:
       if (x == 0) {
-        CalcSetError();
+        CalcSetError(CalcError::kDivideByZero);
         return;
       }
       result = r / x;
@@ -266,7 +266,7 @@ void Pause() {
   while (HostTickCount() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-void RaiseError() { CalcSetError(); }
+void RaiseError() { CalcSetError(CalcError::kProgramStep); }
 
 void Beep() {
   CalcFinishEntry();
@@ -280,7 +280,7 @@ void Prompt(bool keepsX) {
   const bool enter = g_hooks.prompt && g_hooks.prompt(g_hooks.context, text, keepsX);
   if (!enter) {
     CalcSetStatus(kStatusEntry, false);  // the number being keyed is dropped
-    CalcSetError();
+    CalcSetError(CalcError::kInputCancelled);
     return;
   }
   if (CalcTestStatus(kStatusEntry)) {
@@ -295,7 +295,7 @@ void PromptPush() { Prompt(false); }
 
 void ClearVariables() {
   CalcFinishEntry();
-  if (Loaded() && ProgramClearVariables(g.program) != ERR_NONE) CalcSetError();
+  if (Loaded() && ProgramClearVariables(g.program) != ERR_NONE) CalcSetError(CalcError::kNoMemory);
 }
 
 bool ProgramStopped() { return Loaded() && g.state == kRunStopped; }
@@ -493,7 +493,7 @@ int RunnerStart(int symbol) {
   if (symbol != kNoIndex) {
     const uint32_t target = LabelOf(static_cast<uint8_t>(symbol));
     if (target == kNoPosition) {
-      CalcSetError();
+      CalcSetError(CalcError::kNoLabel);
       g.state = kRunError;
       return Finish();
     }
@@ -539,7 +539,7 @@ bool Resolve(uint8_t operand, int* kind, int* index) {
     *kind = 1, *index = static_cast<int>(std::trunc(v)) - 20;
     return true;
   }
-  CalcSetError();  // also NaN, which compares below nothing
+  CalcSetError(CalcError::kNoRegister);  // also NaN, which compares below nothing
   return false;
 }
 }  // namespace
@@ -568,7 +568,7 @@ Status RegisterWrite(uint8_t operand, double value) {
     case 0: CalcSetRegister(index, value); break;
     case 1:
       status = Loaded() ? ProgramSetVariable(g.program, index, value) : ERR_DB_NOT_FOUND;
-      if (status) CalcSetError();
+      if (status) CalcSetError(status == ERR_NO_MEMORY ? CalcError::kNoMemory : CalcError::kNoRegister);
       break;
     case 2: CalcSetLevel(index, value); break;
     default: break;

@@ -98,6 +98,8 @@ struct WindowRecord {
   // it (and keeps it on the screen, title bar included) until the program
   // moves it; until then only its size is given to Qt.
   bool desktopPlaces = false;
+  // Shown after the caption in a top-level window's title bar.
+  std::u16string titleNote;
 };
 
 // The record of a live window, or null.

@@ -623,15 +623,61 @@ bool HostClientToScreen(HostWindow window, HostPoint* point) {
   return true;
 }
 
+namespace {
+
+std::u16string TitleOf(const WindowRecord* r) {
+  return r->titleNote.empty() ? r->text : r->text + u" \u2014 " + r->titleNote;
+}
+
+void ApplyTitle(WindowRecord* r) {
+  if (r->widget && OuterWidget(r)->isWindow()) OuterWidget(r)->setWindowTitle(QString::fromStdU16String(TitleOf(r)));
+}
+
+size_t CopyOut(const std::u16string& text, char16_t* buffer, size_t capacity) {
+  if (buffer && capacity) {
+    const size_t n = std::min(capacity - 1, text.size());
+    std::copy_n(text.begin(), n, buffer);
+    buffer[n] = 0;
+  }
+  return text.size();
+}
+
+}  // namespace
+
 bool HostSetText(HostWindow window, const char16_t* text) {
   WindowRecord* r = Live(window);
   if (!r) return false;
   r->text = text ? text : u"";
   if (r->cls->control != ControlKind::kNone)
     ApplyControlText(r);
-  else if (r->widget && OuterWidget(r)->isWindow())
-    OuterWidget(r)->setWindowTitle(QString::fromUtf16(r->text.c_str()));
+  else
+    ApplyTitle(r);
   return true;
+}
+
+bool HostSetTitleNote(HostWindow window, const char16_t* note) {
+  WindowRecord* r = Live(window);
+  if (!r || r->cls->control != ControlKind::kNone) return false;
+  r->titleNote = note ? note : u"";
+  ApplyTitle(r);
+  return true;
+}
+
+size_t HostWindowTitle(HostWindow window, char16_t* buffer, size_t capacity) {
+  WindowRecord* r = Live(window);
+  return CopyOut(r ? TitleOf(r) : std::u16string(), buffer, capacity);
+}
+
+bool HostSetToolTip(HostWindow window, const char16_t* tip) {
+  WindowRecord* r = Live(window);
+  if (!r || !r->widget) return false;
+  r->widget->setToolTip(QString::fromUtf16(tip ? tip : u""));
+  return true;
+}
+
+size_t HostGetToolTip(HostWindow window, char16_t* buffer, size_t capacity) {
+  WindowRecord* r = Live(window);
+  return CopyOut(r && r->widget ? r->widget->toolTip().toStdU16String() : std::u16string(), buffer, capacity);
 }
 
 size_t HostGetText(HostWindow window, char16_t* buffer, size_t capacity) {

@@ -2,6 +2,9 @@
 // typed characters, arrow keys, the clipboard; the display read back.
 #include "tests/app/app_fixture.h"
 
+#include <iterator>
+#include <vector>
+
 #include "engine/statistics.h"
 #include "programs/program.h"
 #include "programs/program_text.h"
@@ -43,6 +46,63 @@ TEST_F(CalculatorTest, AnErrorShowsUntilTheNextKeyWhichOnlyClearsIt) {
   EXPECT_EQ(CalcGetLevel(1), 4);
   Press(7);
   EXPECT_EQ(XText(), u"7");
+}
+
+// Where a desktop user looks: the display's tip and the window's title give
+// the cause beside "-e-", in every layout and in the stack view's display,
+// and both go with the error.
+TEST_F(CalculatorTest, AnErrorsCauseIsTheDisplaysTipAndInTheTitleUntilItClears) {
+  const auto tip = [](Display* d) {
+    char16_t buffer[100];
+    HostGetToolTip(d->window, buffer, std::size(buffer));
+    return std::u16string(buffer);
+  };
+  const auto title = [] {
+    char16_t buffer[100];
+    HostWindowTitle(AppMainWindow(), buffer, std::size(buffer));
+    return std::u16string(buffer);
+  };
+  struct Case {
+    std::vector<uint16_t> keys;  // pressed on the keypad, shifts as needed
+    const char16_t* cause;
+  } const cases[] = {
+      {{4, kEnter, 0, kDivide}, u"Division by zero"},
+      {{4, 19, 108}, u"Invalid for a negative number"},  // 4 CHS, square root
+      {{2, 128}, u"Out of range"},                       // SIN-1 of 2
+      {{0, 100}, u"Invalid for zero"},                   // LN of 0
+  };
+  for (uint16_t layout : {1300, 1400}) {
+    SCOPED_TRACE(layout);
+    setLayoutPreference(layout);
+    Start();
+    for (const Case& c : cases) {
+      if (layout == 1400 && c.keys.back() == 128) continue;  // SIN-1 is on the soft keys there
+      for (uint16_t key : c.keys) Press(key);
+      ASSERT_EQ(XText(), u"-e-");
+      EXPECT_EQ(tip(TheDisplay()), c.cause);
+      EXPECT_EQ(title(), std::u16string(u"Numbrel Pro \u2014 ") + c.cause);
+      EXPECT_EQ(HostGetText(AppMainWindow(), nullptr, 0), 11u) << "the caption stays the name";
+      Press(7);  // only clears the error
+      EXPECT_NE(XText(), u"-e-");
+      EXPECT_EQ(tip(TheDisplay()), u"");
+      EXPECT_EQ(title(), u"Numbrel Pro");
+    }
+    Quit();
+  }
+  // The stack view's display says it too, and a tap back to the calculator
+  // keeps it until a key.
+  setLayoutPreference(1300);
+  Start();
+  for (uint16_t key : {uint16_t{1}, kEnter, uint16_t{0}, kDivide}) Press(key);
+  SwitchForm(kFormStack);
+  Display* view = static_cast<Display*>(findChild(CurrentForm(), FourCC("sDSP"), 0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(tip(view), u"Division by zero");
+  EXPECT_EQ(title(), u"Numbrel Pro \u2014 Division by zero");
+  SwitchForm(kFormCalculator);
+  EXPECT_EQ(tip(TheDisplay()), u"Division by zero");
+  Press(7);
+  EXPECT_EQ(title(), u"Numbrel Pro");
 }
 
 TEST_F(CalculatorTest, AnnunciatorsFollowShiftsPrefixesAndModes) {

@@ -1,18 +1,23 @@
 // The keyboard map driven through host key messages, as the desktop sends
 // them: every keypad key of both layouts has a keyboard key that does what a
-// tap does in every shift, letters stay hexadecimal digits in HEX, and the
-// keys that are not keypad keys (Escape, Delete, the page keys, the numeric
-// keypad's decimal key, the soft keys) do what the guide says.
+// tap does in every shift and every base, letters stay hexadecimal digits in
+// HEX, Backspace takes back a shift, and the keys that are not keypad keys
+// (Escape, Delete, the page keys, the numeric keypad's decimal key, the soft
+// keys) do what the guide says.
 #include "tests/app/app_fixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <numbers>
 #include <optional>
 
 #include "engine/entry.h"
 #include "engine/scientific.h"
 #include "engine/statistics.h"
+#include "programs/runner.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
+#include "ui/program_list/program_files.h"
 #include "ui/tables/scroll_table.h"
 
 namespace {
@@ -29,8 +34,7 @@ struct Stroke {
 };
 
 // The guide's map: the keyboard key of every keypad key, by the key's
-// unshifted operation. A to F are listed as typed in hexadecimal, where they
-// are digits; the rest as typed in decimal.
+// unshifted operation, one that is that key in every base.
 struct Mapped {
   uint8_t identity;
   Stroke stroke;
@@ -41,17 +45,31 @@ const Mapped kMap[] = {
     {4, {"4", '4', u'4', 0}},           {5, {"5", '5', u'5', 0}},
     {6, {"6", '6', u'6', 0}},           {7, {"7", '7', u'7', 0}},
     {8, {"8", '8', u'8', 0}},           {9, {"9", '9', u'9', 0}},
-    {10, {"a", 'A', u'a', 0}},          {11, {"b", 'B', u'b', 0}},
-    {12, {"C", 'C', u'C', kModShift}},  {13, {"d", 'D', u'd', 0}},
-    {14, {"e", 'E', u'e', 0}},          {15, {"F", 'F', u'F', kModShift}},
-    {17, {".", 0, u'.', 0}},            {18, {"e", 'E', u'e', 0}},
-    {19, {"c", 'C', u'c', 0}},          {21, {"Enter", kKeyReturn, u'\r', 0}},
-    {25, {"x", 'X', u'x', 0}},          {29, {"Backspace", kKeyBackspace, u'\b', 0}},
+    {10, {"A", 'A', u'A', kModShift}},  {11, {"B", 'B', u'B', kModShift}},
+    {12, {"C", 'C', u'C', kModShift}},  {13, {"D", 'D', u'D', kModShift}},
+    {14, {"E", 'E', u'E', kModShift}},  {15, {"F", 'F', u'F', kModShift}},
+    {17, {".", 0, u'.', 0}},            {18, {"p", 'P', u'p', 0}},
+    {19, {"_", 0, u'_', kModShift}},    {21, {"Enter", kKeyReturn, u'\r', 0}},
+    {25, {"x", 'X', u'x', 0}},          {29, {"Shift+Backspace", kKeyBackspace, u'\b', kModShift}},
     {33, {"s", 'S', u's', 0}},          {34, {"r", 'R', u'r', 0}},
     {91, {"Left", kKeyLeft, 0, 0}},     {92, {"Right", kKeyRight, 0, 0}},
     {93, {"+", 0, u'+', kModShift}},    {94, {"-", 0, u'-', 0}},
     {95, {"*", 0, u'*', kModShift}},    {96, {"/", 0, u'/', 0}},
     {155, {"Insert", kKeyInsert, 0, 0}},
+};
+// The shorter keys the guide gives as well, in the bases where they are the
+// key: small letters, c and e in decimal, Backspace while no shift waits.
+struct Alias {
+  uint32_t base;
+  uint8_t identity;
+  Stroke stroke;
+};
+const Alias kAliases[] = {
+    {kBaseDecimal, 19, {"c", 'C', u'c', 0}}, {kBaseDecimal, 18, {"e", 'E', u'e', 0}},
+    {kBaseDecimal, 10, {"a", 'A', u'a', 0}}, {kBaseDecimal, 13, {"d", 'D', u'd', 0}},
+    {kBaseHex, 12, {"c", 'C', u'c', 0}},     {kBaseHex, 14, {"e", 'E', u'e', 0}},
+    {kBaseOctal, 12, {"c", 'C', u'c', 0}},   {kBaseBinary, 15, {"f", 'F', u'f', 0}},
+    {kBaseDecimal, 18, {"P", 'P', u'P', kModShift}},
 };
 
 std::optional<Stroke> StrokeFor(uint8_t identity) {
@@ -121,7 +139,7 @@ class KeyboardTest : public AppTest {
   }
 };
 
-TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShift) {
+TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShiftAndBase) {
   // XEQ opens its list modally, by tap and by key alike: a tap outside closes it.
   ScrollTableSetModalHookForTesting([](ScrollTable* list) {
     HostPostMessage(list->window, kMsgPenDown, 0, HostPackPoint(-20, -20));
@@ -132,15 +150,13 @@ TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShift) {
     Start();
     Keypad* keypad = TheKeypad();
     ASSERT_NE(keypad, nullptr);
-    for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i) {
-      Key* key = keypadKey(keypad, i);
-      const std::optional<Stroke> stroke = StrokeFor(key->identity);
-      ASSERT_TRUE(stroke) << "no keyboard key for the keypad key of operation " << int(key->identity);
-      const uint32_t base = key->identity >= 10 && key->identity <= 15 ? kBaseHex : kBaseDecimal;
+    // Types stroke and taps key after each shift, from the same calculator.
+    const auto compare = [&](Key* key, const Stroke& stroke, uint32_t base) {
       for (uint8_t shift : {kShiftNone, kShiftF, kShiftG}) {
         Key* shiftKey = shift == kShiftNone ? nullptr : KeyWithIdentity(keypad, shift == kShiftF ? kF : kG);
         if (shift != kShiftNone && !shiftKey) continue;  // the layout has no f functions
-        SCOPED_TRACE(std::string(stroke->name) + " in shift " + std::to_string(shift));
+        SCOPED_TRACE(std::string(stroke.name) + " in base " + std::to_string(base) + ", shift " +
+                     std::to_string(shift));
         Prepare(base);
         if (shiftKey) Tap(shiftKey);
         Tap(key);
@@ -148,13 +164,60 @@ TEST_F(KeyboardTest, EveryKeypadKeyTypedDoesWhatItsTapDoesInEveryShift) {
         ASSERT_NE(CalcPane(), nullptr);
         Prepare(base);
         if (shiftKey) Tap(shiftKey);
-        Send(*stroke);
+        Send(stroke);
         EXPECT_EQ(Take(), tapped);
+      }
+    };
+    for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i) {
+      Key* key = keypadKey(keypad, i);
+      const std::optional<Stroke> stroke = StrokeFor(key->identity);
+      ASSERT_TRUE(stroke) << "no keyboard key for the keypad key of operation " << int(key->identity);
+      for (uint32_t base : {kBaseHex, kBaseDecimal, kBaseOctal, kBaseBinary}) compare(key, *stroke, base);
+    }
+    for (const Alias& a : kAliases)
+      if (Key* key = KeyWithIdentity(keypad, a.identity)) compare(key, a.stroke, a.base);
+    Quit();
+  }
+  ScrollTableSetModalHookForTesting(nullptr);
+}
+
+TEST_F(KeyboardTest, BackspaceAndEscapeTakeBackAShiftAndKeepTheNumberBeingKeyed) {
+  for (uint16_t layout : {1300, 1400}) {
+    SCOPED_TRACE(layout);
+    setLayoutPreference(layout);
+    Start();
+    const Stroke backspace{"Backspace", kKeyBackspace, u'\b', 0};
+    const Stroke escape{"Escape", kKeyEscape, 0, 0};
+    for (const Stroke& cancel : {backspace, escape}) {
+      for (uint32_t shiftKey : {kKeyLeft, kKeyRight}) {
+        if (layout == 1400 && shiftKey == kKeyLeft) continue;  // no f there
+        SCOPED_TRACE(std::string(cancel.name) + (shiftKey == kKeyLeft ? " after f" : " after g"));
+        Prepare(kBaseDecimal);
+        Keys(u"3.7");
+        Send(shiftKey);
+        ASSERT_NE(CalcGetShift(), kShiftNone);
+        Send(cancel);
+        EXPECT_EQ(CalcGetShift(), kShiftNone);
+        EXPECT_EQ(CalcGetBase(), kBaseDecimal) << "f Backspace is not BIN";
+        EXPECT_TRUE(CalcTestStatus(kStatusEntry)) << "g Backspace is not CLx";
+        EXPECT_EQ(XText(), u"3.7");
+        // The next key is itself again, and Backspace then edits the entry.
+        Keys(u"5\b\b\b");
+        EXPECT_EQ(XText(), u"3");
       }
     }
     Quit();
   }
-  ScrollTableSetModalHookForTesting(nullptr);
+  // The keypad's own backspace key, after f, gives its f function as
+  // labelled: Shift+Backspace on the keyboard, like a tap.
+  setLayoutPreference(1300);
+  Start();
+  Prepare(kBaseDecimal);
+  Keys(u"3.7");
+  Send(kKeyLeft);
+  Send(Stroke{"Shift+Backspace", kKeyBackspace, u'\b', kModShift});
+  EXPECT_EQ(CalcGetBase(), kBaseBinary);
+  EXPECT_EQ(CalcGetLevel(0), 3);
 }
 
 TEST_F(KeyboardTest, TheShiftKeysOfTheKeyboardChooseTheShiftedFunctions) {
@@ -226,27 +289,53 @@ TEST_F(KeyboardTest, InHexadecimalLettersAreDigitsAndTheNamedKeysStillWork) {
   EXPECT_EQ(CalcGetLevel(0), 0xFF);
 }
 
-TEST_F(KeyboardTest, OutsideHexadecimalLettersNameTheirKeysOnlyAfterAShift) {
+TEST_F(KeyboardTest, LettersAreTheKeysAToFInEveryBaseSoAProgramOnThemRuns) {
   Start();
-  Prepare(kBaseDecimal);
-  // Unshifted, the keys A to F do nothing in decimal: the letters are left to
-  // the platform and make no click.
-  for (char16_t c : std::u16string(u"abdfABDF")) EXPECT_EQ(Handled(kEvChar, c), 0u) << char(c);
+  const std::string path = home_.path() + "/on-a.nbr";
+  std::ofstream(path) << "program OnA\nstack 16\nlabel  A  [key A]\n  pi\n";
+  int32_t row = -1;
+  std::string message;
+  ASSERT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+  CalcSetFunctionSet(0, u"nbrQOnA");
+  HostPumpMessages();
+  ASSERT_TRUE(RunnerIsLoaded());
+  for (uint32_t base : {kBaseDecimal, kBaseHex, kBaseOctal, kBaseBinary}) {
+    for (const Stroke& stroke : {Stroke{"a", 'A', u'a', 0}, Stroke{"A", 'A', u'A', kModShift}}) {
+      SCOPED_TRACE(std::string(stroke.name) + " in base " + std::to_string(base));
+      CalcSetBase(base);
+      CalcSetLevel(0, 2);
+      HostPumpMessages();
+      Send(stroke);
+      EXPECT_EQ(CalcGetLevel(0), std::numbers::pi) << "the program on key A ran";
+    }
+  }
   // g d is HEX, the g function of the D key.
+  Prepare(kBaseDecimal);
   Send(kKeyRight);
   Keys(u"d");
   EXPECT_EQ(CalcGetBase(), kBaseHex);
-  // In octal, c and e are not CHS and EEX: g e is DEC, E's g function.
-  CalcSetBase(kBaseOctal);
-  Send(kKeyRight);
-  Keys(u"e");
-  EXPECT_EQ(CalcGetBase(), kBaseDecimal);
-  // In decimal c and e stay CHS and EEX, shifted or not.
+  // In decimal c and e are CHS and EEX, shifted or not, and the capitals the
+  // keys C and E: g C is XOR, g E is DEC (from octal).
   Prepare(kBaseDecimal);
   Keys(u"2e3");
   EXPECT_EQ(CalcGetLevel(0), 2000);
   Keys(u"c");
   EXPECT_DOUBLE_EQ(CalcGetLevel(0), 2e-3);
+  Prepare(kBaseDecimal);
+  CalcSetLevel(0, 6);
+  CalcSetLevel(1, 3);
+  Send(kKeyRight);
+  Send(Stroke{"C", 'C', u'C', kModShift});
+  EXPECT_EQ(CalcGetLevel(0), 5) << "3 XOR 6";
+  Prepare(kBaseOctal);
+  Send(kKeyRight);
+  Send(Stroke{"E", 'E', u'E', kModShift});
+  EXPECT_EQ(CalcGetBase(), kBaseDecimal);
+  // p is EEX in every base (in hexadecimal, where e is a digit, it keeps the
+  // key's shifted functions at hand).
+  Prepare(kBaseDecimal);
+  Keys(u"1p5");
+  EXPECT_EQ(CalcGetLevel(0), 100000);
 }
 
 TEST_F(KeyboardTest, EscapeCancelsWhatIsPendingElseTheNumberBeingKeyed) {

@@ -11,6 +11,7 @@
 #include "host/message_loop.h"
 #include "host/qt/host_internal.h"
 #include "tests/app/app_fixture.h"
+#include "ui/draw/fonts.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/simple_table.h"
 
@@ -185,6 +186,52 @@ TEST_F(StackViewTest, WithAFourLevelStackLevelsFourToFifteenStillShow) {
     const int row = 7 - level % 8, column = level / 8;
     EXPECT_EQ(stackCellText(row, column), Label(level) + u": " + FormatLevel(level, 3));
     EXPECT_NE(stackCellText(row, column).find(u".25"), std::u16string::npos) << level;
+  }
+}
+
+// A number being keyed is shown whole, however long: X's cell goes on in the
+// empty rows under it, each line within the cell, broken where the number
+// reads on (before the exponent or after a separator).
+TEST_F(StackViewTest, ANumberBeingKeyedShowsWholeInTheRowsUnderX) {
+  Start();
+  struct Case {
+    const char16_t* keyed;
+    const char16_t* shown;  // the entry line
+  } const cases[] = {
+      {u"1.23456789012c" u"e12c", u"-1.23456789012e-12"},
+      {u"1234567890123456c" u"e123c", u"-1,234,567,890,123,456e-123"},
+      {u"123456789012c" u"e12c", u"-123,456,789,012e-12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shown, c.shown + std::char_traits<char16_t>::length(c.shown)));
+    OpenForm(kFormCalculator);
+    HostPumpMessages();
+    Type(u"\r");  // the next number is a new one
+    Type(c.keyed);
+    ASSERT_EQ(XText(), c.shown);
+    OpenFromTheDisplay();
+    const std::u16string whole = stackCellText(7, 0);
+    ASSERT_EQ(whole, std::u16string(u" X: ") + c.shown);
+    const int32_t width = RectWidth(Table()->bounds) / Table()->columns;
+    const std::vector<std::u16string> lines = stackXLines(width);
+    ASSERT_GE(lines.size(), 2u) << "too long for one cell";
+    ASSERT_LE(lines.size(), 3u) << "rows 7 to 9";
+    std::u16string joined;
+    for (const std::u16string& line : lines) joined += line;
+    EXPECT_EQ(joined, whole) << "nothing is cut";
+    const uint8_t previous = setFont(6);
+    const int32_t indent = textWidth(u" X: ", 4);
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_LE(textWidth(lines[i].c_str(), static_cast<uint32_t>(lines[i].size())), width - (i ? indent : 0)) << i;
+    setFont(previous);
+    EXPECT_TRUE(lines[1][0] == u'e' || lines[0].back() == u',' || lines[0].back() == u'.') << "a break inside a group";
+    // And it is drawn there: row 8 of the first column has ink.
+    const QImage table = TableImage("stack-view-long-entry");
+    const int32_t rowHeight = table.height() / Table()->rows;
+    bool ink = false;
+    for (int y = 8 * rowHeight; y < 9 * rowHeight; ++y)
+      for (int x = 0; x < table.width() / 2; ++x) ink = ink || table.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_TRUE(ink);
   }
 }
 

@@ -135,11 +135,12 @@ TEST_F(InputDialogTest, TypedCharactersKeyTheNumberAndReturnAcceptsForPromptStar
   OnOpen([&](HostWindow dialog) {
     before = ValueShown(dialog);
     // Typed while the keypad has the focus: it hands them to the dialog.
-    Type(CtlGet(dialog, kInputKeypadId), u"42\r");
+    // Backspace takes a digit back here too, and p is EEX as on the calculator.
+    Type(CtlGet(dialog, kInputKeypadId), u"429\bp1\r");
   });
   EXPECT_EQ(Run(u"Q"), kRunReady);
   EXPECT_EQ(before, 0);  // PROMPT* shows 0.0
-  EXPECT_EQ(CalcGetLevel(0), 42);
+  EXPECT_EQ(CalcGetLevel(0), 420);
   EXPECT_EQ(CalcGetLevel(1), 7);  // lifted
 }
 

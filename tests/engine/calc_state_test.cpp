@@ -329,7 +329,7 @@ TEST_F(CalcStateTest, SettersPostTheirMasks) {
   CalcSetRegister(0, 1);
   CalcSetAnnunciator(u"BEGIN");
   CalcSetSeparators(u',', u'\u00A0');
-  CalcSetError();
+  CalcSetError(CalcError::kDivideByZero);
   CalcSetStatus(kStatusInput, true);
   EXPECT_EQ(seen, (std::vector<uint32_t>{28, 16, 8, 32, 256, 5, 1}));
   EXPECT_EQ(CalcGetThousandsSeparator(), u' ');

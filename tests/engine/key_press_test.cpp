@@ -11,7 +11,7 @@ void ToggleShiftF() { CalcSetShift(CalcGetShift() == kShiftF ? kShiftNone : kShi
 
 TEST_F(KeyPressTest, KeyWhileErrorShownOnlyClearsIt) {
   CalcPush(5);
-  CalcSetError();
+  CalcSetError(CalcError::kDivideByZero);
   const auto before = Snapshot();
   CalcPressKey(op::kPi);
   EXPECT_FALSE(CalcTestStatus(kStatusError));

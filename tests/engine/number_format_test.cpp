@@ -153,7 +153,7 @@ TEST_F(NumberFormatTest, ShortestDigitsRoundTripOnRandomDoubles) {
 TEST_F(NumberFormatTest, FormatLevelShowsErrorEntryOrValue) {
   CalcPush(1234.5);
   EXPECT_EQ(Narrow(FormatLevel(0, 2)), "1,234.5");
-  CalcSetError();
+  CalcSetError(CalcError::kDivideByZero);
   EXPECT_EQ(Narrow(FormatLevel(0, 2)), "-e-");
   EXPECT_EQ(Narrow(FormatLevel(1, 2)), "0.");
   CalcSetStatus(kStatusError, false);
@@ -277,6 +277,13 @@ TEST_F(NumberFormatTest, ExactTextIsTheShortestThatReadsBackInEitherLocale) {
       {5e-324, u"5e-324", u"5e-324"},
       {123456789012.0, u"123456789012", u"123456789012"},
       {0.0, u"0", u"0"},
+      // Plain while no longer than the exponent form d.ddde+XX; minus zero is 0.
+      {100000, u"100000", u"100000"},
+      {0.0001, u"0.0001", u"0,0001"},
+      {-0.0, u"0", u"0"},
+      {1e6, u"1e+06", u"1e+06"},
+      {1.5e-7, u"1.5e-07", u"1,5e-07"},
+      {1e21, u"1e+21", u"1e+21"},
   };
   for (const Case& c : cases) {
     for (bool comma : {false, true}) {

@@ -133,7 +133,7 @@ TEST_F(OperationsTest, ReservedAndOutOfRangeCodesChangeNothing) {
 
 // A stand-in binary handler: fails on a zero divisor like division does.
 double TestDivide(double x, double y) {
-  if (x == 0) CalcSetError();
+  if (x == 0) CalcSetError(CalcError::kDivideByZero);
   return y / x;
 }
 

@@ -142,7 +142,8 @@ uint32_t InputHandle(Widget* w, const WidgetEvent& event, uintptr_t* result) {
       // The calculator's own keyboard map, so the numeric keypad's decimal
       // key and Shift+minus work here too.
       const KeyboardCommand key = KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam));
-      const uint8_t code = key.action == KeyboardAction::kKey ? static_cast<uint8_t>(key.value) : kOperationNone;
+      const bool keyed = key.action == KeyboardAction::kKey || key.action == KeyboardAction::kOperation;
+      const uint8_t code = keyed ? static_cast<uint8_t>(key.value) : kOperationNone;
       if (!IsKeypadOperation(code)) return 0;
       Click();
       PressKey(code);

@@ -128,6 +128,12 @@ void ShowX(Display* d) {
     setLineValue(d, kLineX, CalcGetLevel(0));
 }
 
+// Why "-e-" shows, where a desktop user looks: the display's tip, gone with
+// the error.
+void ShowErrorTip(Display* d) {
+  HostSetToolTip(d->window, CalcTestStatus(kStatusError) ? CalcErrorText(CalcGetError()) : u"");
+}
+
 int DisplayChanged(void* listener, int channel, uint32_t mask) {
   auto* d = static_cast<Display*>(listener);
   if (mask & kChangeRunState) {
@@ -145,6 +151,7 @@ int DisplayChanged(void* listener, int channel, uint32_t mask) {
   lightElements(d, wanted & ~Shown(d));
   if (channel == kChannelSkin) redraw(d, nullptr);  // every colour changed
   if (mask == kChangeKeyState) return 1;
+  if (mask & kChangeStatus) ShowErrorTip(d);
   if ((mask & kXChanges) && (Shown(d) & kLineX)) ShowX(d);
   if (mask & kLevelChanges) {
     for (int level = 1; level <= 3; ++level) {

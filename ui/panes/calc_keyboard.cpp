@@ -26,24 +26,31 @@ KeyboardCommand KeyboardCharCommand(char16_t c, uint32_t modifiers) {
   const bool printable = c >= 0x20 && c != 0x7F;
   if (printable && (modifiers & (kModControl | kModAlt))) return {};
   if ((modifiers & kModKeypad) && IsKeypadDecimal(c)) return Key(op::kPoint);
+  // The typed backspace edits the entry: after f or g it takes the shift back
+  // rather than give the key's shifted function, which Shift+Backspace gives.
+  if (c == 0x08) return (modifiers & kModShift) ? Key(op::kUndo) : Operation(op::kUndo);
+  // Letters name the keys A to F in every base, so a program on them runs
+  // from the keyboard too; in decimal c and e are CHS and EEX (1e5), which
+  // leaves the capitals for the keys C and E.
+  if (c >= u'A' && c <= u'F') return Key(static_cast<uint8_t>(op::kHexA + (c - u'A')));
+  if (c >= u'a' && c <= u'f') {
+    if (CalcGetBase() == kBaseDecimal && c == u'c') return Key(op::kChs);
+    if (CalcGetBase() == kBaseDecimal && c == u'e') return Key(op::kEex);
+    return Key(static_cast<uint8_t>(op::kHexA + (c - u'a')));
+  }
   if (const uint8_t code = KeyCharToOperation(c); code != kOperationNone) return Key(code);
   switch (c) {
     case u'_': return Key(op::kChs);  // Shift+minus, in every base
+    case u'p':
+    case u'P': return Key(op::kEex);  // "power of ten", in every base
     case u's':
     case u'S': return Key(op::kStoKey);
     case u'r':
     case u'R': return Key(op::kRclKey);
     case u'x':
     case u'X': return Key(op::kSwapXY);
-    default: break;
+    default: return {};
   }
-  // Outside hexadecimal the keys A to F matter only for their g functions
-  // (AND, OR, XOR, HEX, DEC, OCT); c and e stay CHS and EEX in decimal, as
-  // KeyCharToOperation has answered for them already.
-  const char16_t upper = c >= u'a' && c <= u'f' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-  if (upper >= u'A' && upper <= u'F' && CalcGetShift() != kShiftNone)
-    return Key(static_cast<uint8_t>(op::kHexA + (upper - u'A')));
-  return {};
 }
 
 KeyboardCommand KeyboardKeyCommand(uint32_t key, uint32_t modifiers) {

@@ -1,9 +1,13 @@
 // The desktop keyboard on the calculator: which keypad key, or which other
 // action, a typed character or a key going down stands for. Keyboard keys are
 // aliases of keypad keys, so f and g pick the shifted function of the next
-// one as they do for taps. Letters never take a hexadecimal digit away: in
-// hexadecimal a to f type A to F; the named keys are s, r and x, and f and g
-// are on the Left and Right arrow keys.
+// one as they do for taps, and every keypad key has one in every base:
+// capitals A to F are the keys A to F, small a to f too except c and e in
+// decimal (CHS and EEX there, as in 1e5); _ and p are CHS and EEX in every
+// base. Backspace is the entry line's backspace, which takes back a pending f
+// or g; Shift+Backspace is the keypad's backspace key itself, with its shifted
+// functions. The named keys are s, r and x; f and g are on the Left and Right
+// arrow keys.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +29,7 @@ struct KeyboardCommand {
 };
 
 // A typed character, with the modifiers (kMod*) of the key that typed it.
-// Reads the base and the shift state: a to f outside hexadecimal name the keys
-// A to F only while f or g is pending (their shifted functions); unshifted
-// they are left to the platform, as the keys do nothing then.
+// Reads the base (c and e).
 KeyboardCommand KeyboardCharCommand(char16_t c, uint32_t modifiers);
 // A key going down (kKey*); what it types arrives separately as a character.
 KeyboardCommand KeyboardKeyCommand(uint32_t key, uint32_t modifiers);

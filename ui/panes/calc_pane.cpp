@@ -1,6 +1,7 @@
 #include "ui/panes/calc_pane.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/calc_state.h"
 #include "host/message_loop.h"
@@ -36,6 +37,7 @@ constexpr uint16_t kFormDebugger = 5201;
 constexpr uint16_t kUserKeyHigh = 0x27;
 
 CalcPaneHooks g_hooks;
+const char16_t* g_note = u"";  // a refused copy or paste, until the next key
 
 Display* DisplayOf(Pane* pane) { return static_cast<Display*>(findChild(pane, kResDisplay, 0)); }
 Keypad* KeypadOf(Pane* pane) { return static_cast<Keypad*>(findChild(pane, kResKeypad, 0)); }
@@ -97,8 +99,17 @@ int OnFunctionSetChanged(void* listener, int channel, uint32_t mask) {
   return 1;
 }
 
-int OnCommand(void*, int, uint32_t command) {
+void CopyX();
+void PasteX(Pane* pane);
+
+int OnCommand(void* listener, int, uint32_t command) {
   switch (command) {
+    case kCmdCopy:
+      CopyX();
+      return 1;
+    case kCmdPaste:
+      PasteX(static_cast<Pane*>(listener));
+      return 1;
     case kCmdNewProgram:
     case kCmdEditProgram:
     case kCmdDebugProgram:
@@ -219,17 +230,34 @@ uint32_t ArrowKey(Pane* pane, uint32_t key) {
   return 1;
 }
 
+// The note of a refused copy or paste shows on the display's message line
+// and in the title bar until the next key or a copy or paste that works.
+void SetNote(const char16_t* note) {
+  if (std::u16string_view(note) == g_note) return;
+  if (*g_note && CalcGetAnnunciator() == g_note) CalcSetAnnunciator(u"");
+  g_note = note;
+  if (*note) CalcSetAnnunciator(note);
+  if (g_hooks.showNote) g_hooks.showNote(note);
+}
+
+void Refuse(const char16_t* note) {
+  SoundPlay(kSoundStop);
+  SetNote(note);
+}
+
 void CopyX() {
   // "-e-" and Inf are not numbers that read back: the copy is refused.
   std::u16string text;
   if (CalcTestStatus(kStatusError) || !g_hooks.copyText || !CalcCopyText(&text)) {
-    SoundPlay(kSoundStop);
+    Refuse(kNoteCopyRefused);
     return;
   }
+  SetNote(u"");
   g_hooks.copyText(text);
 }
 
 uint32_t Keyboard(Pane* pane, const KeyboardCommand& command) {
+  if (command.action != KeyboardAction::kNone) SetNote(u"");
   switch (command.action) {
     case KeyboardAction::kKey: return PressKeypadKey(pane, static_cast<uint8_t>(command.value));
     case KeyboardAction::kOperation: KeyActivated(pane, command.value); return 1;
@@ -244,34 +272,30 @@ uint32_t Keyboard(Pane* pane, const KeyboardCommand& command) {
 
 void PasteX(Pane* pane) {
   std::u16string text;
-  if (!g_hooks.pasteText || !g_hooks.pasteText(&text)) {
-    SoundPlay(kSoundStop);
+  double value = 0;
+  if (!g_hooks.pasteText || !g_hooks.pasteText(&text) || !ParsePastedNumber(text, CalcGetBase(), &value)) {
+    Refuse(kNotePasteRefused);
     return;
   }
   Display* display = DisplayOf(pane);
   if (display) suspendUpdates(display);
-  if (CalcTestStatus(kStatusError)) CalcSetStatus(kStatusError, false);
-  const bool ok = CalcPasteNumber(text);
+  if (CalcTestStatus(kStatusError)) KeyPressClearError();
+  SetNote(u"");
+  CalcPasteNumber(text);
   if (display) resumeUpdates(display);
-  SoundPlay(ok ? kSoundClick : kSoundStop);
+  SoundPlay(kSoundClick);
 }
 
 uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
   switch (event.type) {
     case kEvKeyActivated:
+      SetNote(u"");
       KeyActivated(pane, static_cast<uint16_t>(event.word));
       return 1;
     case kEvChar: {
       const auto c = static_cast<char16_t>(event.word);
-      if (c == kCharCopy) {
-        CopyX();
-        return 1;
-      }
-      if (c == kCharPaste) {
-        PasteX(pane);
-        return 1;
-      }
+      if (c == kCharCopy || c == kCharPaste) return NotifyDispatch(kChannelCommands, c == kCharCopy ? kCmdCopy : kCmdPaste);
       return Keyboard(pane, KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam)));
     }
     case kEvKeyDown:
@@ -395,23 +419,11 @@ Rect CalcLayoutExtent(uint16_t layoutId) {
   return extent;
 }
 
-bool CalcPasteNumber(const std::u16string& pasted) {
-  // Blanks and line ends around a copied value are not part of it.
-  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; };
-  size_t first = 0, last = pasted.size();
-  while (first < last && blank(pasted[first])) ++first;
-  while (last > first && blank(pasted[last - 1])) --last;
-  std::u16string text = pasted.substr(first, last - first);
-  if (text.empty()) return false;
+bool CalcPasteNumber(const std::u16string& text) {
   double value = 0;
   const uint32_t base = CalcGetBase();
-  if (base == kBaseDecimal) {
-    if (text.size() > 4 && text.compare(text.size() - 4, 4, u" dec") == 0) text.resize(text.size() - 4);
-    if (!ParseDecimal(text, false, &value)) return false;
-  } else {
-    if (!ParseInBase(text, base, &value)) return false;
-    value = Wrap(value);
-  }
+  if (!ParsePastedNumber(text, base, &value)) return false;
+  if (base != kBaseDecimal) value = Wrap(value);
   CalcSetStatus(kStatusEntry, false);  // a number being keyed is replaced
   CalcPush(value);
   return true;

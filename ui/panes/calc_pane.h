@@ -17,11 +17,19 @@ constexpr uint32_t kCmdEditProgram = 121;
 constexpr uint32_t kCmdDebugProgram = 143;
 constexpr uint32_t kCmdPreferences = 141;
 constexpr uint32_t kCmdStack = 140;
+// Copy X, paste into X: from a menu or typed. A copy during "-e-", or of an X
+// that is not finite, and a paste of anything but a number are refused with
+// the error sound and a note (the display's message line and the title bar),
+// leaving the clipboard and the calculator alone.
+constexpr uint32_t kCmdCopy = 137;
+constexpr uint32_t kCmdPaste = 138;
 
-// Typed control characters: Ctrl+C and Ctrl+V. Ctrl+C during "-e-", or with
-// an X that is not finite, sounds the error and leaves the clipboard alone.
+// Typed control characters: Ctrl+C and Ctrl+V, the same as the commands.
 constexpr char16_t kCharCopy = 0x03;
 constexpr char16_t kCharPaste = 0x16;
+// The notes of a refused copy and paste; they go at the next key.
+constexpr char16_t kNoteCopyRefused[] = u"Copy: no number in X";
+constexpr char16_t kNotePasteRefused[] = u"Paste: not a number";
 
 // What the pane asks of the application shell.
 struct CalcPaneHooks {
@@ -33,6 +41,8 @@ struct CalcPaneHooks {
   // The clipboard: put text there; read text (false when it holds none).
   void (*copyText)(const std::u16string& text) = nullptr;
   bool (*pasteText)(std::u16string* text) = nullptr;
+  // A note on what a key did not do, for the title bar (empty: none).
+  void (*showNote)(const char16_t* note) = nullptr;
 };
 void CalcPaneSetHooks(const CalcPaneHooks& hooks);
 
@@ -49,9 +59,9 @@ uint16_t CalcPaneLayout();
 // The logical size a layout's components cover (0 x 0 when it is unknown).
 Rect CalcLayoutExtent(uint16_t layoutId);
 
-// Puts text on X as if it had been keyed: a decimal number, or an integer in
-// the current base (a trailing " hex", " oct", " bin" or " dec" is allowed).
-// Returns false, changing nothing, when the text is not a number.
+// Puts text on X as if it had been keyed: the number the text plainly means
+// (ParsePastedNumber), an integer wrapped to the word size in hexadecimal,
+// octal and binary. Returns false, changing nothing, when it is no number.
 bool CalcPasteNumber(const std::u16string& text);
 // What Ctrl+C puts on the clipboard: X (a number being keyed included) as the
 // shortest text that reads back to the same double, with the locale's decimal

@@ -1,12 +1,14 @@
 #include "ui/stack_view/stack_view.h"
 
 #include "engine/notifier.h"
+#include "engine/calc_state.h"
 #include "engine/number_format.h"
 #include "host/controls.h"
 #include "host/message_loop.h"
 #include "platform/prefs.h"  // FourCC
 #include "ui/display/display.h"
 #include "ui/draw/draw.h"
+#include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/tables/simple_table.h"
@@ -21,6 +23,8 @@ constexpr uint16_t kFormCalculator = 2000;
 constexpr int kLineClass = 3;
 constexpr size_t kMaxCellText = 63;
 constexpr int32_t kStackRows = 8;  // rows 8 and 9 of the stack page stay empty
+constexpr int32_t kXRow = 7;       // X, at the foot of the first column
+constexpr uint8_t kCellFont = 6;   // the table's
 
 StackViewHooks g_hooks;
 int32_t g_page = 0;
@@ -45,8 +49,22 @@ void DrawCell(const std::u16string& text, const Rect& cell) {
   if (!text.empty()) drawTextInRect(text.c_str(), static_cast<uint32_t>(text.size()), cell, 0);
 }
 
+// X's cell and, for a number too long for it, the rows under it.
 void StackPainter(int32_t row, int32_t column, const Rect& cell, const Rect&) {
-  DrawCell(stackCellText(row, column), cell);
+  if (column != 0 || row < kXRow) {
+    DrawCell(stackCellText(row, column), cell);
+    return;
+  }
+  const std::vector<std::u16string> lines = stackXLines(RectWidth(cell));
+  const size_t line = static_cast<size_t>(row - kXRow);
+  if (line == 0 || line >= lines.size()) {
+    DrawCell(line < lines.size() ? lines[line] : u"", cell);
+    return;
+  }
+  // The rest goes under the value, after the label's width.
+  const int32_t indent = textWidth(u" X: ", 4);
+  eraseRect(Rect{cell.left, cell.top, cell.left + indent, cell.bottom});
+  DrawCell(lines[line], Rect{cell.left + indent, cell.top, cell.right, cell.bottom});
 }
 
 void RegisterPainter(int32_t row, int32_t column, const Rect& cell, const Rect&) {
@@ -214,4 +232,39 @@ std::u16string stackCellText(int32_t row, int32_t column) {
 std::u16string registerCellText(int32_t row, int32_t column) {
   const int32_t index = row + column * 10;
   return Cell(u"R" + TwoDigits(index), FormatRegister(index, kLineClass));
+}
+
+std::vector<std::u16string> stackXLines(int32_t width) {
+  const std::u16string text = stackCellText(kXRow, 0);
+  const uint8_t previous = setFont(kCellFont);
+  const int32_t indent = textWidth(u" X: ", 4);
+  const size_t valueStart = text.find(u": ") + 2;
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  const size_t lastLine = static_cast<size_t>(10 - kXRow) - 1;  // rows 7, 8 and 9
+  while (start < text.size()) {
+    const std::u16string rest = text.substr(start);
+    int32_t room = lines.empty() ? width : width - indent;
+    uint32_t count = static_cast<uint32_t>(rest.size());
+    fitText(rest.c_str(), &room, &count);
+    if (count >= rest.size() || lines.size() == lastLine || count == 0) {
+      lines.push_back(rest);
+      break;
+    }
+    // Break before the exponent or after a separator, where the number
+    // reads on naturally, when the line holds one.
+    size_t cut = count;
+    for (size_t i = count; i > 1; --i) {
+      const char16_t c = rest[i - 1];
+      if (start + i - 1 < valueStart) break;
+      if (rest[i] == u'e' || rest[i] == u'E' || c == CalcGetThousandsSeparator() || c == CalcGetDecimalSeparator()) {
+        cut = i;
+        break;
+      }
+    }
+    lines.push_back(rest.substr(0, cut));
+    start += cut;
+  }
+  setFont(previous);
+  return lines;
 }

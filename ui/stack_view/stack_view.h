@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "ui/widgets/widget.h"
@@ -43,6 +44,12 @@ bool selectTab(NativeWidget* frame, int32_t index);
 int32_t stackViewPage();
 void setStackViewPage(int32_t page);
 
-// The texts of a cell, as drawn (empty for the stack page's rows 8 and 9).
+// The texts of a cell: the level's or register's label and value (empty for
+// the stack page's rows 8 and 9).
 std::u16string stackCellText(int32_t row, int32_t column);
 std::u16string registerCellText(int32_t row, int32_t column);
+// X's cell as drawn in cells width wide (logical units): its text on one
+// line, or, when it is longer (a number being keyed is shown whole, however
+// many digits), split over the empty rows 8 and 9 under it, each line after
+// the first drawn from the label's width on.
+std::vector<std::u16string> stackXLines(int32_t width);
