@@ -4,7 +4,7 @@
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "ui/debugger/debugger_form.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"

@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_entry.h"
+#include "ui/editor/editor_entry.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@
 #include "programs/step_codec.h"
 #include "ui/dialogs/control_ops.h"
 #include "ui/program_list/assign_button.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 
 namespace {

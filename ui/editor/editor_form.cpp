@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 
 #include <algorithm>
 #include <string>
@@ -21,9 +21,9 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
-#include "ui/program_list/editor_details.h"
-#include "ui/program_list/editor_entry.h"
-#include "ui/program_list/editor_leaving.h"
+#include "ui/editor/editor_details.h"
+#include "ui/editor/editor_entry.h"
+#include "ui/editor/editor_leaving.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
