@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/calc_state.h"
 #include "engine/operations.h"
 #include "platform/resources.h"
+#include "programs/constant_text.h"
 #include "programs/step_codec.h"
 
 namespace {
@@ -42,12 +42,6 @@ std::u16string Fill(const std::u16string& format, std::initializer_list<std::u16
 std::u16string LabelName(const Program* p, uint8_t symbol) {
   if (symbol == kNoIndex || symbol >= ProgramSymbolCount(p)) return u"<not set>";
   return ProgramSymbolText(p, symbol);
-}
-
-std::u16string ShownConstant(const std::u16string& stored) {
-  std::u16string out;
-  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-  return out;
 }
 
 // Level change before and after a step of this code.
@@ -89,7 +83,7 @@ std::u16string ProgramStepText(const Program* p, uint32_t position) {
   }
   const std::u16string format = OperationText(code);
   switch (code) {
-    case step::kConstant: return Fill(format, {ShownConstant(ProgramStringText(p, s[1]))});
+    case step::kConstant: return Fill(format, {ConstantShownText(ProgramStringText(p, s[1]))});
     case step::kSto: return Fill(format, {s[1] == 0 ? u"" : ListEntry(kListStoreOps, s[1]), RegisterOperandText(s[2])});
     case step::kRcl: return Fill(format, {RegisterOperandText(s[1])});
     case step::kShow: case step::kPromptOld: case step::kPrompt: return Fill(format, {ProgramStringText(p, s[1])});

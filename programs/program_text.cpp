@@ -7,12 +7,12 @@
 #include <cstring>
 #include <map>
 
-#include "engine/calc_state.h"
 #include "engine/number_parse.h"
 #include "engine/operations.h"
 #include "host/sys/utf8.h"
 #include "platform/alerts.h"
 #include "platform/resources.h"
+#include "programs/constant_text.h"
 #include "programs/program_edit.h"
 #include "programs/program_listing.h"
 #include "programs/step_codec.h"
@@ -196,15 +196,9 @@ std::u16string TextForm(const std::u16string& text, bool name = false) {
 // ---------------------------------------------------------------------------
 // Constants
 
-std::u16string ShownConstant(const std::u16string& stored) {
-  std::u16string out;
-  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-  return out;
-}
-
 // The value the editor gives a constant typed as this (stored) text.
 bool ReadConstant(const std::u16string& stored, double* value) {
-  return ParseDecimal(ShownConstant(stored), true, value);
+  return ParseDecimal(ConstantShownText(stored), true, value);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -803,7 +797,7 @@ int UnclosedLine(const ProgramSource& source) {
 
 Status SetOperands(Program* p, int i, const ProgramTextStep& st) {
   switch (KindOf(st.code)) {
-    case Kind::kConstant: return ProgramSetConstant(p, i, st.value, ShownConstant(Widen(st.text)));
+    case Kind::kConstant: return ProgramSetConstant(p, i, st.value, ConstantShownText(Widen(st.text)));
     case Kind::kStore:
       if (Status s = ProgramSetStoreOp(p, i, st.storeOp)) return s;
       return ProgramSetRegister(p, i, st.reg);
