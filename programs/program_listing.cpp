@@ -58,6 +58,13 @@ void LevelChange(uint8_t code, int* before, int* after) {
 
 }  // namespace
 
+std::u16string ProgramStepNumber(int index) {
+  std::u16string digits;
+  for (unsigned n = static_cast<unsigned>(index) + 1; n > 0 || digits.size() < 3; n /= 10)
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+  return digits;
+}
+
 std::u16string RegisterOperandText(uint8_t operand) {
   const int location = operand & 0x3F;
   std::string text;

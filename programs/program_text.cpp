@@ -135,13 +135,6 @@ const char* const kKeyCells[6][6] = {
     {nullptr, "0", ".", "S+", "+", nullptr}, {"A", "B", "C", "D", "E", "F"}};
 constexpr uint8_t kLevelF = 0x00, kLevelUnshifted = 0x40, kLevelG = 0x80;
 
-std::u16string KeyText(uint8_t position) {
-  const int row = position & 7, column = (position >> 3) & 7, level = position & 0xC0;
-  if (row < 1 || row > 6 || column < 1 || column > 6 || !kKeyCells[row - 1][column - 1] || level == 0xC0)
-    return Raw(position);
-  const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
-  return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
-}
 
 // While alive, alerts are shown to nobody (and answer 0).
 class AlertsHeld {
@@ -264,7 +257,7 @@ std::u16string StepLine(Program* p, uint32_t at) {
     }
     case Kind::kLabel: {
       std::u16string line = words + u"  " + LabelNameOf(p, s[1]);
-      if (s[2]) line += u"  [key " + KeyText(s[2]) + u"]";
+      if (s[2]) line += u"  [key " + ProgramKeyText(s[2]) + u"]";
       return line;
     }
     case Kind::kLabelRef: return words + u" " + LabelNameOf(p, s[1]);
@@ -841,6 +834,14 @@ std::string BuildMessage(Program* p, const ProgramTextStep& st, Status status) {
 }
 
 }  // namespace
+
+std::u16string ProgramKeyText(uint8_t position) {
+  const int row = position & 7, column = (position >> 3) & 7, level = position & 0xC0;
+  if (row < 1 || row > 6 || column < 1 || column > 6 || !kKeyCells[row - 1][column - 1] || level == 0xC0)
+    return Raw(position);
+  const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
+  return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
+}
 
 std::string ProgramToText(Program* p, const std::u16string& name) {
   std::u16string out = u"program " + TextForm(name) + u"\n";

@@ -618,8 +618,8 @@ bool DebuggerChar(char16_t c) {
   return false;
 }
 
-// Numbered as the editor numbers them.
-std::u16string DebuggerStepNumber(int index) { return EditorStepNumber(index); }
+// Numbered as the editor and every listing number them.
+std::u16string DebuggerStepNumber(int index) { return ProgramStepNumber(index); }
 
 std::u16string DebuggerStepText(int index) {
   Program* p = Loaded();

@@ -585,11 +585,7 @@ void EditorSetPendingName(const std::u16string& name) {
   g.shownName = name.empty() ? ProgramDisplayName(ProgramInfo(g.program).name) : name;
 }
 
-std::u16string EditorStepNumber(int index) {
-  std::string digits = std::to_string(index + 1);
-  while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  return std::u16string(digits.begin(), digits.end());
-}
+std::u16string EditorStepNumber(int index) { return ProgramStepNumber(index); }
 
 std::u16string EditorStepRowText(int index) {
   if (!g.program || index < 0 || index >= ProgramStepCount(g.program)) return {};
