@@ -42,6 +42,7 @@
 #include "ui/stack_view/stack_view.h"
 #include "ui/widgets/geometry.h"
 #include "ui/widgets/modal_loop.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_factory.h"
 
 namespace {
@@ -289,6 +290,10 @@ uint32_t MainHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvOpenForm:
       SwitchForm(static_cast<uint16_t>(event.word));
       return 1;
+    case kMsgSize:
+      // The program screens take the window's new height in rows.
+      ScreenFormsFollowWindow(w);
+      return kNativeWidgetOps.handleEvent(w, event, result);
     default:
       return kNativeWidgetOps.handleEvent(w, event, result);
   }

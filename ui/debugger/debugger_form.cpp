@@ -372,6 +372,7 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("DBUG"),
                                     .handleEvent = DebuggerHandleEvent,
                                     .tearDown = DebuggerTearDown,
                                     .heightChanged = Resized,
+                                    .fillsWindow = true,
                                     .setMenuBar = &g_hooks.setMenuBar,
                                     .setDoneButton = &g_hooks.setDoneButton,
                                     .menuBar = kDebuggerMenuBar}};
@@ -419,16 +420,9 @@ void FormLoaded(Pane* pane) {
       return;
     }
   }
-  Rect b;
-  pane->ops->getBounds(pane, &b);
-  g_screen.TrackHeight(pane);
   // The window keeps the calculator's height, taller than the form: the
   // lists take up the rest rather than leave a band under them.
-  HostRect client{};
-  if (pane->parent && HostClientRect(pane->parent->ops->nativeWindow(pane->parent), &client)) {
-    const int32_t height = RectHeight(FromDeviceRect(client)) - b.top;
-    if (height > RectHeight(b)) pane->ops->setFrame(pane, b.left, b.top, RectWidth(b), height);
-  }
+  g_screen.TrackHeight(pane);
   if (Display* display = TheDisplay()) setLineMode(display, kLineMode1);
   ScrollTable* steps = Table(kDebuggerSteps);
   ScrollTable* view = Table(kDebuggerView);

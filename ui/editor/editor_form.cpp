@@ -297,6 +297,7 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("EDIT"),
                                     .handleEvent = EditorHandleEvent,
                                     .tearDown = EditorTearDown,
                                     .heightChanged = Resized,
+                                    .fillsWindow = true,
                                     .setMenuBar = &g_hooks.setMenuBar,
                                     .setDoneButton = &g_hooks.setDoneButton,
                                     .menuBar = kEditorMenuBar}};
@@ -356,6 +357,8 @@ void FormLoaded(Pane* pane) {
     Abandon();
     return;
   }
+  // The form takes the window's height below it: the lists show as many
+  // steps as that holds and the entry controls sit at the bottom.
   g_screen.TrackHeight(pane);
   setRowPainter(steps, PaintStepRow);
   setRowPainter(catalogue, PaintCatalogueRow);

@@ -61,7 +61,27 @@ void ScreenForm::TrackHeight(Pane* form) {
   tracked_ = form;
   Rect b{};
   if (form) form->ops->getBounds(form, &b);
-  height_ = RectHeight(b);
+  height_ = ownHeight_ = RectHeight(b);
+  Fill();
+}
+
+void ScreenForm::Fill() {
+  auto* form = static_cast<Pane*>(tracked_);
+  if (!form || !parts_.fillsWindow || !form->parent) return;
+  HostRect client{};
+  if (!HostClientRect(form->parent->ops->nativeWindow(form->parent), &client)) return;
+  Rect b;
+  form->ops->getBounds(form, &b);
+  // The window below the form's top; a window shorter than the form as built
+  // leaves it as built (the desktop cuts it).
+  const int32_t height = std::max(ownHeight_, RectHeight(FromDeviceRect(client)) - b.top);
+  if (height != RectHeight(b)) form->ops->setFrame(form, b.left, b.top, RectWidth(b), height);
+}
+
+void ScreenFormsFollowWindow(Widget* parent) {
+  for (uint16_t i = 0; parent && i < parent->childCount; ++i)
+    if (ScreenForm* kind = ScreenForm::Of(parent->children[i]); kind && kind->tracked_ == parent->children[i])
+      kind->Fill();
 }
 
 void ScreenForm::HeightNow(Widget* w, int32_t height) {

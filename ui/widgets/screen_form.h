@@ -3,7 +3,10 @@
 // operations built on the pane's, its making, the command bar and its OK (the
 // done button) while it is on screen, and a change of its height, which the
 // lists below its top take up while the controls under them move with the
-// bottom. Each form keeps one ScreenForm for its kind.
+// bottom. A form may also fill its window: it then takes the window's whole
+// height below its top, never less than its own, and follows the window when
+// that changes, so its lists show as many rows as the room holds rather than
+// leave a band under them. Each form keeps one ScreenForm for its kind.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,8 @@ struct ScreenFormParts {
   // The form's height changed by change logical units since it was loaded or
   // last changed (may be null: the layout stays).
   void (*heightChanged)(Pane* form, int32_t change) = nullptr;
+  // The form fills its window's height from when it is followed.
+  bool fillsWindow = false;
   // The shell's hooks, read each time (a form's hooks are set after install).
   void (*const* setMenuBar)(uint16_t menuId) = nullptr;
   void (*const* setDoneButton)(bool shown) = nullptr;
@@ -51,6 +56,7 @@ class ScreenForm {
 
   // Follows this form's height from now on (its form-loaded handling calls
   // it): later changes reach heightChanged. The form is forgotten when it goes.
+  // A form that fills its window takes the window's height now.
   void TrackHeight(Pane* form);
 
  private:
@@ -59,13 +65,20 @@ class ScreenForm {
   static void SetFrame(Widget* w, int32_t x, int32_t y, int32_t width, int32_t height);
   static ScreenForm* Of(const Widget* w);
   void HeightNow(Widget* w, int32_t height);
+  void Fill();
+  friend void ScreenFormsFollowWindow(Widget* parent);
 
   ScreenFormParts parts_;
   WidgetOps ops_{};
   bool built_ = false;
   Widget* tracked_ = nullptr;  // the form whose height is followed
   int32_t height_ = 0;         // its height when last seen
+  int32_t ownHeight_ = 0;      // its height as built, the least it fills
 };
+
+// The window of parent (the main pane) changed its size: the followed forms
+// under it that fill their window take its new height.
+void ScreenFormsFollowWindow(Widget* parent);
 
 // The pieces of a form's reaction to a height change, for the widgets with
 // these ids (and tag; 0 for any) among the form's children: lists grow or
