@@ -4,7 +4,7 @@
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "ui/debugger/debugger_form.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
 #include "app/program_hooks.h"
@@ -43,6 +43,7 @@
 #include "ui/stack_view/stack_view.h"
 #include "ui/widgets/geometry.h"
 #include "ui/widgets/modal_loop.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_factory.h"
 
 namespace {
@@ -290,6 +291,10 @@ uint32_t MainHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvOpenForm:
       SwitchForm(static_cast<uint16_t>(event.word));
       return 1;
+    case kMsgSize:
+      // The program screens take the window's new height in rows.
+      ScreenFormsFollowWindow(w);
+      return kNativeWidgetOps.handleEvent(w, event, result);
     default:
       return kNativeWidgetOps.handleEvent(w, event, result);
   }

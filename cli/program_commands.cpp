@@ -24,6 +24,7 @@
 #include "platform/status.h"
 #include "platform/resources.h"
 #include "programs/program_listing.h"
+#include "programs/program_text.h"
 #include "programs/runner.h"
 #include "programs/step_codec.h"
 #include "programs/validator.h"
@@ -38,7 +39,7 @@ const char kRunHelp[] =
     "Keys the TOKENs first (as 'keys' does), loads the function set in FILE (a\n"
     ".pdb file), runs its program from the label NAME (from the first step without\n"
     "it), then prints the X line, or with --json the whole state plus the run\n"
-    "state and the step position.\n"
+    "state and the step position (the step's number as list shows it).\n"
     "\n"
     "The program's variables (registers A-Z and the indirect ones past R19) live\n"
     "in FILE: what the program stores there is written back to FILE at the end.\n"
@@ -71,17 +72,20 @@ const char kRunHelp[] =
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
     "\n"
-    "Prints the program in FILE as the editor lists it: step number, indentation\n"
-    "by block level, and the step's text. A label on a key shows its key position.\n";
+    "Prints the program in FILE as the editor lists it: the step's number as the\n"
+    "editor and the debugger show it (001, 002 ...), indentation by block level,\n"
+    "and the step's text. A label on a key shows the key as export writes it\n"
+    "([key f 7]).\n";
 
 const char kValidateHelp[] =
     "Usage: numbrel-cli validate FILE\n"
     "\n"
     "Checks the program's block structure and writes its jump offsets, as leaving\n"
     "the editor does. Prints \"ok\" (exit status 0) or the problem and the step it\n"
-    "names (exit status 1). FILE is written only when the check changed it; a FILE\n"
-    "that cannot be written is checked all the same, and when the check would\n"
-    "change it the command says it cannot (exit status 1).\n";
+    "names, numbered as list numbers it (exit status 1). FILE is written only\n"
+    "when the check changed it; a FILE that cannot be written is checked all the\n"
+    "same, and when the check would change it the command says it cannot (exit\n"
+    "status 1).\n";
 
 namespace {
 
@@ -472,7 +476,8 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   g_session = nullptr;
 
   if (json) {
-    const int position = ProgramStepIndex(program, RunnerPosition());
+    // The step number as list shows it.
+    const int position = ProgramStepIndex(program, RunnerPosition()) + 1;
     WriteJson(c.out, [&](JsonWriter& j) {
       j.Key("run_state");
       j.String(RunStateName(state));
@@ -514,12 +519,13 @@ int ListProgram(Context& c, const std::vector<std::string>& args) {
   const std::vector<int> levels = ProgramStepLevels(program);
   for (int i = 0, n = ProgramStepCount(program); i < n; ++i) {
     const uint32_t at = ProgramStepAt(program, i);
-    std::string line = std::to_string(i);
-    line.insert(0, line.size() < 4 ? 4 - line.size() : 0, ' ');
+    // Numbered as the editor and the debugger number the steps, a key named
+    // as export names it.
+    std::string line = Utf16ToUtf8(ProgramStepNumber(i));
     line += "  " + std::string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), ' ');
     line += TerminalText(Utf16ToUtf8(ProgramStepText(program, at)));
     const uint8_t* s = ProgramRecordBytes(program) + at;
-    if (s[0] == step::kLabel && s[2] != 0) line += "  [key " + std::to_string(s[2]) + "]";
+    if (s[0] == step::kLabel && s[2] != 0) line += "  [key " + Utf16ToUtf8(ProgramKeyText(s[2])) + "]";
     c.out << line << "\n";
   }
   ProgramClose(program);
@@ -557,8 +563,8 @@ int ValidateProgram(Context& c, const std::vector<std::string>& args) {
   if (result.status == ERR_NONE)
     c.out << "ok\n";
   else
-    c.out << (result.errorStep >= 0 ? "step " + std::to_string(result.errorStep) : std::string("end")) << ": "
-          << ProblemText(result.status) << "\n";
+    c.out << (result.errorStep >= 0 ? "step " + Utf16ToUtf8(ProgramStepNumber(result.errorStep)) : std::string("end"))
+          << ": " << ProblemText(result.status) << "\n";
   if (changed && inMemory)
     return c.Fail((result.status == ERR_NONE ? "cannot store the checked offsets in " + args[0]
                                              : "cannot mark " + args[0] + " as not validated") +

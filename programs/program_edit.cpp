@@ -9,6 +9,7 @@
 #include "engine/operations.h"
 #include "host/sys/byte_order.h"
 #include "platform/alerts.h"
+#include "programs/constant_text.h"
 #include "programs/step_codec.h"
 
 namespace {
@@ -104,13 +105,6 @@ Status DropSymbol(Program* p, uint8_t removed) {
     if (changed != index) Overwrite(p, at + 1, &changed, 1);
   }
   return ProgramEdit(p, EditKind::kDeleteSymbol, nullptr, 0, removed);
-}
-
-std::u16string StoredConstantText(const std::u16string& shown) {
-  std::u16string out;
-  const char16_t point = CalcGetDecimalSeparator(), grouping = CalcGetThousandsSeparator();
-  for (char16_t c : shown) out += c == point ? u'.' : c == grouping ? u',' : c;
-  return out;
 }
 
 // A text in its table: a new one appended when the step has none, else
@@ -391,7 +385,7 @@ Status ProgramSetString(Program* p, int index, const std::u16string& text) {
 }
 
 Status ProgramSetConstant(Program* p, int index, double value, const std::u16string& text) {
-  return SetStoredConstant(p, index, value, StoredConstantText(text));
+  return SetStoredConstant(p, index, value, ConstantStoredText(text));
 }
 
 Status ProgramCreate(Program** out) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/calc_state.h"
 #include "engine/operations.h"
 #include "platform/resources.h"
+#include "programs/constant_text.h"
 #include "programs/step_codec.h"
 
 namespace {
@@ -44,12 +44,6 @@ std::u16string LabelName(const Program* p, uint8_t symbol) {
   return ProgramSymbolText(p, symbol);
 }
 
-std::u16string ShownConstant(const std::u16string& stored) {
-  std::u16string out;
-  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-  return out;
-}
-
 // Level change before and after a step of this code.
 void LevelChange(uint8_t code, int* before, int* after) {
   *before = 0;
@@ -63,6 +57,13 @@ void LevelChange(uint8_t code, int* before, int* after) {
 }
 
 }  // namespace
+
+std::u16string ProgramStepNumber(int index) {
+  std::u16string digits;
+  for (unsigned n = static_cast<unsigned>(index) + 1; n > 0 || digits.size() < 3; n /= 10)
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+  return digits;
+}
 
 std::u16string RegisterOperandText(uint8_t operand) {
   const int location = operand & 0x3F;
@@ -89,7 +90,7 @@ std::u16string ProgramStepText(const Program* p, uint32_t position) {
   }
   const std::u16string format = OperationText(code);
   switch (code) {
-    case step::kConstant: return Fill(format, {ShownConstant(ProgramStringText(p, s[1]))});
+    case step::kConstant: return Fill(format, {ConstantShownText(ProgramStringText(p, s[1]))});
     case step::kSto: return Fill(format, {s[1] == 0 ? u"" : ListEntry(kListStoreOps, s[1]), RegisterOperandText(s[2])});
     case step::kRcl: return Fill(format, {RegisterOperandText(s[1])});
     case step::kShow: case step::kPromptOld: case step::kPrompt: return Fill(format, {ProgramStringText(p, s[1])});

@@ -11,6 +11,10 @@
 // parentheses when indirect.
 std::u16string RegisterOperandText(uint8_t operand);
 
+// The number every listing gives the step at index: counted from 1, three
+// digits ("001") and plain decimal from 1000 on.
+std::u16string ProgramStepNumber(int index);
+
 // The listing text of the step at position ("sto + 5", "label  FUN1",
 // "if x>0", "=1.5" with the user's separators ...).
 std::u16string ProgramStepText(const Program* program, uint32_t position);

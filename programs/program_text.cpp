@@ -7,12 +7,12 @@
 #include <cstring>
 #include <map>
 
-#include "engine/calc_state.h"
 #include "engine/number_parse.h"
 #include "engine/operations.h"
 #include "host/sys/utf8.h"
 #include "platform/alerts.h"
 #include "platform/resources.h"
+#include "programs/constant_text.h"
 #include "programs/program_edit.h"
 #include "programs/program_listing.h"
 #include "programs/step_codec.h"
@@ -135,13 +135,6 @@ const char* const kKeyCells[6][6] = {
     {nullptr, "0", ".", "S+", "+", nullptr}, {"A", "B", "C", "D", "E", "F"}};
 constexpr uint8_t kLevelF = 0x00, kLevelUnshifted = 0x40, kLevelG = 0x80;
 
-std::u16string KeyText(uint8_t position) {
-  const int row = position & 7, column = (position >> 3) & 7, level = position & 0xC0;
-  if (row < 1 || row > 6 || column < 1 || column > 6 || !kKeyCells[row - 1][column - 1] || level == 0xC0)
-    return Raw(position);
-  const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
-  return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
-}
 
 // While alive, alerts are shown to nobody (and answer 0).
 class AlertsHeld {
@@ -196,15 +189,9 @@ std::u16string TextForm(const std::u16string& text, bool name = false) {
 // ---------------------------------------------------------------------------
 // Constants
 
-std::u16string ShownConstant(const std::u16string& stored) {
-  std::u16string out;
-  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-  return out;
-}
-
 // The value the editor gives a constant typed as this (stored) text.
 bool ReadConstant(const std::u16string& stored, double* value) {
-  return ParseDecimal(ShownConstant(stored), true, value);
+  return ParseDecimal(ConstantShownText(stored), true, value);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -270,7 +257,7 @@ std::u16string StepLine(Program* p, uint32_t at) {
     }
     case Kind::kLabel: {
       std::u16string line = words + u"  " + LabelNameOf(p, s[1]);
-      if (s[2]) line += u"  [key " + KeyText(s[2]) + u"]";
+      if (s[2]) line += u"  [key " + ProgramKeyText(s[2]) + u"]";
       return line;
     }
     case Kind::kLabelRef: return words + u" " + LabelNameOf(p, s[1]);
@@ -803,7 +790,7 @@ int UnclosedLine(const ProgramSource& source) {
 
 Status SetOperands(Program* p, int i, const ProgramTextStep& st) {
   switch (KindOf(st.code)) {
-    case Kind::kConstant: return ProgramSetConstant(p, i, st.value, ShownConstant(Widen(st.text)));
+    case Kind::kConstant: return ProgramSetConstant(p, i, st.value, ConstantShownText(Widen(st.text)));
     case Kind::kStore:
       if (Status s = ProgramSetStoreOp(p, i, st.storeOp)) return s;
       return ProgramSetRegister(p, i, st.reg);
@@ -847,6 +834,14 @@ std::string BuildMessage(Program* p, const ProgramTextStep& st, Status status) {
 }
 
 }  // namespace
+
+std::u16string ProgramKeyText(uint8_t position) {
+  const int row = position & 7, column = (position >> 3) & 7, level = position & 0xC0;
+  if (row < 1 || row > 6 || column < 1 || column > 6 || !kKeyCells[row - 1][column - 1] || level == 0xC0)
+    return Raw(position);
+  const std::u16string cell = Widen(kKeyCells[row - 1][column - 1]);
+  return level == kLevelF ? u"f " + cell : level == kLevelG ? u"g " + cell : cell;
+}
 
 std::string ProgramToText(Program* p, const std::u16string& name) {
   std::u16string out = u"program " + TextForm(name) + u"\n";

@@ -49,6 +49,11 @@ struct ProgramSource {
 // name is the display name to put in the header.
 std::string ProgramToText(Program* program, const std::u16string& name);
 
+// A label's keypad position as texts name it inside "[key ...]": the key's
+// label with "f " or "g " before it for a shifted level ("7", "f 0", "ENTER"),
+// or "#" and the byte for a position no key of the grid has.
+std::u16string ProgramKeyText(uint8_t position);
+
 // At most this many errors are told for a text; the rest are counted.
 constexpr size_t kProgramTextErrorsKept = 20;
 

@@ -25,7 +25,7 @@
 #include "tests/app/app_fixture.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/debugger/debugger_form.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"

@@ -20,7 +20,7 @@
 #include "tests/app/app_fixture.h"
 #include "ui/dialogs/control_ops.h"
 #include "ui/dialogs/dialog.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/shell/menu_bar_builder.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_files.h"

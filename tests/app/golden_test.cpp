@@ -20,7 +20,7 @@
 #include "ui/debugger/debugger_form.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/program_list/assign_button.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"
 #include "ui/stack_view/stack_view.h"

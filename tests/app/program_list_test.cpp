@@ -18,7 +18,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/message_box_answer.h"
 #include "ui/shell/menu_bar_builder.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/program_list.h"

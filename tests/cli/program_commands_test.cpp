@@ -135,21 +135,21 @@ TEST_F(ProgramFilesTest, RunListAndValidate) {
   EXPECT_EQ(r.out, "55.\n");
 
   r = Cli({"run", file, "--json", "--label", "SUM", "4"});
-  EXPECT_NE(r.out.find("\"run_state\":\"ready\",\"position\":8"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"run_state\":\"ready\",\"position\":9"), std::string::npos) << r.out;
 
   r = Cli({"list", file});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.substr(0, r.out.find("   9")),
-            "   0  label  SUM\n"
-            "   1  sto  0\n"
-            "   2  =0\n"
-            "   3  loop\n"
-            "   4    rcl 0\n"
-            "   5    +\n"
-            "   6    decr 0 exit\n"
-            "   7  end loop\n"
-            "   8  return\n");
-  EXPECT_NE(r.out.find("   9  label  ASK  [key 7]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find("010")),
+            "001  label  SUM\n"
+            "002  sto  0\n"
+            "003  =0\n"
+            "004  loop\n"
+            "005    rcl 0\n"
+            "006    +\n"
+            "007    decr 0 exit\n"
+            "008  end loop\n"
+            "009  return\n");
+  EXPECT_NE(r.out.find("010  label  ASK  [key #7]\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ProgramFilesTest, PromptsShowAndPause) {
@@ -189,7 +189,7 @@ TEST_F(ProgramFilesTest, ValidateReportsTheProblemAndStep) {
   const std::string file = StoreFolderPath(0) + "/" + std::string(name.begin(), name.end()) + ".pdb";
   Result r = Cli({"validate", file});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "step 1: GOTO not set.\n");
+  EXPECT_EQ(r.out, "step 002: GOTO not set.\n");
 
   EXPECT_EQ(Cli({"run", home_.path() + "/missing.pdb"}).status, 1);
   std::ofstream(home_.path() + "/junk.pdb") << "not a database";
@@ -594,7 +594,7 @@ TEST_F(ProgramFilesTest, ValidateChecksAReadOnlyFileAndWritesOnlyWhatChanged) {
       {valid, 0, "ok\n", ""},
       {unvalidated, 1, "ok\n",
        "numbrel-cli: cannot store the checked offsets in " + unvalidated + ": permission denied; it is left unchanged\n"},
-      {broken, 1, "step 1: GOTO not set.\n",
+      {broken, 1, "step 002: GOTO not set.\n",
        "numbrel-cli: cannot mark " + broken + " as not validated: permission denied; it is left unchanged\n"},
   };
   for (const auto& c : cases) {

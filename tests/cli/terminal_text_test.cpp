@@ -117,10 +117,10 @@ TEST_F(TerminalTextTest, AProgramsTextsAreEscapedWhereverTheyArePrinted) {
   Result r = Cli({"list", file});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "   0  label  \\x1B[2J\n"
-            "   1  prompt \\x1B[2JHow many?\n"
-            "   2  show \\x1B]0;owned\\x07\\x9B31m\n"
-            "   3  return\n");
+            "001  label  \\x1B[2J\n"
+            "002  prompt \\x1B[2JHow many?\n"
+            "003  show \\x1B]0;owned\\x07\\x9B31m\n"
+            "004  return\n");
 
   // SHOW and PROMPT on standard error, the annunciator in the JSON report.
   const SpawnResult run = SpawnCli({"run", file, "--json", "--label", "\x1B[2J"}, nullptr, "5\n");

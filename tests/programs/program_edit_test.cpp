@@ -130,6 +130,16 @@ TEST_F(ProgramTest, ListingTexts) {
   EXPECT_EQ(RegisterOperandText(0x3F), u"stk17");
 }
 
+// Every listing numbers steps this way: the editor, the debugger, list and validate.
+TEST(StepNumberTest, CountsFromOneInThreeDigitsThenInPlainDecimal) {
+  const struct {
+    int index;
+    const char16_t* number;
+  } cases[] = {{0, u"001"}, {8, u"009"}, {9, u"010"}, {98, u"099"}, {99, u"100"},
+               {998, u"999"}, {999, u"1000"}, {32766, u"32767"}};
+  for (const auto& c : cases) EXPECT_EQ(ProgramStepNumber(c.index), c.number) << c.index;
+}
+
 TEST_F(ProgramTest, ConstantsKeepTheUsersSeparatorsInShownFormOnly) {
   CalcSetSeparators(u',', u'.');
   Create();

@@ -20,11 +20,12 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_events.h"
 #include "ui/widgets/widget_factory.h"
 
@@ -54,7 +55,6 @@ struct DebuggerState {
   bool stepsDirty = false;  // steps changed while suspended
   bool stored = false;      // the view state was stored as the form closed
   DebuggerViewState state;
-  int32_t height = 0;  // the form's height in logical units, for the size rule
 };
 DebuggerState g;
 DebuggerHooks g_hooks;
@@ -360,26 +360,22 @@ void StopListening() {
 
 // The window's height changed: the lists take up the change and the tabs
 // move with the bottom.
-void Resized(int32_t height) {
-  if (g.height <= 0 || height <= 0 || height == g.height) {
-    g.height = height;
-    return;
-  }
-  const int32_t change = height - g.height;
-  g.height = height;
-  for (uint16_t id : {kDebuggerSteps, kDebuggerView}) {
-    ScrollTable* t = Table(id);
-    if (!t) continue;
-    Rect b;
-    t->ops->getBounds(t, &b);
-    t->ops->setFrame(t, b.left, b.top, RectWidth(b), std::max<int32_t>(0, RectHeight(b) + change));
-  }
-  if (NativeWidget* frame = Frame()) {
-    Rect b;
-    frame->ops->getBounds(frame, &b);
-    frame->ops->setFrame(frame, b.left, b.top + change, RectWidth(b), RectHeight(b));
-  }
+void Resized(Pane* form, int32_t change) {
+  ScreenFormGrow(form, FourCC("SLst"), {kDebuggerSteps, kDebuggerView}, change);
+  ScreenFormMoveDown(form, FourCC("Fram"), {kDebuggerTabs}, change);
 }
+
+uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
+void DebuggerTearDown(Widget* w);
+
+ScreenForm g_screen{ScreenFormParts{.tag = FourCC("DBUG"),
+                                    .handleEvent = DebuggerHandleEvent,
+                                    .tearDown = DebuggerTearDown,
+                                    .heightChanged = Resized,
+                                    .fillsWindow = true,
+                                    .setMenuBar = &g_hooks.setMenuBar,
+                                    .setDoneButton = &g_hooks.setDoneButton,
+                                    .menuBar = kDebuggerMenuBar}};
 
 // ---- keys ----
 
@@ -424,16 +420,9 @@ void FormLoaded(Pane* pane) {
       return;
     }
   }
-  Rect b;
-  pane->ops->getBounds(pane, &b);
-  g.height = RectHeight(b);
   // The window keeps the calculator's height, taller than the form: the
   // lists take up the rest rather than leave a band under them.
-  HostRect client{};
-  if (pane->parent && HostClientRect(pane->parent->ops->nativeWindow(pane->parent), &client)) {
-    const int32_t height = RectHeight(FromDeviceRect(client)) - b.top;
-    if (height > g.height) pane->ops->setFrame(pane, b.left, b.top, RectWidth(b), height);
-  }
+  g_screen.TrackHeight(pane);
   if (Display* display = TheDisplay()) setLineMode(display, kLineMode1);
   ScrollTable* steps = Table(kDebuggerSteps);
   ScrollTable* view = Table(kDebuggerView);
@@ -466,8 +455,7 @@ uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* res
     case kEvFormOpened:
       // Opened, or the main window active again after a dialog.
       if ((event.word & 0xFFFF) && ours) {
-        if (g_hooks.setMenuBar) g_hooks.setMenuBar(kDebuggerMenuBar);
-        if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+        g_screen.ShowBar();
         ShowRunMode();
       }
       return 1;
@@ -505,7 +493,7 @@ uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* res
   }
 }
 
-void DebuggerDestroy(Widget* w, uint32_t deleteSelf) {
+void DebuggerTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   if (g.form == pane) {
     if (!g.stored) StoreViewState();
@@ -519,42 +507,11 @@ void DebuggerDestroy(Widget* w, uint32_t deleteSelf) {
     if (!g.keepReturn) g.returnForm = kFormCalculator;
     g.keepReturn = false;
   }
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
-  kPaneOps.destroy(w, deleteSelf);
-}
-
-void DebuggerSetBounds(Widget* w, const Rect& bounds) {
-  kPaneOps.setBounds(w, bounds);
-  if (g.form == w) Resized(RectHeight(bounds));
-}
-
-void DebuggerSetFrame(Widget* w, int32_t x, int32_t y, int32_t width, int32_t height) {
-  kPaneOps.setFrame(w, x, y, width, height);
-  if (g.form == w) Resized(height);
-}
-
-const WidgetOps* DebuggerOps() {
-  static const WidgetOps ops = [] {
-    WidgetOps o = kPaneOps;
-    o.handleEvent = DebuggerHandleEvent;
-    o.destroy = DebuggerDestroy;
-    o.setBounds = DebuggerSetBounds;
-    o.setFrame = DebuggerSetFrame;
-    return o;
-  }();
-  return &ops;
 }
 
 Widget* MakeDebugger(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
                      const char16_t* caption, Status* status) {
-  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
-  if (!pane) {
-    *status = ERR_NO_MEMORY;
-    return nullptr;
-  }
-  *status = initPane(pane, DebuggerOps(), parent, FourCC("DBUG"), id, bounds, style | kStyleChild, extra, caption);
-  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
-  return pane;
+  return g_screen.MakePane(parent, id, bounds, style, extra, caption, status);
 }
 
 std::u16string Decimal(int n) {
@@ -655,8 +612,8 @@ bool DebuggerChar(char16_t c) {
   return false;
 }
 
-// Numbered as the editor numbers them.
-std::u16string DebuggerStepNumber(int index) { return EditorStepNumber(index); }
+// Numbered as the editor and every listing number them.
+std::u16string DebuggerStepNumber(int index) { return ProgramStepNumber(index); }
 
 std::u16string DebuggerStepText(int index) {
   Program* p = Loaded();

@@ -17,6 +17,7 @@
 #include "ui/skin/colour_scheme.h"
 #include "ui/widgets/modal_loop.h"
 #include "ui/widgets/radio_push_button.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/widgets/window_handlers.h"
 
@@ -254,11 +255,26 @@ bool Keyboard(PrefPane* p, const HostMessage& m) {
   }
 }
 
+uint32_t PaneHandleEvent(Widget* w, const WidgetEvent& received, uintptr_t* result);
+void PanePaint(Widget* w, const Rect& update);
+void PaneActivate(Widget* w, const WidgetEvent& event);
+void PaneTearDown(Widget*) { freeSchemeList(); }
+
+ScreenForm g_screen{ScreenFormParts{.tag = FourCC("PREF"),
+                                    .base = &kNativeWidgetOps,
+                                    .handleEvent = PaneHandleEvent,
+                                    .tearDown = PaneTearDown,
+                                    .paint = PanePaint,
+                                    .activate = PaneActivate,
+                                    .setMenuBar = &g_hooks.setMenuBar,
+                                    .setDoneButton = &g_hooks.setDoneButton,
+                                    .menuBar = kMenuModal}};
+
 void PaneActivate(Widget* w, const WidgetEvent& event) {
   kNativeWidgetOps.activate(w, event);
   if ((event.word & 0xFFFF) == 0) return;
   auto* p = static_cast<PrefPane*>(w);
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+  g_screen.ShowDone(true);
   if (g_hooks.setMenuBar) g_hooks.setMenuBar(kMenuModal);
   if (p->result != 0) return;
   if (p->toWordSize) {
@@ -324,23 +340,6 @@ void PanePaint(Widget* w, const Rect& update) {
   kNativeWidgetOps.paint(w, update);
 }
 
-void PaneDestroy(Widget* w, uint32_t deleteSelf) {
-  freeSchemeList();
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
-  kNativeWidgetOps.destroy(w, deleteSelf);
-}
-
-const WidgetOps* PaneOps() {
-  static const WidgetOps ops = [] {
-    WidgetOps o = kNativeWidgetOps;
-    o.handleEvent = PaneHandleEvent;
-    o.paint = PanePaint;
-    o.activate = PaneActivate;
-    o.destroy = PaneDestroy;
-    return o;
-  }();
-  return &ops;
-}
 
 // The form record asks for a pop-up; on the desktop the pane is a hidden
 // child of the main window until runPreferences shows it over the form there.
@@ -355,7 +354,7 @@ Widget* MakePrefPane(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, 
   p->loaded = false;
   p->toWordSize = false;
   const uint32_t childStyle = (style & ~(kStylePopup | kStyleVisible)) | (parent ? kStyleChild : 0);
-  *status = initNativeWidget(p, PaneOps(), parent, FourCC("PREF"), id, bounds, childStyle, extra, caption);
+  *status = initNativeWidget(p, g_screen.Ops(), parent, FourCC("PREF"), id, bounds, childStyle, extra, caption);
   return p;
 }
 

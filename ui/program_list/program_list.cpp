@@ -14,6 +14,7 @@
 #include "ui/program_list/program_files.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/shell/menu_bar_builder.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_events.h"
 #include "ui/widgets/widget_factory.h"
 
@@ -211,6 +212,16 @@ void FormLoaded(Pane* pane) {
   if (list) HostSetFocus(list);
 }
 
+uint32_t ProgramListHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
+void ProgramListTearDown(Widget* w);
+
+ScreenForm g_screen{ScreenFormParts{.tag = FourCC("PLst"),
+                                    .handleEvent = ProgramListHandleEvent,
+                                    .tearDown = ProgramListTearDown,
+                                    .setMenuBar = &g_hooks.setMenuBar,
+                                    .setDoneButton = &g_hooks.setDoneButton,
+                                    .menuBar = kProgramListMenuBar}};
+
 uint32_t ProgramListHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
   switch (event.type) {
@@ -240,8 +251,7 @@ uint32_t ProgramListHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* 
       // Opened, or the main window active again after a dialog: the list's
       // bar and OK again.
       if ((event.word & 0xFFFF) && g_open == pane) {
-        if (g_hooks.setMenuBar) g_hooks.setMenuBar(kProgramListMenuBar);
-        if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
+        g_screen.ShowBar();
       }
       return 1;
     case kEvFormLoaded:
@@ -252,7 +262,7 @@ uint32_t ProgramListHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* 
   }
 }
 
-void ProgramListDestroy(Widget* w, uint32_t deleteSelf) {
+void ProgramListTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   NotifyUnregister(kChannelCommands, w);
   NotifyUnregister(kChannelCatalogue, w);
@@ -261,18 +271,6 @@ void ProgramListDestroy(Widget* w, uint32_t deleteSelf) {
     if (row >= 0) MakeRowTheOpenSet(row);
     g_open = nullptr;
   }
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
-  kPaneOps.destroy(w, deleteSelf);
-}
-
-const WidgetOps* ProgramListOps() {
-  static const WidgetOps ops = [] {
-    WidgetOps o = kPaneOps;
-    o.handleEvent = ProgramListHandleEvent;
-    o.destroy = ProgramListDestroy;
-    return o;
-  }();
-  return &ops;
 }
 
 Widget* MakeProgramList(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
@@ -291,14 +289,7 @@ void ProgramListInstall() {
 
 Pane* createProgramList(Widget* parent, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
                         const char16_t* caption, Status* status) {
-  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
-  if (!pane) {
-    *status = ERR_NO_MEMORY;
-    return nullptr;
-  }
-  *status = initPane(pane, ProgramListOps(), parent, FourCC("PLst"), id, bounds, style | kStyleChild, extra, caption);
-  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
-  return pane;
+  return g_screen.MakePane(parent, id, bounds, style, extra, caption, status);
 }
 
 std::u16string ProgramListCellText(int32_t row, int32_t column) {

@@ -12,6 +12,7 @@
 #include "ui/draw/text.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/tables/simple_table.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_events.h"
 #include "ui/widgets/widget_factory.h"
 
@@ -85,10 +86,15 @@ void ShowFolder(Pane* pane, uint32_t folderId) {
   if (folderId == kStackViewRegisterFolder) showRegisterPage(pane);
 }
 
-void ShowBar() {
-  if (g_hooks.setMenuBar) g_hooks.setMenuBar(kStackViewMenuBar);
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
-}
+uint32_t StackViewHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
+void StackViewTearDown(Widget* w) { NotifyUnregister(kChannelCommands, w); }
+
+ScreenForm g_screen{ScreenFormParts{.tag = FourCC("StkF"),
+                                    .handleEvent = StackViewHandleEvent,
+                                    .tearDown = StackViewTearDown,
+                                    .setMenuBar = &g_hooks.setMenuBar,
+                                    .setDoneButton = &g_hooks.setDoneButton,
+                                    .menuBar = kStackViewMenuBar}};
 
 int OnCommand(void*, int, uint32_t command) {
   if (command != kCommandOk) return 0;
@@ -137,27 +143,11 @@ uint32_t StackViewHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* re
       return 1;
     case kEvFormOpened:
       // Opened, or on screen again after a dialog: its bar and OK again.
-      if (event.word & 0xFFFF) ShowBar();
+      if (event.word & 0xFFFF) g_screen.ShowBar();
       return 1;
     default:
       return kPaneOps.handleEvent(w, event, result);
   }
-}
-
-void StackViewDestroy(Widget* w, uint32_t deleteSelf) {
-  NotifyUnregister(kChannelCommands, w);
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
-  kPaneOps.destroy(w, deleteSelf);
-}
-
-const WidgetOps* StackViewOps() {
-  static const WidgetOps ops = [] {
-    WidgetOps o = kPaneOps;
-    o.handleEvent = StackViewHandleEvent;
-    o.destroy = StackViewDestroy;
-    return o;
-  }();
-  return &ops;
 }
 
 Widget* MakeStackView(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
@@ -196,13 +186,8 @@ void StackViewInstall() {
 
 Pane* createStackView(Widget* parent, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
                       const char16_t* caption, Status* status) {
-  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
-  if (!pane) {
-    *status = ERR_NO_MEMORY;
-    return nullptr;
-  }
-  *status = initPane(pane, StackViewOps(), parent, FourCC("StkF"), id, bounds, style | kStyleChild, extra, caption);
-  if (*status == ERR_NONE) ShowBar();
+  Pane* pane = g_screen.MakePane(parent, id, bounds, style, extra, caption, status);
+  if (pane && *status == ERR_NONE) g_screen.ShowBar();
   return pane;
 }
 

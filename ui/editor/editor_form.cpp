@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_form.h"
+#include "ui/editor/editor_form.h"
 
 #include <algorithm>
 #include <string>
@@ -21,12 +21,13 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
-#include "ui/program_list/editor_details.h"
-#include "ui/program_list/editor_entry.h"
-#include "ui/program_list/editor_leaving.h"
+#include "ui/editor/editor_details.h"
+#include "ui/editor/editor_entry.h"
+#include "ui/editor/editor_leaving.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
+#include "ui/widgets/screen_form.h"
 #include "ui/widgets/widget_events.h"
 #include "ui/widgets/widget_factory.h"
 
@@ -52,7 +53,6 @@ struct EditorState {
   uint16_t dragSource = 0;  // the table a drag started in, 0 for none
   int32_t dragRow = -1;
   Pane* form = nullptr;
-  int32_t height = 0;  // the form's height in logical units, for the size rule
 };
 EditorState g;
 EditorHooks g_hooks;
@@ -285,27 +285,22 @@ void Drop(int32_t row) {
 
 // The input panel (or the window) changed the form's height: the lists take
 // up the change, the entry controls move with the bottom.
-void Resized(int32_t height) {
-  if (g.height <= 0 || height <= 0 || height == g.height) {
-    g.height = height;
-    return;
-  }
-  const int32_t change = height - g.height;
-  g.height = height;
-  for (uint16_t id : {kEditorSteps, kEditorCatalogue}) {
-    ScrollTable* t = Table(id);
-    if (!t) continue;
-    Rect b;
-    t->ops->getBounds(t, &b);
-    t->ops->setFrame(t, b.left, b.top, RectWidth(b), std::max<int32_t>(0, RectHeight(b) + change));
-  }
-  for (uint16_t id = kEditorFirstEntry; id <= kEditorLastEntry; ++id) {
-    HostRect r;
-    if (!CtlBounds(FormWindow(), id, &r)) continue;
-    const int32_t dy = LogicalToDevice(change);
-    CtlMove(FormWindow(), id, HostRect{r.left, r.top + dy, r.right, r.bottom + dy});
-  }
+void Resized(Pane* form, int32_t change) {
+  ScreenFormGrow(form, FourCC("SLst"), {kEditorSteps, kEditorCatalogue}, change);
+  ScreenFormMoveControls(form, kEditorFirstEntry, kEditorLastEntry, change);
 }
+
+uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
+void EditorTearDown(Widget* w);
+
+ScreenForm g_screen{ScreenFormParts{.tag = FourCC("EDIT"),
+                                    .handleEvent = EditorHandleEvent,
+                                    .tearDown = EditorTearDown,
+                                    .heightChanged = Resized,
+                                    .fillsWindow = true,
+                                    .setMenuBar = &g_hooks.setMenuBar,
+                                    .setDoneButton = &g_hooks.setDoneButton,
+                                    .menuBar = kEditorMenuBar}};
 
 // ---- keys ----
 
@@ -362,9 +357,9 @@ void FormLoaded(Pane* pane) {
     Abandon();
     return;
   }
-  Rect b;
-  pane->ops->getBounds(pane, &b);
-  g.height = RectHeight(b);
+  // The form takes the window's height below it: the lists show as many
+  // steps as that holds and the entry controls sit at the bottom.
+  g_screen.TrackHeight(pane);
   setRowPainter(steps, PaintStepRow);
   setRowPainter(catalogue, PaintCatalogueRow);
   g_stepsProc = HostSetWindowProc(steps->window, StepKeys);
@@ -399,10 +394,7 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
       return 1;
     case kEvFormOpened:
       // Opened, or the main window active again after a dialog.
-      if ((event.word & 0xFFFF) && ours) {
-        if (g_hooks.setMenuBar) g_hooks.setMenuBar(kEditorMenuBar);
-        if (g_hooks.setDoneButton) g_hooks.setDoneButton(true);
-      }
+      if ((event.word & 0xFFFF) && ours) g_screen.ShowBar();
       return 1;
     case kEvRowChosen:
       // A tapped step keeps the keys in the list (Enter takes them to its
@@ -438,7 +430,7 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
   }
 }
 
-void EditorDestroy(Widget* w, uint32_t deleteSelf) {
+void EditorTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   if (g.form == pane) {
     NotifyUnregister(kChannelCommands, &g);
@@ -453,42 +445,11 @@ void EditorDestroy(Widget* w, uint32_t deleteSelf) {
     g_stepsProc = g_catalogueProc = nullptr;
     for (FieldProc& f : g_fieldProcs) f.window = nullptr, f.proc = nullptr;
   }
-  if (g_hooks.setDoneButton) g_hooks.setDoneButton(false);
-  kPaneOps.destroy(w, deleteSelf);
-}
-
-void EditorSetBounds(Widget* w, const Rect& bounds) {
-  kPaneOps.setBounds(w, bounds);
-  if (g.form == w) Resized(RectHeight(bounds));
-}
-
-void EditorSetFrame(Widget* w, int32_t x, int32_t y, int32_t width, int32_t height) {
-  kPaneOps.setFrame(w, x, y, width, height);
-  if (g.form == w) Resized(height);
-}
-
-const WidgetOps* EditorOps() {
-  static const WidgetOps ops = [] {
-    WidgetOps o = kPaneOps;
-    o.handleEvent = EditorHandleEvent;
-    o.destroy = EditorDestroy;
-    o.setBounds = EditorSetBounds;
-    o.setFrame = EditorSetFrame;
-    return o;
-  }();
-  return &ops;
 }
 
 Widget* MakeEditor(Widget* parent, uint32_t, uint16_t id, const Rect* bounds, uint32_t style, uint32_t extra,
                    const char16_t* caption, Status* status) {
-  auto* pane = static_cast<Pane*>(WidgetAlloc(sizeof(Pane)));
-  if (!pane) {
-    *status = ERR_NO_MEMORY;
-    return nullptr;
-  }
-  *status = initPane(pane, EditorOps(), parent, FourCC("EDIT"), id, bounds, style | kStyleChild, extra, caption);
-  if (*status == ERR_NONE && g_hooks.setDoneButton) g_hooks.setDoneButton(true);
-  return pane;
+  return g_screen.MakePane(parent, id, bounds, style, extra, caption, status);
 }
 
 }  // namespace
@@ -627,11 +588,7 @@ void EditorSetPendingName(const std::u16string& name) {
   g.shownName = name.empty() ? ProgramDisplayName(ProgramInfo(g.program).name) : name;
 }
 
-std::u16string EditorStepNumber(int index) {
-  std::string digits = std::to_string(index + 1);
-  while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  return std::u16string(digits.begin(), digits.end());
-}
+std::u16string EditorStepNumber(int index) { return ProgramStepNumber(index); }
 
 std::u16string EditorStepRowText(int index) {
   if (!g.program || index < 0 || index >= ProgramStepCount(g.program)) return {};

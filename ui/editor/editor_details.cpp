@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_details.h"
+#include "ui/editor/editor_details.h"
 
 #include <algorithm>
 #include <string>
@@ -12,9 +12,9 @@
 #include "ui/dialogs/control_ops.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/dialog_pane.h"
-#include "ui/program_list/editor_entry.h"
-#include "ui/program_list/editor_form.h"
-#include "ui/program_list/editor_leaving.h"
+#include "ui/editor/editor_entry.h"
+#include "ui/editor/editor_form.h"
+#include "ui/editor/editor_leaving.h"
 #include "ui/widgets/widget_events.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_entry.h"
+#include "ui/editor/editor_entry.h"
 
 #include <vector>
 
@@ -8,12 +8,13 @@
 #include "platform/alerts.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "programs/constant_text.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
 #include "programs/step_codec.h"
 #include "ui/dialogs/control_ops.h"
+#include "ui/editor/editor_form.h"
 #include "ui/program_list/assign_button.h"
-#include "ui/program_list/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 
 namespace {
@@ -136,7 +137,7 @@ void Fill(HostWindow form, Program* program, const uint8_t* s) {
   const uint8_t code = s[0];
   switch (code) {
     case step::kConstant:
-      SetField(form, kEditorConstant, StepEntryShownConstant(ProgramStringText(program, s[1])));
+      SetField(form, kEditorConstant, ConstantShownText(ProgramStringText(program, s[1])));
       break;
     case step::kSto:
       ComboSetSel(form, kEditorStoreOp, s[1]);
@@ -233,12 +234,6 @@ std::u16string StepEntryAcceptedText(const std::u16string& text, bool* refused) 
       *refused = true;
   }
   return kept;
-}
-
-std::u16string StepEntryShownConstant(const std::u16string& stored) {
-  std::u16string out;
-  for (char16_t c : stored) out += c == u'.' ? CalcGetDecimalSeparator() : c == u',' ? CalcGetThousandsSeparator() : c;
-  return out;
 }
 
 void StepEntryFillPopups(HostWindow form) {

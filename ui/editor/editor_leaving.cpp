@@ -1,4 +1,4 @@
-#include "ui/program_list/editor_leaving.h"
+#include "ui/editor/editor_leaving.h"
 
 #include <cerrno>
 #include <string>

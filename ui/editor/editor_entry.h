@@ -37,5 +37,3 @@ bool StepEntryButtonClicked(HostWindow form, Program* program, uint16_t id);
 // (U+0020 to U+007E, U+00A0 to U+00FF). Returns the text without the others;
 // *refused tells whether any went.
 std::u16string StepEntryAcceptedText(const std::u16string& text, bool* refused);
-// A stored constant text as the user sees it, and back.
-std::u16string StepEntryShownConstant(const std::u16string& stored);
