@@ -173,6 +173,10 @@ bool HostSetWindowModal(HostWindow window, bool modal);
 // bar. A top-level window the user moved on the desktop reports where it now
 // is.
 bool HostWindowRect(HostWindow window, HostRect* rect);
+// What the desktop leaves to windows (less its panels) on the screen the
+// window is on, or the primary screen for none, in device pixels as
+// HostWindowRect gives them. False when there is no screen.
+bool HostAvailableArea(HostWindow window, HostRect* area);
 // The client area: (0, 0, width, height).
 bool HostClientRect(HostWindow window, HostRect* rect);
 bool HostScreenToClient(HostWindow window, HostPoint* point);
