@@ -1,8 +1,10 @@
 #include "ui/panes/calc_pane.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/calc_state.h"
+#include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "engine/entry_keys.h"
 #include "engine/integer_ops.h"
@@ -97,15 +99,40 @@ int OnFunctionSetChanged(void* listener, int channel, uint32_t mask) {
   return 1;
 }
 
-int OnCommand(void*, int, uint32_t command) {
+void CopyX();
+void PasteX(Pane* pane);
+
+// Edit > Copy and Paste and the display's menu do what Ctrl+C and Ctrl+V do.
+int OnCommand(void* listener, int, uint32_t command) {
   switch (command) {
     case kCmdNewProgram:
     case kCmdEditProgram:
     case kCmdDebugProgram:
       return CalculatorProgramCommand(command);
+    case kCmdCopy:
+      CopyX();
+      return 1;
+    case kCmdPaste:
+      PasteX(static_cast<Pane*>(listener));
+      return 1;
     default:
       return 0;
   }
+}
+
+const HostMenuItem kDisplayMenu[] = {
+    {static_cast<uint16_t>(kCmdCopy), u"Copy", {kModControl, 'C'}},
+    {static_cast<uint16_t>(kCmdPaste), u"Paste", {kModControl, 'V'}},
+    {static_cast<uint16_t>(kCmdStack), u"Stack View"},
+    {static_cast<uint16_t>(kCmdRegisters), u"Registers"},
+};
+
+// The right button on the display: its menu at the pointer, the choice
+// carried out as the command it names.
+void DisplayMenu(Display* display, uintptr_t at) {
+  const HostPoint p = HostUnpackPoint(at);
+  if (const uint16_t command = HostPopupMenu(display->window, p.x, p.y, kDisplayMenu, std::size(kDisplayMenu)))
+    NotifyDispatch(kChannelCommands, command);
 }
 
 void RefreshRunStopKey(Pane* pane) {
@@ -288,6 +315,12 @@ uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvDisplayTapped:
       NotifyDispatch(kChannelCommands, kCmdStack);
       return 1;
+    case kMsgPenHold:
+      if (Display* display = DisplayOf(pane); display && event.window == display->window) {
+        DisplayMenu(display, event.lparam);
+        return 1;
+      }
+      return kPaneOps.handleEvent(w, event, result);
     case kEvFormOpened:  // the main window was activated
       pane->ops->activate(pane, event);
       return 1;

@@ -17,6 +17,15 @@ constexpr uint32_t kCmdEditProgram = 121;
 constexpr uint32_t kCmdDebugProgram = 143;
 constexpr uint32_t kCmdPreferences = 141;
 constexpr uint32_t kCmdStack = 140;
+// The register page of the stack view (the shell opens it, as RCL RCL does).
+constexpr uint32_t kCmdRegisters = 142;
+// Edit > Copy and Paste, also on the display's context menu: what Ctrl+C and
+// Ctrl+V do.
+constexpr uint32_t kCmdCopy = 137;
+constexpr uint32_t kCmdPaste = 138;
+
+// The display's context menu (right button) offers Copy, Paste, Stack View
+// and Registers, each chosen as its command on channel 8.
 
 // Typed control characters: Ctrl+C and Ctrl+V. Ctrl+C during "-e-", or with
 // an X that is not finite, sounds the error and leaves the clipboard alone.
