@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -98,6 +99,7 @@ struct WindowRecord {
   // it (and keeps it on the screen, title bar included) until the program
   // moves it; until then only its size is given to Qt.
   bool desktopPlaces = false;
+  HostToolTipQuery toolTip = nullptr;  // the window's tips, when it has any
 };
 
 // The record of a live window, or null.
@@ -157,6 +159,10 @@ void DropInput(uint32_t input);
 // Surfaces (surfaces.cpp).
 void ResizeSurface(WindowRecord* record);
 QFont ControlFont(const HostFont* font);
+
+// Shows the window's tip for a tool-tip event (tool_tips.cpp); false when
+// the window has no tips of its own.
+bool ShowToolTip(HostWindow window, QHelpEvent* event);
 
 // Command bars (menu_bar.cpp). A top-level window that has been given a bar
 // lives inside a frame: the bar on top, the window's own widget below it.

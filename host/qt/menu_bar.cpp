@@ -408,6 +408,8 @@ void DropMenuBar(HostWindow window) {
 
 using namespace hostqt;
 
+std::u16string HostKeyName(const HostCommandKey& key) { return KeyName(key).toStdU16String(); }
+
 bool HostMenuBarSet(HostWindow window, uint16_t id, const HostBarButton* buttons, size_t count) {
   WindowRecord* r = Find(window);
   if (!IsTopLevel(r) || (count && !buttons)) {

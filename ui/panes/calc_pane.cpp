@@ -20,6 +20,7 @@
 #include "resources/records.h"
 #include "ui/display/display.h"
 #include "ui/panes/calc_keyboard.h"
+#include "ui/panes/key_tips.h"
 #include "ui/keypad/keypad.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
@@ -393,7 +394,10 @@ Pane* createCalcPane(Widget* parent, uint16_t layoutId, const Rect& bounds, uint
   // Components are placed in the pane's own window, whose client area starts
   // at its corner.
   *status = buildLayout(pane, layoutId, 0, 0);
-  if (*status == ERR_NONE) UncoverPageBar(pane);
+  if (*status == ERR_NONE) {
+    UncoverPageBar(pane);
+    ForEachKeypad(pane, [](Keypad* k) { KeypadShowTips(k); });
+  }
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelSkin, pane, OnSkinChanged);
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelFunctionSet, pane, OnFunctionSetChanged);
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelEngine, pane, OnFunctionSetChanged);
