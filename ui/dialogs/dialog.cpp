@@ -333,7 +333,9 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
     screen = {r.left, r.top, r.left + kScreenWidth, r.top + kScreenHeight};
   const HostRect area = DialogArea(owner);
   const int32_t clientWidth = std::min(layout.width, kScreenWidth - 2 * kDialogBorder);
-  const int32_t clientHeight = std::min(layout.height, DialogMaxClientHeight(owner));
+  // A template keeps its size (its controls are laid out in it); the message
+  // box sizes itself to what DialogMaxClientHeight leaves.
+  const int32_t clientHeight = std::min(layout.height, kScreenHeight - 2 * kDialogBorder - kDialogCaptionHeight);
   const int32_t width = clientWidth + 2 * kDialogBorder;
   const int32_t height = clientHeight + 2 * kDialogBorder + kDialogCaptionHeight;
   int32_t x = screen.left + layout.x, y = screen.top + layout.y;
@@ -343,9 +345,10 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
     x = over.left + (over.right - over.left - width) / 2;
     y = over.top + (over.bottom - over.top - height) / 2;
   }
-  // Whole on the desktop, even over a calculator near its edge.
-  x = std::max(area.left, std::min(x, area.right - width));
-  y = std::max(area.top, std::min(y, area.bottom - height));
+  // Whole on the desktop, even over a calculator near its edge; a box larger
+  // than the free area (only over a calculator larger than it) stays centred.
+  if (width <= area.right - area.left) x = std::max(area.left, std::min(x, area.right - width));
+  if (height <= area.bottom - area.top) y = std::max(area.top, std::min(y, area.bottom - height));
 
   RunState st;
   st.pane = pane;

@@ -38,7 +38,8 @@ constexpr int32_t kDialogCaptionHeight = 16;
 // Where a dialog of that owner is kept: the desktop's free area on the
 // owner's screen, in device pixels (the 240 x 320 screen for none). Every
 // dialog opens centred over its owner's top-level window (a message box over
-// the owner itself), moved as little as it takes to lie whole inside it.
+// the owner itself), moved as little as it takes to lie whole inside it
+// (along a side it is longer than, it stays centred).
 HostRect DialogArea(HostWindow owner);
 // The tallest client area a dialog of that owner gets: the 320-pixel screen's
 // or, when the free area is lower, what fits in it.
