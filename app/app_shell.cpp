@@ -7,6 +7,7 @@
 #include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_list.h"
+#include "app/desktop_menus.h"
 #include "app/program_hooks.h"
 #include "app/state_saver.h"
 #include "app/title_note.h"
@@ -171,7 +172,8 @@ void ShowFormBar() {
 // What a dialog or the preferences let through to the router while they run:
 // these open nothing over them twice and close nothing under them.
 bool AnsweredAtOnce(uint32_t command) {
-  return command == kCmdAbout || command == kCmdPreferencesForm || command == kCmdHelp || command == kCmdQuit;
+  return command == kCmdAbout || command == kCmdPreferencesForm || command == kCmdHelp || command == kCmdQuit ||
+         command == kCmdKeyboardMap;
 }
 
 void RunPreferences() {
@@ -226,6 +228,11 @@ int Router(void*, int, uint32_t command) {
       setStackViewPage(0);
       OpenForm(kFormStack);
       return 1;
+    case kCmdRegisters:
+      // As RCL RCL: the register page.
+      setStackViewPage(1);
+      OpenForm(kFormStack);
+      return 1;
     case kCmdPreferencesForm:
       RunPreferences();
       return 1;
@@ -238,6 +245,9 @@ int Router(void*, int, uint32_t command) {
     case kCmdHelp:
       // The preferences open the guide at their own section.
       HostPostMessage(g.preferences ? g.preferences : AppMainWindow(), kMsgHelp, 0, 0);
+      return 1;
+    case kCmdKeyboardMap:
+      HostShowHelp(kKeyboardMapCommandLine);
       return 1;
     default:
       return ViewCommand(command) ? 1 : 0;
@@ -384,6 +394,7 @@ void AppInstallHooks() {
   ModalLoopSetAnsweredAtOnce(AnsweredAtOnce);
   MenuBarSetCommandKeys(kAccelerators, std::size(kAccelerators));
   ViewMenuInstall();
+  DesktopMenusInstall();
   CalcPaneHooks pane;
   pane.setMenuBar = SetMenuBar;
   pane.openForm = OpenForm;

@@ -22,6 +22,10 @@ struct HostCommandKey {
   uint32_t key = 0;
 };
 
+// The chord as the desktop names it ("Ctrl+Q", "Left", "F1"); empty for
+// none.
+std::u16string HostKeyName(const HostCommandKey& key);
+
 struct HostMenuItem {
   uint16_t command;
   const char16_t* text;  // null: a separator line

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct HostWindowHandle;
 using HostWindow = HostWindowHandle*;
@@ -174,6 +175,10 @@ bool HostSetWindowModal(HostWindow window, bool modal);
 // bar. A top-level window the user moved on the desktop reports where it now
 // is.
 bool HostWindowRect(HostWindow window, HostRect* rect);
+// What the desktop leaves to windows (less its panels) on the screen the
+// window is on, or the primary screen for none, in device pixels as
+// HostWindowRect gives them. False when there is no screen.
+bool HostAvailableArea(HostWindow window, HostRect* area);
 // The client area: (0, 0, width, height).
 bool HostClientRect(HostWindow window, HostRect* rect);
 bool HostScreenToClient(HostWindow window, HostPoint* point);
@@ -183,6 +188,15 @@ bool HostClientToScreen(HostWindow window, HostPoint* point);
 // below: it is neither drawn nor hit there, so a sibling beneath shows through
 // and takes the pen. An empty rectangle takes the window whole again.
 bool HostExcludeRect(HostWindow window, const HostRect& rect);
+
+// A window's tips: asked for while the pointer rests at (x, y) of its client
+// area (device pixels), the query answers the text (empty: no tip) and sets
+// the client rectangle it belongs to; the tip goes when the pointer leaves
+// it. Null takes the window's tips away.
+using HostToolTipQuery = std::u16string (*)(HostWindow window, int32_t x, int32_t y, HostRect* area);
+bool HostSetToolTipQuery(HostWindow window, HostToolTipQuery query);
+// Tests: the tip the window gives at a client position.
+std::u16string HostToolTipForTesting(HostWindow window, int32_t x, int32_t y);
 
 // Caption of a window, or text of a control.
 bool HostSetText(HostWindow window, const char16_t* text);

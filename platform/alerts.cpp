@@ -20,10 +20,30 @@ AlertState& A() {
   return state;
 }
 
+// The buttons an alert names in place of OK and Cancel ("OK" and "Edit" for a
+// structure problem, "Stop" and "Continue" for a running program): their
+// answers stay those of OK and Cancel. Null when it keeps the standard ones.
+const std::u16string_view* NamedButtons(const AlertRecord& alert, std::u16string_view (&names)[2]) {
+  if ((alert.style & kAlertStyleButtons) != kAlertStyleOkCancel || !alert.captions[0] || !alert.captions[1])
+    return nullptr;
+  names[0] = alert.captions[0];
+  names[1] = alert.captions[1];
+  if (names[0] == u"OK" && names[1] == u"Cancel") return nullptr;
+  return names;
+}
+
 int Present(void* owner, const AlertRecord& alert, std::u16string_view text) {
   if (!A().presenter) return 0;
   const char16_t* title = alert.title ? alert.title : u"";
-  return A().presenter(A().context, AlertMessage{owner, alert.style, title, text});
+  // An alert raised where no window is known (the structure check) still
+  // belongs to the screen in front, not to the desktop's corner.
+  AlertMessage message{owner ? owner : AlertCurrentOwner(), alert.style, title, text};
+  std::u16string_view names[2];
+  if ((message.buttons = NamedButtons(alert, names))) {
+    message.buttonCount = 2;
+    message.namesOkCancel = true;
+  }
+  return A().presenter(A().context, message);
 }
 
 void ReplaceFirst(std::u16string& text, std::u16string_view marker, std::u16string_view by) {

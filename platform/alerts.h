@@ -28,6 +28,9 @@ struct AlertMessage {
   // style's standard ones.
   const std::u16string_view* buttons = nullptr;
   size_t buttonCount = 0;
+  // The two buttons are the style's OK and Cancel under an alert's own names
+  // (AlertShow): they answer kAlertOk and kAlertCancel.
+  bool namesOkCancel = false;
 };
 
 // Shows the message modally and returns the id of the button pressed, or 0

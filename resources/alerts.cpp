@@ -75,14 +75,14 @@ const AlertRecord kAlert3008 = {kQuestion, u"Too many ENDIF or ENDLOOP.  You wil
 const AlertRecord kAlert3009 = {kQuestion, u"GOTO not set.  You will not be able to run this program until this is resolved.",
     u"Problem", {u"OK", u"Edit"}};
 const AlertRecord kAlert3010 = {kQuestion, u"The program '^1' cannot run: its steps have not passed the structure check (a block left open, a step out of place or a GOTO not set). Click OK to correct it in the editor.",
-    u"Error", {u"Open default", u"Edit"}};
+    u"Error", {u"OK", u"Cancel"}};
 const AlertRecord kAlert3011 = {kStop, u"The selected function set cannot be opened: ^1.",
     u"Error", {u"OK"}};
 // The interpreter's own two: a GOSUB past the tenth level, and the question a
 // key or tap asks while a program runs (^1 names the program).
 const AlertRecord kAlert3100 = {kStop, u"Subroutines nested more than 10 deep. The program has stopped at the called label.",
     u"Program Stopped", {u"OK"}};
-const AlertRecord kAlert3101 = {kQuestion, u"The program '^1' is still running. Stop it now? Cancel lets it go on.",
+const AlertRecord kAlert3101 = {kQuestion, u"The program '^1' is still running. Stop it now? Continue lets it go on.",
     u"Program Running", {u"Stop", u"Continue"}};
 
 }  // namespace res

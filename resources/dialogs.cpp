@@ -24,7 +24,8 @@ constexpr DialogItem kAboutItems[] = {
     Item(u"STATIC", u"CORNERBITMAP", kDialogUnnamed, 0, 0, 24, 22, kVisible | kStaticBitmap, kBitmapCorner),
     Item(u"STATIC", u"#101", kDialogUnnamed, 67, 22, 21, 20, kVisible | kStaticIcon, kBitmapAppIcon),
     Item(u"STATIC", u"Numbrel Pro", 401, 0, 48, 155, 12, kVisible | kStaticCentre, 0, kDialogFontTitle),
-    Item(u"STATIC", u"2.5.2", 402, 0, 62, 155, 9, kVisible | kStaticCentre),
+    // The one version: the project's (CMakeLists.txt), as everywhere else.
+    Item(u"STATIC", u"" NUMBREL_VERSION, 402, 0, 62, 155, 9, kVisible | kStaticCentre),
     Item(u"STATIC", u"https://numbrel.pro", 400, 0, 76, 155, 9, kVisible | kStaticCentre),
     Item(u"BUTTON", u"OK", 1, 62, 109, 32, 14, kTabbed | kButtonDefault),
 };

@@ -42,7 +42,7 @@ struct AlertRecord {
   uint32_t style;
   const char16_t* message;  // may hold the markers ^1, ^2, ^3
   const char16_t* title;
-  const char16_t* captions[3];  // stored but not shown: the box uses its own buttons
+  const char16_t* captions[3];  // an OK/Cancel box shows them when they are not "OK", "Cancel"
 };
 constexpr uint32_t kAlertStyleButtons = 0x0F;
 constexpr uint32_t kAlertStyleOk = 0x00;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -100,6 +101,7 @@ struct WindowRecord {
   bool desktopPlaces = false;
   // Shown after the caption in a top-level window's title bar.
   std::u16string titleNote;
+  HostToolTipQuery toolTip = nullptr;  // the window's tips, when it has any
 };
 
 // The record of a live window, or null.
@@ -159,6 +161,10 @@ void DropInput(uint32_t input);
 // Surfaces (surfaces.cpp).
 void ResizeSurface(WindowRecord* record);
 QFont ControlFont(const HostFont* font);
+
+// Shows the window's tip for a tool-tip event (tool_tips.cpp); false when
+// the window has no tips of its own.
+bool ShowToolTip(HostWindow window, QHelpEvent* event);
 
 // Command bars (menu_bar.cpp). A top-level window that has been given a bar
 // lives inside a frame: the bar on top, the window's own widget below it.

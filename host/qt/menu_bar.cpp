@@ -86,21 +86,40 @@ const std::vector<Entry>& EntriesOf(HostWindow window) {
   return bar ? bar->entries : none;
 }
 
-// Every bar has the height of one holding a text and a picture button, so
-// windows keep their size when their bar changes.
-int BarHeight() {
-  static int height = [] {
-    WaitForFontWarmUp();
-    QToolBar probe;
-    probe.setIconSize(QSize(16, 16));
-    probe.addAction(QStringLiteral("Tools"));
-    // A blank picture measures as an icon does, without looking the theme up.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    probe.addAction(QIcon(blank), QString());
-    return probe.sizeHint().height();
-  }();
-  return height;
+// The bars' and menus' text grows with the zoom from 2, the usual one, on;
+// at zoom 1 it keeps the desktop's size (half of it could not be read).
+double TextScale(int32_t zoom) { return std::max(2, zoom) / 2.0; }
+
+QFont BarFont(int32_t zoom) {
+  QFont font = QApplication::font();
+  const double scale = TextScale(zoom);
+  if (font.pixelSize() > 0)
+    font.setPixelSize(static_cast<int>(font.pixelSize() * scale + 0.5));
+  else
+    font.setPointSizeF(font.pointSizeF() * scale);
+  return font;
+}
+
+QSize IconSize(int32_t zoom) {
+  const int side = static_cast<int>(16 * TextScale(zoom) + 0.5);
+  return QSize(side, side);
+}
+
+// Every bar has the height of one holding a text and a picture button at the
+// zoom, so windows keep their size when their bar changes.
+int BarHeight(int32_t zoom) {
+  static std::unordered_map<int32_t, int> heights;
+  if (auto it = heights.find(zoom); it != heights.end()) return it->second;
+  WaitForFontWarmUp();
+  QToolBar probe;
+  probe.setFont(BarFont(zoom));
+  probe.setIconSize(IconSize(zoom));
+  probe.addAction(QStringLiteral("Tools"));
+  // A blank picture measures as an icon does, without looking the theme up.
+  QPixmap blank(IconSize(zoom));
+  blank.fill(Qt::transparent);
+  probe.addAction(QIcon(blank), QString());
+  return heights[zoom] = probe.sizeHint().height();
 }
 
 // Two overlapping sheets, for desktops whose icon theme has no copy picture.
@@ -255,7 +274,8 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
   auto* toolbar = new QToolBar(frame);
   toolbar->setMovable(false);
   toolbar->setFloatable(false);
-  toolbar->setIconSize(QSize(16, 16));
+  toolbar->setFont(BarFont(Zoom()));
+  toolbar->setIconSize(IconSize(Zoom()));
   toolbar->setFixedHeight(BarPixelHeight(Zoom()));
   toolbar->setFocusPolicy(Qt::NoFocus);
   QActionGroup* group = nullptr;  // the check group being filled
@@ -271,6 +291,7 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
     if (b.tip || !key.isEmpty()) action->setToolTip(WithKey(b.tip ? Text(b.tip) : Text(b.text), key));
     if (b.kind == HostBarButtonKind::kDropDown) {
       auto* menu = new QMenu(toolbar);
+      menu->setFont(BarFont(Zoom()));
       menu->setToolTipsVisible(true);
       for (size_t k = 0; k < (b.items ? b.itemCount : 0); ++k) {
         if (!b.items[k].text) {
@@ -313,13 +334,24 @@ QToolBar* BuildToolbar(HostWindow window, QWidget* frame, const HostBarButton* b
       // Without text or picture a flat button would be invisible: it keeps
       // its frame and a square's width.
       if (b.kind == HostBarButtonKind::kTextless) {
-        button->setMinimumWidth(BarHeight());
+        button->setMinimumWidth(BarHeight(Zoom()));
         if (auto* tool = qobject_cast<QToolButton*>(button)) tool->setAutoRaise(false);
       }
     }
     entries->push_back({b.command, action});
   }
   return toolbar;
+}
+
+// A bar built at another zoom takes this one's text and pictures; whether its
+// buttons still need the narrow style is judged again.
+void FollowZoom(QToolBar* toolbar, int32_t zoom) {
+  const QFont font = BarFont(zoom);
+  if (toolbar->font() == font) return;
+  toolbar->setStyleSheet(QString());
+  toolbar->setFont(font);
+  toolbar->setIconSize(IconSize(zoom));
+  for (QMenu* menu : toolbar->findChildren<QMenu*>()) menu->setFont(font);
 }
 
 bool IsTopLevel(const WindowRecord* r) { return r && r->widget && !((r->style & kStyleChild) && r->parent); }
@@ -344,6 +376,7 @@ bool PlaceFramed(WindowRecord* r) {
   else
     bar->frame->setGeometry(r->x * zoom, r->y * zoom, width, barHeight + height);
   if (bar->toolbar) {
+    FollowZoom(bar->toolbar, zoom);
     bar->toolbar->setFixedHeight(barHeight);
     bar->toolbar->setGeometry(0, 0, width, barHeight);
     FitButtons(bar->toolbar, width);
@@ -354,7 +387,7 @@ bool PlaceFramed(WindowRecord* r) {
 
 int BarPixelHeight(int32_t zoom) {
   zoom = std::max(1, zoom);
-  return (BarHeight() + zoom - 1) / zoom * zoom;
+  return (BarHeight(zoom) + zoom - 1) / zoom * zoom;
 }
 
 int32_t FramedClientTop(const WindowRecord* r) {
@@ -374,6 +407,8 @@ void DropMenuBar(HostWindow window) {
 }  // namespace hostqt
 
 using namespace hostqt;
+
+std::u16string HostKeyName(const HostCommandKey& key) { return KeyName(key).toStdU16String(); }
 
 bool HostMenuBarSet(HostWindow window, uint16_t id, const HostBarButton* buttons, size_t count) {
   WindowRecord* r = Find(window);
@@ -488,6 +523,7 @@ uint16_t HostPopupMenu(HostWindow window, int32_t x, int32_t y, const HostMenuIt
   WindowRecord* r = Find(window);
   if (!r || !r->widget) return 0;
   QMenu menu(r->widget);
+  menu.setFont(BarFont(Zoom()));
   for (size_t i = 0; i < count; ++i) {
     const QString key = KeyName(items[i].key);
     QAction* action = menu.addAction(key.isEmpty() ? Text(items[i].text) : Text(items[i].text) + u'\t' + key);

@@ -71,6 +71,10 @@ class HostView : public QWidget {
                         QRect(0, 0, strip.width() * zoom, strip.height() * zoom));
     }
   }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && ShowToolTip(window_, static_cast<QHelpEvent*>(event))) return true;
+    return QWidget::event(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     // The window's handler decides; by default the close request destroys it.
     event->ignore();

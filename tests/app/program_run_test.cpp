@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kSpin[] = "program Spin\nstack 16\nlabel  A  [key g 7]\nloop\n  1\n  +\nend loop\n";
 constexpr char16_t kQuestion[] =
-    u"Program Running: The program 'Spin' is still running. Stop it now? Cancel lets it go on.";
+    u"Program Running: The program 'Spin' is still running. Stop it now? Continue lets it go on.";
 
 class ProgramRunTest : public AppTest {
  protected:

@@ -295,17 +295,18 @@ TEST_F(DialogTest, AClosedFrameCancels) {
   EXPECT_EQ(DialogRun(5401, nullptr, nullptr), 2);
 }
 
-TEST_F(DialogTest, DialogsArePlacedFromTheirOwnersTopLeftAndKeptOnTheScreen) {
+TEST_F(DialogTest, DialogsOpenCentredOverTheirOwnerAndKeptOnTheScreen) {
   Owner owner(10, 20);
   struct Case {
     uint16_t dialog;
     HostRect frame;
   };
-  // Input at (0, 15) units; Program Details at (0, 20); About centred; Editor
-  // Entry centred and cut to the screen's width.
+  // Every one centred over the owner, whatever corner its template names
+  // (Input (0, 15) units, Program Details (0, 20)); Editor Entry cut to the
+  // screen's width.
   const Case cases[] = {
-      {3501, {10, 44, 10 + 203, 44 + 142}},
-      {5600, {10, 53, 10 + 203, 53 + 116}},
+      {3501, {28, 109, 28 + 203, 109 + 142}},
+      {5600, {28, 122, 28 + 203, 122 + 116}},
       {1500, {12, 51, 12 + 235, 51 + 257}},
       {5401, {10, 122, 10 + 240, 122 + 116}},
   };

@@ -203,3 +203,131 @@ TEST_F(MessageBoxTest, NamedButtonsAnswerTheirNumberAndEscapeTheLast) {
     EXPECT_LE(last.right, box.right) << "the last button is inside the box";
   }
 }
+
+namespace {
+
+// An owner window of the size of the calculator, at a corner of the screen.
+HostWindow OwnerAt(int32_t x, int32_t y) {
+  HostWindow w = HostCreateWindow(u"TestLater", u"", kStyleVisible, x, y, kScreenWidth, 271, nullptr, 0, nullptr);
+  if (!w) {
+    LaterWindow registers;
+    w = HostCreateWindow(u"TestLater", u"", kStyleVisible, x, y, kScreenWidth, 271, nullptr, 0, nullptr);
+  }
+  return w;
+}
+
+// A message far taller than any screen: an import's list of wrong lines.
+std::u16string ManyLines(int count) {
+  std::u16string text = u"The text has mistakes:";
+  for (int i = 1; i <= count; ++i)
+    text += u"\nline " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+            u": \u201Cgoto\u201D needs a label that the program has, and this one is missing";
+  return text;
+}
+
+}  // namespace
+
+// Wherever the owner stands and whatever the zoom, the box opens centred over
+// it as far as the desktop's free area allows, and lies whole inside that area.
+TEST_F(MessageBoxTest, TheBoxOpensCentredOverItsOwnerAndWholeOnTheFreeArea) {
+  for (int32_t zoom : {1, 2, 3}) {
+    HostSetZoom(zoom);
+    HostRect area{};
+    ASSERT_TRUE(HostAvailableArea(nullptr, &area));
+    const struct {
+      int32_t x, y;
+      bool centred;  // room around the owner for a centred box
+    } places[] = {{area.left + 10, area.top + 10, true},
+                  {area.right - kScreenWidth, area.bottom - 271, true},
+                  {area.right - 40, area.bottom - 30, false}};
+    for (const auto& p : places) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " at " << p.x << "," << p.y);
+      HostWindow owner = Keep(OwnerAt(p.x, p.y));
+      ASSERT_NE(owner, nullptr);
+      HostRect over{};
+      ASSERT_TRUE(HostWindowRect(owner, &over));
+      Seen seen;
+      Answer(&seen, 1);
+      EXPECT_EQ(AlertShowWith(owner, 3009, u" ", u" ", u" "), 1);
+      EXPECT_GE(seen.frame.left, area.left);
+      EXPECT_GE(seen.frame.top, area.top);
+      EXPECT_LE(seen.frame.right, area.right);
+      EXPECT_LE(seen.frame.bottom, area.bottom);
+      if (p.centred) {
+        EXPECT_LE(std::abs(seen.frame.left + seen.frame.right - over.left - over.right), 1);
+        EXPECT_LE(std::abs(seen.frame.top + seen.frame.bottom - over.top - over.bottom), 1);
+      }
+      HostDestroyWindow(owner);
+    }
+  }
+  HostSetZoom(2);
+}
+
+// A text taller than the box may be scrolls in a field of its own: the whole
+// text is there, the box stays inside the free area and the buttons in it.
+TEST_F(MessageBoxTest, ATextTallerThanTheFreeAreaScrollsAboveButtonsThatShow) {
+  for (int32_t zoom : {1, 2, 3}) {
+    HostSetZoom(zoom);
+    HostWindow owner = Keep(OwnerAt(0, 0));
+    ASSERT_NE(owner, nullptr);
+    HostRect area{};
+    ASSERT_TRUE(HostAvailableArea(owner, &area));
+    for (int count : {3, 14, 60}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", " << count << " lines");
+      const std::u16string text = ManyLines(count);
+      static std::u16string shown, kind;
+      static HostRect frame, ok, field;
+      OnOpen([](HostWindow box) {
+        HostWindow t = CtlGet(box, kMessageBoxTextId);
+        shown = Text(t);
+        kind = ClassOf(t);
+        HostWindowRect(DialogFrame(box), &frame);
+        HostWindowRect(CtlGet(box, 1), &ok);
+        HostWindowRect(t, &field);
+        TapControl(box, 1);
+      });
+      EXPECT_EQ(AlertShowText(owner, 0x10, u"Import Program", text), 1);
+      EXPECT_EQ(count > 3 ? u"EDIT" : u"STATIC", kind);
+      // The field holds the text as it is (Text reads 511 units of it); the
+      // label the lines it was broken into.
+      if (kind == u"EDIT") {
+        EXPECT_EQ(shown, text.substr(0, shown.size()));
+        EXPECT_EQ(shown.size(), std::min<size_t>(text.size(), 511));
+      } else {
+        EXPECT_EQ(Unwrapped(shown), Unwrapped(text));
+      }
+      EXPECT_LE(frame.bottom - frame.top, std::min(kScreenHeight, area.bottom - area.top));
+      EXPECT_GE(frame.top, area.top);
+      EXPECT_LE(frame.bottom, area.bottom);
+      EXPECT_GT(ok.top, field.bottom) << "OK below the text";
+      EXPECT_LE(ok.bottom, frame.bottom) << "OK inside the box";
+    }
+    HostDestroyWindow(owner);
+  }
+  HostSetZoom(2);
+}
+
+// The structure check and the running program's question name their buttons
+// as the guide does; the buttons keep OK's and Cancel's answers and ids.
+TEST_F(MessageBoxTest, AlertsNameTheirButtonsAsTheGuideDoes) {
+  InstallDesktopAlerts();
+  const struct {
+    uint16_t alert;
+    const char16_t* ok;
+    const char16_t* cancel;
+  } cases[] = {{3003, u"OK", u"Edit"}, {3009, u"OK", u"Edit"}, {3101, u"Stop", u"Continue"}, {3169, u"OK", u"Cancel"}};
+  for (const auto& c : cases) {
+    for (uint16_t button : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.alert << " button " << button);
+      static std::u16string ok, cancel;
+      OnOpen([button](HostWindow box) {
+        ok = Text(CtlGet(box, 1));
+        cancel = Text(CtlGet(box, 2));
+        TapControl(box, button);
+      });
+      EXPECT_EQ(AlertShowWith(nullptr, c.alert, u"P1", u" ", u" "), button);
+      EXPECT_EQ(ok, c.ok);
+      EXPECT_EQ(cancel, c.cancel);
+    }
+  }
+}

@@ -137,14 +137,13 @@ TEST_F(MenuBarTest, TheBarSitsAboveAClientAreaThatKeepsItsSizeAndPenPositions) {
   EXPECT_EQ(HostUnpackPoint(Log().front().lparam).x, 15);
   EXPECT_EQ(HostUnpackPoint(Log().front().lparam).y, 20);
 
-  // The zoom scales the image, not the bar, which only rounds up to whole
+  // The zoom scales the image and the bar's text; the bar rounds up to whole
   // device rows so the image below starts on one.
   HostSetZoom(3);
   EXPECT_EQ(TopLevel()->width(), 720);
   const int bar3 = TopLevel()->height() - 960;
   EXPECT_EQ(bar3 % 3, 0) << bar3;
-  EXPECT_GE(bar3, bar - 2);
-  EXPECT_LE(bar3, bar + 2);
+  EXPECT_GT(bar3, bar);
   HostSetZoom(2);
 
   HostMenuBarRemove(window_);
@@ -307,3 +306,44 @@ TEST_F(MenuBarTest, OnlyLiveTopLevelWindowsTakeABar) {
 }
 
 }  // namespace
+
+// The bar's and its menus' text grow with the zoom from 2 on, the bar's
+// height with them, so the calculator's commands read as large as its keys;
+// zoom 1 keeps the desktop's size.
+TEST_F(MenuBarTest, TheBarsTextAndItsMenusGrowWithTheZoom) {
+  ASSERT_TRUE(HostMenuBarSet(window_, 125, kMainBar, std::size(kMainBar)));
+  const auto textHeight = [](QWidget* w) { return QFontMetrics(w->font()).height(); };
+  std::vector<int> bars, menus;
+  for (int32_t zoom : {1, 2, 4}) {
+    HostSetZoom(zoom);
+    HostPumpMessages();
+    QToolButton* tools = Button(QStringLiteral("Tools"));
+    ASSERT_NE(tools, nullptr) << zoom;
+    QMenu* menu = tools->defaultAction() ? tools->defaultAction()->menu() : nullptr;
+    ASSERT_NE(menu, nullptr);
+    bars.push_back(textHeight(tools));
+    menus.push_back(textHeight(menu));
+    HostRect client{};
+    ASSERT_TRUE(HostClientRect(window_, &client));
+    EXPECT_GE(TopLevel()->height() - client.bottom * zoom, tools->sizeHint().height()) << "the bar holds its text";
+  }
+  EXPECT_EQ(bars[0], bars[1]) << "zoom 1 keeps the desktop's size";
+  EXPECT_GE(bars[2], 2 * bars[1] - 2);
+  EXPECT_EQ(menus[0], menus[1]);
+  EXPECT_GE(menus[2], 2 * menus[1] - 2);
+}
+
+// A window's tips come from its own query at the pointer's position, so a
+// keypad tells each key apart.
+TEST_F(MenuBarTest, AWindowAnswersItsTipsByPosition) {
+  EXPECT_EQ(HostToolTipForTesting(window_, 5, 5), u"");
+  ASSERT_TRUE(HostSetToolTipQuery(window_, [](HostWindow, int32_t x, int32_t y, HostRect* area) -> std::u16string {
+    *area = {x / 10 * 10, 0, x / 10 * 10 + 10, 10};
+    return y < 10 ? u"part " + std::u16string(1, static_cast<char16_t>(u'0' + x / 10)) : u"";
+  }));
+  EXPECT_EQ(HostToolTipForTesting(window_, 5, 5), u"part 0");
+  EXPECT_EQ(HostToolTipForTesting(window_, 25, 5), u"part 2");
+  EXPECT_EQ(HostToolTipForTesting(window_, 25, 15), u"");
+  ASSERT_TRUE(HostSetToolTipQuery(window_, nullptr));
+  EXPECT_EQ(HostToolTipForTesting(window_, 5, 5), u"");
+}

@@ -15,6 +15,7 @@ struct Recorder {
   std::vector<std::string> events;
   std::vector<AlertMessage> messages;
   std::vector<std::u16string> texts, titles;  // copies: the views die with the call
+  std::vector<std::vector<std::u16string>> buttons;
   int answer = kAlertOk;
 
   static int Present(void* context, const AlertMessage& m) {
@@ -23,6 +24,7 @@ struct Recorder {
     r->messages.push_back(m);
     r->texts.emplace_back(m.text);
     r->titles.emplace_back(m.title);
+    r->buttons.emplace_back(m.buttons, m.buttons + m.buttonCount);
     return r->answer;
   }
   static void Play(void* context, int kind) {
@@ -140,6 +142,43 @@ TEST_F(AlertsTest, ErrorAlertSoundsTheExclamationShowsTheAlertAndReturnsTheStatu
   recorder_.answer = kAlertCancel;
   EXPECT_EQ(ErrorAlert(3003, 0x20000038), 0x20000038u);
   EXPECT_EQ(recorder_.messages[1].owner, nullptr);
+}
+
+// The box names the buttons as the guide does where the alert names them
+// itself; their answers stay OK's and Cancel's.
+TEST_F(AlertsTest, AlertsThatNameTheirButtonsShowThoseNamesAndAnswerAsOkAndCancel) {
+  struct Case {
+    uint16_t alert;
+    std::vector<std::u16string> buttons;
+  };
+  const Case cases[] = {
+      {3003, {u"OK", u"Edit"}},       // a structure problem: OK leaves the editor, Edit stays
+      {3009, {u"OK", u"Edit"}},       // "GOTO not set"
+      {3101, {u"Stop", u"Continue"}}, // "Program Running"
+      {3169, {}},                     // OK and Cancel: the box's own
+      {3010, {}},                     // its message says "Click OK"
+      {5000, {}},                     // OK alone
+  };
+  for (const Case& c : cases) {
+    for (int answer : {kAlertOk, kAlertCancel}) {
+      recorder_.answer = answer;
+      EXPECT_EQ(AlertShowWith(&window_, c.alert, u"P1", u" ", u" "), answer) << "alert " << c.alert;
+      EXPECT_EQ(recorder_.buttons.back(), c.buttons) << "alert " << c.alert;
+    }
+  }
+}
+
+// Headless code raises some alerts without knowing any window (the structure
+// check): they belong to the form in front, never to the desktop's corner.
+TEST_F(AlertsTest, AnAlertWithoutAnOwnerBelongsToTheCurrentForm) {
+  AlertSetOwnerQuery(&CurrentForm);
+  AlertShow(nullptr, 3009);
+  AlertShowWith(nullptr, 3101, u"P1", u" ", u" ");
+  AlertShow(&window_, 3009);
+  ASSERT_EQ(recorder_.messages.size(), 3u);
+  EXPECT_EQ(recorder_.messages[0].owner, CurrentForm());
+  EXPECT_EQ(recorder_.messages[1].owner, CurrentForm());
+  EXPECT_EQ(recorder_.messages[2].owner, &window_);
 }
 
 TEST_F(AlertsTest, ErrorAlertWorksWithNothingInstalled) {

@@ -57,6 +57,7 @@ TEST_F(ConsoleAlertsTest, AnsweringNoCancelsWhereTheAlertOffersCancel) {
   EXPECT_EQ(capture_.Text(),
             "Delete Program: Do you wish to permanently remove Loan?\n"
             "Problem: Missing ENDIF or ENDLOOP.  You will not be able to run this program until this is resolved.\n"
+            "  [OK / Edit]\n"  // the alert's own names for OK and Cancel
             "Program not found: Function set not found.\n"
             "Error: Out of memory.\n");
 }

@@ -431,7 +431,7 @@ TEST_F(RunnerTest, InterruptionAsksAndStops) {
     ASSERT_EQ(alerts_.size(), c.questions);
     for (const std::u16string& a : alerts_) {
       const std::u16string name = ProgramDisplayName(name_);
-      EXPECT_EQ(a, u"Program Running: The program '" + name + u"' is still running. Stop it now? Cancel lets it go on.");
+      EXPECT_EQ(a, u"Program Running: The program '" + name + u"' is still running. Stop it now? Continue lets it go on.");
       EXPECT_EQ(a.find(u"nbrQ"), std::u16string::npos);
     }
   }

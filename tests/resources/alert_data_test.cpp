@@ -44,10 +44,10 @@ constexpr const char* kAlertTable = R"rows(
 | 3007 | 0x31 | "Out of place EXIT, DECR EXIT, or INCR EXIT.  You will not be able run this program until this is resolved." | "Problem" | "OK", "Edit" |
 | 3008 | 0x31 | "Too many ENDIF or ENDLOOP.  You will not be able to run this program until this is resolved." | "Problem" | "OK", "Edit" |
 | 3009 | 0x31 | "GOTO not set.  You will not be able to run this program until this is resolved." | "Problem" | "OK", "Edit" |
-| 3010 | 0x31 | "The program '^1' cannot run: its steps have not passed the structure check (a block left open, a step out of place or a GOTO not set). Click OK to correct it in the editor." | "Error" | "Open default", "Edit" |
+| 3010 | 0x31 | "The program '^1' cannot run: its steps have not passed the structure check (a block left open, a step out of place or a GOTO not set). Click OK to correct it in the editor." | "Error" | "OK", "Cancel" |
 | 3011 | 0x10 | "The selected function set cannot be opened: ^1." | "Error" | "OK" |
 | 3100 | 0x10 | "Subroutines nested more than 10 deep. The program has stopped at the called label." | "Program Stopped" | "OK" |
-| 3101 | 0x31 | "The program '^1' is still running. Stop it now? Cancel lets it go on." | "Program Running" | "Stop", "Continue" |
+| 3101 | 0x31 | "The program '^1' is still running. Stop it now? Continue lets it go on." | "Program Running" | "Stop", "Continue" |
 )rows";
 
 std::string AlertRow(uint16_t id, const AlertRecord& a) {

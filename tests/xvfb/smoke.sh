@@ -166,10 +166,12 @@ tap() {
 }
 
 # Opens a drop-down of the command bar by a click on its button (x: pixels
-# from the window's left edge; the bar is not zoomed) and checks that its
-# menu shows right below the button, not elsewhere on the screen.
+# from the window's left edge at zooms 1 and 2; the bar's text grows with the
+# zoom from 2 on) and checks that its menu shows right below the button, not
+# elsewhere on the screen.
 open_menu() {
-  local label="$1" at=$((wx + $2)) y=$((wy + 15))
+  local scale=$(( zoom > 2 ? zoom : 2 ))
+  local label="$1" at=$((wx + $2 * scale / 2)) y=$((wy + 15 * scale / 2))
   local before
   before="$(xdotool search --onlyvisible --class numbrel | sort)"
   xdotool mousemove --sync "$at" "$y" click 1
@@ -249,15 +251,15 @@ tap 18 230
 crop zoom1-enter "$cx" "$cy" "$cw" 80
 
 # The Display menu opens below its button; Escape closes it.
-open_menu Display 80
+open_menu Display 120
 shot zoom1-display-menu
 xdotool key Escape
 
-# About from the Tools menu (its last item): over the calculator's client
-# area, then closed with Return (OK).
+# About from the Tools menu (the item above Quit, its last): over the
+# calculator's client area, then closed with Return (OK).
 check_about() {
   open_menu Tools 25
-  xdotool key Up Return
+  xdotool key Up Up Return
   local about
   about="$(find_window '^About$')"
   [ -n "$about" ] || { fail "About did not open at zoom $zoom"; return; }
@@ -323,7 +325,7 @@ check_about
 # The program list's screen (a stand-in or the real one) from the Tools menu
 # (the item above About); Escape brings the calculator back.
 open_menu Tools 25
-xdotool key Up Up Return
+xdotool key Up Up Up Return
 sleep 0.3
 shot zoom4-program-list
 xdotool key Escape
@@ -332,7 +334,7 @@ crop zoom4-sum "$cx" "$cy" "$cw" 320
 # The layout "Zividur" from the Display menu (its last item) applies at once,
 # the calculation kept; the window takes the new layout's height.
 bar=$((wh - ch))
-open_menu Display 80
+open_menu Display 120
 xdotool key Up Return
 wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry --shell $main | sed -n 's/^HEIGHT=//p')\" != $wh ]" ||
   fail "the layout Zividur did not change the window"

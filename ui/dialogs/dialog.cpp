@@ -272,15 +272,28 @@ HostWindow TopLevel(HostWindow window) {
 
 }  // namespace
 
+HostRect DialogArea(HostWindow owner) {
+  if (owner && !HostIsWindow(owner)) owner = nullptr;
+  // Without an owner the box stands for the calculator's own screen.
+  HostRect area{0, 0, kScreenWidth, kScreenHeight};
+  if (owner) HostAvailableArea(TopLevel(owner), &area);
+  return area;
+}
+
+int32_t DialogMaxClientHeight(HostWindow owner) {
+  const HostRect area = DialogArea(owner);
+  return std::min(kScreenHeight, area.bottom - area.top) - 2 * kDialogBorder - kDialogCaptionHeight;
+}
+
 int32_t DialogUnitsToPixelsX(int32_t units) { return Round(units, 6, 4); }
 int32_t DialogUnitsToPixelsY(int32_t units) { return Round(units, 13, 8); }
 
 DialogLayout DialogLayoutFromTemplate(const DialogTemplate& dialog) {
   DialogLayout layout;
   layout.caption = dialog.caption ? dialog.caption : u"";
-  layout.centred = dialog.x == kDialogCentred || dialog.y == kDialogCentred;
-  layout.x = layout.centred ? 0 : DialogUnitsToPixelsX(dialog.x);
-  layout.y = layout.centred ? 0 : DialogUnitsToPixelsY(dialog.y);
+  // A template's corner is the handheld screen's; on the desktop every
+  // dialog opens centred over the calculator.
+  layout.centred = true;
   layout.width = DialogUnitsToPixelsX(dialog.width);
   layout.height = DialogUnitsToPixelsY(dialog.height);
   for (uint32_t i = 0; i < dialog.itemCount; ++i) {
@@ -318,7 +331,10 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
   HostRect screen{0, 0, kScreenWidth, kScreenHeight};
   if (HostRect r; top && HostWindowRect(top, &r))
     screen = {r.left, r.top, r.left + kScreenWidth, r.top + kScreenHeight};
+  const HostRect area = DialogArea(owner);
   const int32_t clientWidth = std::min(layout.width, kScreenWidth - 2 * kDialogBorder);
+  // A template keeps its size (its controls are laid out in it); the message
+  // box sizes itself to what DialogMaxClientHeight leaves.
   const int32_t clientHeight = std::min(layout.height, kScreenHeight - 2 * kDialogBorder - kDialogCaptionHeight);
   const int32_t width = clientWidth + 2 * kDialogBorder;
   const int32_t height = clientHeight + 2 * kDialogBorder + kDialogCaptionHeight;
@@ -329,8 +345,10 @@ int32_t DialogRunLayout(const DialogLayout& layout, HostWindow owner, Widget* pa
     x = over.left + (over.right - over.left - width) / 2;
     y = over.top + (over.bottom - over.top - height) / 2;
   }
-  x = std::max(screen.left, std::min(x, screen.right - width));
-  y = std::max(screen.top, std::min(y, screen.bottom - height));
+  // Whole on the desktop, even over a calculator near its edge; a box larger
+  // than the free area (only over a calculator larger than it) stays centred.
+  if (width <= area.right - area.left) x = std::max(area.left, std::min(x, area.right - width));
+  if (height <= area.bottom - area.top) y = std::max(area.top, std::min(y, area.bottom - height));
 
   RunState st;
   st.pane = pane;

@@ -10,7 +10,8 @@
 // pixels, and height, 13 pixels, give 4 units per average character across
 // and 8 per line down, so one unit is 1.5 pixels across and 1.625 pixels down
 // (each edge rounded to the nearest pixel). A dialog never exceeds the
-// 240 x 320 screen: a wider or taller template is cut to it.
+// 240 x 320 screen nor the desktop's free area: a wider or taller template is
+// cut to it.
 //
 // While a dialog runs, pen and key input addressed to any window outside it
 // is dropped. Return presses the default button (the focused push button, or
@@ -33,6 +34,16 @@ int32_t DialogUnitsToPixelsY(int32_t units);
 // Border and caption of the frame, in pixels.
 constexpr int32_t kDialogBorder = 1;
 constexpr int32_t kDialogCaptionHeight = 16;
+
+// Where a dialog of that owner is kept: the desktop's free area on the
+// owner's screen, in device pixels (the 240 x 320 screen for none). Every
+// dialog opens centred over its owner's top-level window (a message box over
+// the owner itself), moved as little as it takes to lie whole inside it
+// (along a side it is longer than, it stays centred).
+HostRect DialogArea(HostWindow owner);
+// The tallest client area a dialog of that owner gets: the 320-pixel screen's
+// or, when the free area is lower, what fits in it.
+int32_t DialogMaxClientHeight(HostWindow owner);
 
 // End codes besides the ones a dialog is ended with.
 constexpr int32_t kDialogFailed = -1;  // no such template, or its windows could not be made

@@ -136,14 +136,21 @@ int32_t RunBox(HostWindow owner, std::u16string_view caption, std::u16string_vie
   // As the label lays the lines out: they stand further apart than the
   // font's cell, and its face may break a line again; a box sized by cells
   // cut the end of a long message.
-  const int32_t textHeight = HostTextLinesHeight(TextFont(), joined.data(), joined.size(), textWidth + kTextSlack);
+  int32_t textHeight = HostTextLinesHeight(TextFont(), joined.data(), joined.size(), textWidth + kTextSlack);
+  // A text taller than the box may grow scrolls inside it, so the buttons
+  // always show.
+  const int32_t aroundText = kMargin + 2 + kTextToButtons + kButtonHeight + kMargin;
+  const int32_t room = DialogMaxClientHeight(owner) - aroundText;
+  const bool scrolls = textHeight > room;
+  if (scrolls) textHeight = std::max(room, kIconSize);
 
   DialogLayout layout;
   layout.caption = caption.empty() ? std::u16string(u"Numbrel Pro") : std::u16string(caption);
   layout.centred = true;
   layout.centredOnOwner = true;
-  layout.width = std::clamp(std::max(textX + textWidth + kTextSlack + kMargin, buttonsWidth + 2 * kMargin),
-                            kMessageBoxMinWidth, kMessageBoxMaxWidth);
+  layout.width = scrolls ? kMessageBoxMaxWidth
+                         : std::clamp(std::max(textX + textWidth + kTextSlack + kMargin, buttonsWidth + 2 * kMargin),
+                                      kMessageBoxMinWidth, kMessageBoxMaxWidth);
   int32_t top = kMargin + 2;
   int32_t textY = top;
   int32_t contentBottom = top + textHeight;
@@ -154,9 +161,16 @@ int32_t RunBox(HostWindow owner, std::u16string_view caption, std::u16string_vie
     layout.controls.push_back({u"STATIC", u"", kDialogUnnamed, {kMargin, top, kMargin + kIconSize, top + kIconSize},
                                kStyleChild | kStyleVisible | kStaticIcon, icon, kDialogFontText});
   }
-  layout.controls.push_back({u"STATIC", joined, kMessageBoxTextId,
-                             {textX, textY, textX + textWidth + kTextSlack, textY + textHeight + 2},
-                             kStyleChild | kStyleVisible | kStaticLeft, 0, kDialogFontText});
+  if (scrolls)
+    // The text field wraps the lines itself, beside its scroll bar.
+    layout.controls.push_back({u"EDIT", std::u16string(text), kMessageBoxTextId,
+                               {textX, textY, layout.width - kMargin, textY + textHeight + 2},
+                               kStyleChild | kStyleVisible | kStyleVScroll | kEditMultiLine | kEditReadOnly, 0,
+                               kDialogFontText});
+  else
+    layout.controls.push_back({u"STATIC", joined, kMessageBoxTextId,
+                               {textX, textY, textX + textWidth + kTextSlack, textY + textHeight + 2},
+                               kStyleChild | kStyleVisible | kStaticLeft, 0, kDialogFontText});
   const int32_t buttonsY = contentBottom + kTextToButtons;
   int32_t buttonX = (layout.width - buttonsWidth) / 2;
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -182,10 +196,11 @@ int32_t RunBox(HostWindow owner, std::u16string_view caption, std::u16string_vie
 
 }  // namespace
 
-int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style) {
+int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style,
+                   const std::u16string_view* names) {
   const bool hasCancel = (style & kAlertStyleButtons) == kAlertStyleOkCancel;
-  std::vector<BoxButton> buttons{{u"OK", 1}};
-  if (hasCancel) buttons.push_back({u"Cancel", 2});
+  std::vector<BoxButton> buttons{{names ? names[0] : u"OK", 1}};
+  if (hasCancel) buttons.push_back({names ? names[1] : u"Cancel", 2});
   const int32_t code = RunBox(owner, caption, text, style, buttons);
   if (code == kDialogFailed) return 0;
   return code == 1 ? 1 : 2;
@@ -203,6 +218,10 @@ int MessageBoxChoose(HostWindow owner, std::u16string_view caption, std::u16stri
 }
 
 int DesktopAlertPresent(void*, const AlertMessage& message) {
+  // An alert's own names for OK and Cancel keep those buttons' ids.
+  if (message.namesOkCancel && message.buttonCount == 2)
+    return MessageBoxShow(static_cast<HostWindow>(message.owner), message.title, message.text, message.style,
+                          message.buttons);
   return MessageBoxChoose(static_cast<HostWindow>(message.owner), message.title, message.text, message.style,
                           message.buttons, message.buttonCount);
 }

@@ -21,8 +21,12 @@ constexpr uint16_t kMessageBoxTextId = 0xFFFE;
 // style is an alert's style word: buttons in bits 0-3 (0 OK, 1 OK and
 // Cancel), icon in bits 4-7 (0x10 stop, 0x20 question, 0x30 warning, 0x40
 // information). Return presses OK; Escape presses Cancel, or OK when there is
-// no Cancel. 0 when the box could not be shown.
-int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style);
+// no Cancel. 0 when the box could not be shown. names, when given, are the
+// texts of OK and Cancel (an alert's own: "OK" and "Edit", "Stop" and
+// "Continue"). A text taller than the free area allows scrolls in a read-only
+// field, the buttons below it.
+int MessageBoxShow(HostWindow owner, std::u16string_view caption, std::u16string_view text, uint32_t style,
+                   const std::u16string_view* names = nullptr);
 
 // The id of the first named button; the others follow it.
 constexpr uint16_t kMessageBoxFirstNamed = 100;

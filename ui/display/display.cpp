@@ -296,6 +296,7 @@ uint32_t DisplayHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resu
     case kEvDisplayTapped:
     case kEvChar:
     case kEvKeyDown:
+    case kMsgPenHold:  // the right button: the pane's context menu
       return forwardToParent(w, event, result);
     default:
       return 0;

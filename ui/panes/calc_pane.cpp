@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string_view>
+#include <iterator>
 
 #include "engine/calc_state.h"
+#include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "engine/entry_keys.h"
 #include "engine/integer_ops.h"
@@ -19,6 +21,7 @@
 #include "resources/records.h"
 #include "ui/display/display.h"
 #include "ui/panes/calc_keyboard.h"
+#include "ui/panes/key_tips.h"
 #include "ui/keypad/keypad.h"
 #include "ui/keypad/page_bar.h"
 #include "ui/keypad/soft_row.h"
@@ -102,6 +105,7 @@ int OnFunctionSetChanged(void* listener, int channel, uint32_t mask) {
 void CopyX();
 void PasteX(Pane* pane);
 
+// Edit > Copy and Paste and the display's menu do what Ctrl+C and Ctrl+V do.
 int OnCommand(void* listener, int, uint32_t command) {
   switch (command) {
     case kCmdCopy:
@@ -117,6 +121,21 @@ int OnCommand(void* listener, int, uint32_t command) {
     default:
       return 0;
   }
+}
+
+const HostMenuItem kDisplayMenu[] = {
+    {static_cast<uint16_t>(kCmdCopy), u"Copy", {kModControl, 'C'}},
+    {static_cast<uint16_t>(kCmdPaste), u"Paste", {kModControl, 'V'}},
+    {static_cast<uint16_t>(kCmdStack), u"Stack View"},
+    {static_cast<uint16_t>(kCmdRegisters), u"Registers"},
+};
+
+// The right button on the display: its menu at the pointer, the choice
+// carried out as the command it names.
+void DisplayMenu(Display* display, uintptr_t at) {
+  const HostPoint p = HostUnpackPoint(at);
+  if (const uint16_t command = HostPopupMenu(display->window, p.x, p.y, kDisplayMenu, std::size(kDisplayMenu)))
+    NotifyDispatch(kChannelCommands, command);
 }
 
 void RefreshRunStopKey(Pane* pane) {
@@ -312,6 +331,12 @@ uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvDisplayTapped:
       NotifyDispatch(kChannelCommands, kCmdStack);
       return 1;
+    case kMsgPenHold:
+      if (Display* display = DisplayOf(pane); display && event.window == display->window) {
+        DisplayMenu(display, event.lparam);
+        return 1;
+      }
+      return kPaneOps.handleEvent(w, event, result);
     case kEvFormOpened:  // the main window was activated
       pane->ops->activate(pane, event);
       return 1;
@@ -384,7 +409,10 @@ Pane* createCalcPane(Widget* parent, uint16_t layoutId, const Rect& bounds, uint
   // Components are placed in the pane's own window, whose client area starts
   // at its corner.
   *status = buildLayout(pane, layoutId, 0, 0);
-  if (*status == ERR_NONE) UncoverPageBar(pane);
+  if (*status == ERR_NONE) {
+    UncoverPageBar(pane);
+    ForEachKeypad(pane, [](Keypad* k) { KeypadShowTips(k); });
+  }
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelSkin, pane, OnSkinChanged);
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelFunctionSet, pane, OnFunctionSetChanged);
   if (*status == ERR_NONE) *status = NotifyRegister(kChannelEngine, pane, OnFunctionSetChanged);

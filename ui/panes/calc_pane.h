@@ -17,12 +17,18 @@ constexpr uint32_t kCmdEditProgram = 121;
 constexpr uint32_t kCmdDebugProgram = 143;
 constexpr uint32_t kCmdPreferences = 141;
 constexpr uint32_t kCmdStack = 140;
-// Copy X, paste into X: from a menu or typed. A copy during "-e-", or of an X
-// that is not finite, and a paste of anything but a number are refused with
-// the error sound and a note (the display's message line and the title bar),
-// leaving the clipboard and the calculator alone.
+// The register page of the stack view (the shell opens it, as RCL RCL does).
+constexpr uint32_t kCmdRegisters = 142;
+// Copy X, paste into X: from Edit > Copy and Paste, the display's context
+// menu or typed. A copy during "-e-", or of an X that is not finite, and a
+// paste of anything but a number are refused with the error sound and a note
+// (the display's message line and the title bar), leaving the clipboard and
+// the calculator alone.
 constexpr uint32_t kCmdCopy = 137;
 constexpr uint32_t kCmdPaste = 138;
+
+// The display's context menu (right button) offers Copy, Paste, Stack View
+// and Registers, each chosen as its command on channel 8.
 
 // Typed control characters: Ctrl+C and Ctrl+V, the same as the commands.
 constexpr char16_t kCharCopy = 0x03;

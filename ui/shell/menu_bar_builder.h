@@ -27,6 +27,14 @@ void MenuBarSetCommandKeys(const HostAccelerator* keys, size_t count);
 // null text are separators. The table is copied; count 0 removes them.
 void MenuBarSetExtraItems(uint16_t barId, uint16_t buttonIndex, const HostMenuItem* items, size_t count);
 
+// A desktop drop-down (text and items; a null text is a separator) added to a
+// bar wherever it is built from now on: before the bar's button `before`, or
+// after its last one when `before` is the button count or more. Extra items
+// of MenuBarSetExtraItems keep counting the bar's own buttons. The table is
+// copied; count 0 removes the drop-down of that text and place.
+void MenuBarSetExtraDropDown(uint16_t barId, uint16_t before, const char16_t* text, const HostMenuItem* items,
+                             size_t count);
+
 // Takes the window's bar away.
 void MenuBarHide(HostWindow window);
 // The id of the bar the window shows; 0 for none.
