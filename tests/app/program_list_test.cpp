@@ -12,6 +12,7 @@
 #include "host/sys/atomic_file.h"
 #include "host/menu_bar.h"
 #include "host/sys/utf8.h"
+#include "ui/debugger/debugger_form.h"
 #include "platform/db_store.h"
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
@@ -517,4 +518,29 @@ TEST_F(ProgramListTest, AProgramsMessageGoesWithItsErrorAndWithItsSet) {
   CalcSetFunctionSet(0, u"nbrQProg 2");
   HostPumpMessages();
   EXPECT_EQ(CalcGetAnnunciator(), u"") << "another set is open";
+}
+
+// A set whose file is read-only (or held by another process) cannot be edited,
+// and the user is told why and what to do, not that it was not found.
+TEST_F(ProgramListTest, EditingASetWhoseFileIsReadOnlySaysSo) {
+  Start();
+  Import(kSquare);
+  const std::string file = StoreFolderPath(0) + "/nbrQProg 1.pdb";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  OpenList();
+  ASSERT_TRUE(HostListSelect(ListView(), RowOf(u"Prog 1")));
+  Recorded().alerts.clear();
+  Command(kCmdListEdit);
+  ASSERT_EQ(Recorded().alerts.size(), 1u);
+  EXPECT_NE(Recorded().alerts[0].find(u"read-only"), std::u16string::npos) << Utf16ToUtf8(Recorded().alerts[0]);
+  EXPECT_NE(Recorded().alerts[0].find(u"Duplicate"), std::u16string::npos) << Utf16ToUtf8(Recorded().alerts[0]);
+  EXPECT_NE(List(), nullptr) << "the list stays";
+  // Debugging reads the set: it opens, read-only or not.
+  Recorded().alerts.clear();
+  Command(kCmdListDebug);
+  EXPECT_TRUE(Recorded().alerts.empty()) << Utf16ToUtf8(Recorded().alerts.empty() ? u"" : Recorded().alerts[0]);
+  ASSERT_NE(CurrentForm(), nullptr);
+  EXPECT_EQ(CurrentForm()->id, kFormProgramDebugger);
 }

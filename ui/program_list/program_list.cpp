@@ -9,6 +9,8 @@
 #include "host/message_loop.h"
 #include "platform/alerts.h"
 #include "platform/prefs.h"  // FourCC
+#include "platform/sound.h"
+#include "resources/records.h"
 #include "programs/function_set_catalog.h"
 #include "programs/runner.h"
 #include "ui/program_list/program_files.h"
@@ -89,6 +91,21 @@ void MakeRowTheOpenSet(int32_t row) {
 }
 
 void ReportEditorFailure(Status status) {
+  // A file that is there but may not be changed is no missing set: say what
+  // the user can do about it.
+  if (status == ERR_DB_READ_ONLY) {
+    SoundPlay(kSoundExclamation);
+    AlertShowText(AlertCurrentOwner(), kAlertIconStop | kAlertStyleOk, u"Program Read-Only",
+                  u"This program's file is read-only, so it cannot be edited. Make the file writable, or "
+                  u"Duplicate the program and edit the copy.");
+    return;
+  }
+  if (status == ERR_DB_IN_USE) {
+    SoundPlay(kSoundExclamation);
+    AlertShowText(AlertCurrentOwner(), kAlertIconStop | kAlertStyleOk, u"Program In Use",
+                  u"Another program is using this program's file. Try again when it has finished.");
+    return;
+  }
   ErrorAlert(status == ERR_DB_CORRUPT ? kAlertCorrupt : kAlertNotFound, status);
 }
 
