@@ -508,6 +508,8 @@ Status AppStart() {
     DestroyMainPane();
     return StartFailed(kStatusSkinMissing);
   }
+  // A set that fails to load is told once the calculator is on the screen.
+  FunctionSetKeysHoldReports(true);
   const bool loaded = CalcLoadState();
   CalcApplyStackPreference();
   StateSaverStart(AppMainWindow(), loaded);
@@ -517,6 +519,7 @@ Status AppStart() {
   g.mainPane->ops->show(g.mainPane);
   if (g_zoomFromPreference) ViewFollowDesktop(AppMainWindow());
   HostUpdateWindows();
+  FunctionSetKeysHoldReports(false);
   return ERR_NONE;
 }
 

@@ -544,3 +544,39 @@ TEST_F(ProgramListTest, EditingASetWhoseFileIsReadOnlySaysSo) {
   ASSERT_NE(CurrentForm(), nullptr);
   EXPECT_EQ(CurrentForm()->id, kFormProgramDebugger);
 }
+
+// The open set found damaged at the start is reported over the calculator,
+// once its window shows, and the built-in set takes its place.
+TEST_F(ProgramListTest, ASetDamagedBeforeTheStartIsToldOnceTheWindowShows) {
+  Start();
+  Import(kSquare);
+  CalcSetFunctionSet(0, u"nbrQProg 1");
+  HostPumpMessages();
+  ASSERT_EQ(CalcGetFunctionSetName(), u"nbrQProg 1");
+  const std::string file = StoreFolderPath(0) + "/nbrQProg 1.pdb";
+  Quit();
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    // The record's tail: its code and texts no longer hold together.
+    f.seekp(-40, std::ios::end);
+    const std::string damage(40, '\xFF');
+    f.write(damage.data(), static_cast<std::streamsize>(damage.size()));
+  }
+  static std::vector<bool> shownOver;
+  shownOver.clear();
+  void* context = nullptr;
+  const AlertPresenter before = AlertGetPresenter(&context);
+  AlertSetPresenter(
+      [](void*, const AlertMessage&) {
+        shownOver.push_back(AppMainWindow() && HostIsVisible(AppMainWindow()));
+        return kAlertOk;
+      },
+      nullptr);
+  CalcReset();
+  ASSERT_EQ(AppStart(), ERR_NONE);  // Start() would put the recorder back
+  started_ = true;
+  HostPumpMessages();
+  AlertSetPresenter(before, context);
+  EXPECT_EQ(shownOver, std::vector<bool>{true}) << "one report, with the calculator on the screen";
+  EXPECT_TRUE(IsBuiltInSetName(CalcGetFunctionSetName()));
+}

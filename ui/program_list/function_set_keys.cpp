@@ -41,8 +41,22 @@ void ForgetMessageOfOtherSet(const std::u16string& name) {
 
 void FallBackToBuiltIn() { CalcSetFunctionSet(0, kBuiltInSetName); }
 
+struct HeldReport {
+  bool hold = false;
+  bool pending = false;
+  Status status = ERR_NONE;
+  std::u16string name;
+};
+HeldReport g_held;
+
 // Reports a failed load and decides what stays open.
 void ReportLoadFailure(Status status, const std::u16string& name) {
+  if (g_held.hold) {
+    g_held.pending = true;
+    g_held.status = status;
+    g_held.name = name;
+    return;
+  }
   void* owner = AlertCurrentOwner();
   switch (status) {
     case ERR_PROG_INCOMPATIBLE:
@@ -151,4 +165,12 @@ void ApplyFunctionSet(Keypad* keypad) {
   if (!keypad) return;
   resetKeys(keypad, keypad->id);
   AssignLabels(keypad, RunnerProgram());
+}
+
+void FunctionSetKeysHoldReports(bool hold) {
+  g_held.hold = hold;
+  if (hold || !g_held.pending) return;
+  g_held.pending = false;
+  // Still the open set: nothing chose another while the report waited.
+  if (CalcGetFunctionSetName() == g_held.name) ReportLoadFailure(g_held.status, g_held.name);
 }

@@ -46,6 +46,12 @@ void FunctionSetKeysSetHooks(const FunctionSetKeysHooks& hooks);
 // mode, position and breakpoints survive).
 void ApplyFunctionSet(Keypad* keypad);
 
+// While held (the start, before the window shows), a set that cannot be
+// loaded is reported only when the hold ends, so the box opens over the
+// calculator instead of alone at a corner of the screen; what the answer
+// decides (the built-in set, or the editor) also waits until then.
+void FunctionSetKeysHoldReports(bool hold);
+
 // Closes the program loaded for running, if any (RunnerUnload: what its runs
 // stored goes back into its file). When that cannot be written (another
 // program kept the file busy, a full disk), says so, naming the program and
