@@ -92,6 +92,10 @@ void HostPostQuit(int32_t code);
 bool HostTranslateMessage(const HostMessage& message);
 // Hands the message to its window's handler.
 uintptr_t HostDispatchMessage(const HostMessage& message);
+// The modifiers (kMod*) held with the message being handled now, as the
+// desktop gave them (a press of the pen with Shift held); 0 for a message the
+// program made, and while none is being handled.
+uint32_t HostInputModifiers();
 // Puts a message a loop has taken back at the front of the queue, the
 // desktop's input it carries included, so that the loop outside takes it
 // next: a nested loop that ends for a message it must not handle itself

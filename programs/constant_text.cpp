@@ -17,3 +17,11 @@ std::u16string ConstantStoredText(const std::u16string& shown) {
   for (char16_t c : shown) out += c == point ? u'.' : c == grouping ? u',' : c;
   return out;
 }
+
+StoredSeparators::StoredSeparators() : decimal_(CalcGetDecimalSeparator()), thousands_(CalcGetThousandsSeparator()) {
+  if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(u'.', u',');
+}
+
+StoredSeparators::~StoredSeparators() {
+  if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(decimal_, thousands_);
+}

@@ -14,3 +14,16 @@ std::u16string ConstantShownText(const std::u16string& stored);
 // The text as typed, in stored form: the decimal separator becomes "." and the
 // thousands separator ",".
 std::u16string ConstantStoredText(const std::u16string& shown);
+
+// While one lives, the calculator's separators are the stored ones ("." and
+// ","), as program texts write constants; the user's come back after it.
+class StoredSeparators {
+ public:
+  StoredSeparators();
+  ~StoredSeparators();
+  StoredSeparators(const StoredSeparators&) = delete;
+  StoredSeparators& operator=(const StoredSeparators&) = delete;
+
+ private:
+  char16_t decimal_, thousands_;
+};

@@ -245,7 +245,11 @@ Status ProgramEdit(Program* p, EditKind kind, const uint8_t* bytes, uint32_t len
   return s;
 }
 
-Status ProgramInsertStep(Program* p, int index, uint8_t code) {
+namespace {
+
+// A new step of the code with its operands at their defaults; IF and LOOP
+// bring their closers when asked.
+Status InsertNew(Program* p, int index, uint8_t code, bool closers) {
   if (code >= kOperationCount) return ERR_DB_INDEX;
   std::vector<uint8_t> bytes(static_cast<size_t>(ProgramStepLength(code)), 0);
   bytes[0] = code;
@@ -263,10 +267,106 @@ Status ProgramInsertStep(Program* p, int index, uint8_t code) {
       return s;
     }
   }
-  if (code == step::kIf) ProgramInsertStep(p, index + 1, step::kEndIf);
-  if (code == step::kLoop) ProgramInsertStep(p, index + 1, step::kEndLoop);
+  if (closers && code == step::kIf) ProgramInsertStep(p, index + 1, step::kEndIf);
+  if (closers && code == step::kLoop) ProgramInsertStep(p, index + 1, step::kEndLoop);
   NotifyPost(kChannelSteps, static_cast<uint32_t>(index));
   return ERR_NONE;
+}
+
+// The operands a step shares with others of its family.
+enum class Family { kNone, kRegister, kCondition, kText, kLabelRef, kFlag };
+Family FamilyOf(uint8_t code) {
+  switch (code) {
+    case step::kSto: case step::kRcl: case step::kDecr: case step::kIncr: return Family::kRegister;
+    case step::kIf: case step::kElseIf: case step::kExitIf: case step::kContinueIf: case step::kSkipIf:
+      return Family::kCondition;
+    case step::kShow: case step::kPromptOld: case step::kPrompt: return Family::kText;
+    case step::kGosub: case step::kGoto: case step::kOnError: return Family::kLabelRef;
+    case step::kSetFlag: case step::kClearFlag: return Family::kFlag;
+    default: return Family::kNone;
+  }
+}
+
+uint8_t RegisterOf(const uint8_t* s) { return s[0] == step::kSto ? s[2] : s[1]; }
+
+// The old step's operands onto the new one at index.
+Status CarryOperands(Program* p, int index, const std::vector<uint8_t>& old, const std::u16string& text) {
+  const uint8_t code = StepByte(p, index, 0);
+  if (FamilyOf(code) != FamilyOf(old[0])) return ERR_NONE;
+  switch (FamilyOf(code)) {
+    case Family::kRegister: {
+      if (Status s = ProgramSetRegister(p, index, RegisterOf(old.data()))) return s;
+      if (code == step::kSto && old[0] == step::kSto) return ProgramSetStoreOp(p, index, old[1]);
+      const bool counters = (code == step::kDecr || code == step::kIncr) &&
+                            (old[0] == step::kDecr || old[0] == step::kIncr);
+      return counters ? ProgramSetAction(p, index, old[2]) : ERR_NONE;
+    }
+    case Family::kCondition:
+      return ProgramSetCondition(p, index, old[static_cast<size_t>(ConditionAt(old[0]))]);
+    case Family::kText: return old[1] == kNoIndex ? ERR_NONE : ProgramSetString(p, index, text);
+    case Family::kLabelRef: return ProgramSetLabelRef(p, index, old[1]);
+    case Family::kFlag: return ProgramSetFlagOperand(p, index, old[1]);
+    case Family::kNone: return ERR_NONE;
+  }
+  return ERR_NONE;
+}
+
+}  // namespace
+
+Status ProgramInsertStep(Program* p, int index, uint8_t code) { return InsertNew(p, index, code, true); }
+
+Status ProgramDeleteSteps(Program* p, int first, int count) {
+  if (count <= 0 || !StepExists(p, first) || !StepExists(p, first + count - 1)) return ERR_DB_INDEX;
+  for (int i = first + count; i-- > first;)
+    if (Status s = ProgramDeleteStep(p, i); s && s != ERR_PROG_IN_USE) return s;
+  return ERR_NONE;
+}
+
+Status ProgramMoveSteps(Program* p, int first, int count, int to) {
+  if (count <= 0 || !StepExists(p, first) || !StepExists(p, first + count - 1)) return ERR_DB_INDEX;
+  to = std::clamp(to, 0, ProgramStepCount(p));
+  if (to >= first && to <= first + count) return ERR_NONE;
+  for (int k = 0; k < count; ++k) {
+    // Up: each step in turn goes below the one moved before it. Down: the
+    // block's first step goes before `to` each time, after the ones before.
+    const Status s = to < first ? ProgramMoveStep(p, first + k, to + k) : ProgramMoveStep(p, first, to);
+    if (s) return s;
+  }
+  return ERR_NONE;
+}
+
+Status ProgramReplaceStep(Program* p, int index, uint8_t code) {
+  if (!StepExists(p, index) || code >= kOperationCount) return ERR_DB_INDEX;
+  const uint32_t at = ProgramStepAt(p, index);
+  const uint8_t* s = ProgramRecordBytes(p) + at;
+  if (s[0] == code) return ERR_NONE;
+  const std::vector<uint8_t> old(s, s + ProgramStepLength(s[0]));
+  const std::u16string text = HasStringIndex(old[0]) ? ProgramStringText(p, old[1]) : std::u16string();
+  // The new step goes in before the old one, takes its operands, and the old
+  // one goes: a failure on the way takes the new one out again.
+  if (Status st = InsertNew(p, index, code, false)) return st;
+  if (Status st = CarryOperands(p, index, old, text)) {
+    ProgramDeleteStep(p, index);
+    return st;
+  }
+  return ProgramDeleteStep(p, index + 1);
+}
+
+Status ProgramReplaceRecord(Program* p, const uint8_t* bytes, uint32_t size) {
+  if (ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
+  if (size < kProgramHeaderSize || size > kProgramMaxRecord) return ERR_DB_INDEX;
+  if (size == ProgramRecordSize(p) && std::memcmp(bytes, ProgramRecordBytes(p), size) == 0) return ERR_NONE;
+  const std::vector<uint8_t> before(ProgramRecordBytes(p), ProgramRecordBytes(p) + ProgramRecordSize(p));
+  auto put = [p](const uint8_t* from, uint32_t length) {
+    if (Status s = ProgramResizeRecord(p, length)) return s;
+    std::memcpy(ProgramMutableBytes(p), from, length);
+    return ProgramReparse(p);
+  };
+  ProgramMarkModified(p);
+  Status s = put(bytes, size);
+  if (s) put(before.data(), static_cast<uint32_t>(before.size()));
+  NotifyPost(kChannelSteps, 0);
+  return s;
 }
 
 Status ProgramInsertUnknownStep(Program* p, int index, uint8_t code) {

@@ -36,6 +36,27 @@ Status ProgramInsertUnknownStep(Program* program, int index, uint8_t code);
 Status ProgramDuplicateStep(Program* program, int index);
 Status ProgramDeleteStep(Program* program, int index);
 Status ProgramMoveStep(Program* program, int from, int to);
+// A block of count steps from first on: deleted (from the last, so a text
+// another step still names stays), or moved to stand before the step at `to`
+// (an index of the program as it is before the move; inside the block or just
+// past it the block stays). The block keeps its order; its steps end at
+// [to, to + count) when moved up, [to - count, to) when moved down.
+Status ProgramDeleteSteps(Program* program, int first, int count);
+Status ProgramMoveSteps(Program* program, int first, int count, int to);
+// Gives the step at index another operation in its place, keeping what of
+// its operands the new one has too: the register (and the store operation,
+// the action) among STO, RCL, DECR and INCR; the condition among IF, ELSEIF,
+// EXIT IF, CONTINUE IF and SKIP IF; the text among SHOW, PROMPT* and PROMPT;
+// the label among GOSUB, GOTO and ON ERROR; the flag between SETF and CLRF.
+// Only that step changes: an IF or LOOP made so brings no closer. The same
+// code changes nothing.
+Status ProgramReplaceStep(Program* program, int index, uint8_t code);
+// Puts a whole program record back as it was at some earlier moment (the
+// editor's undo): the bytes replace the record, which is read again, and the
+// rows are told that every step may have changed. ERR_DB_READ_ONLY on a
+// read-only program; ERR_DB_INDEX for bytes shorter than a header or longer
+// than a record; on a failure to read them the old record stays.
+Status ProgramReplaceRecord(Program* program, const uint8_t* bytes, uint32_t size);
 
 Status ProgramSetRegister(Program* program, int index, uint8_t operand);
 Status ProgramSetStoreOp(Program* program, int index, uint8_t op);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "engine/number_parse.h"
 #include "engine/operations.h"
@@ -847,16 +848,34 @@ std::string ProgramToText(Program* p, const std::u16string& name) {
   std::u16string out = u"program " + TextForm(name) + u"\n";
   out += (ProgramFlags(p) & kProgFullStack) ? u"stack 16\n" : u"stack 4\n";
   out += u"\n";
+  return Utf16ToUtf8(out) + ProgramStepsToText(p, 0, ProgramStepCount(p));
+}
+
+std::string ProgramStepsToText(Program* p, int first, int count) {
+  const int n = ProgramStepCount(p);
+  first = std::clamp(first, 0, n);
+  const int end = std::clamp(first + std::max(count, 0), first, n);
   const std::vector<int> levels = ProgramStepLevels(p);
-  for (int i = 0, n = ProgramStepCount(p); i < n; ++i) {
-    out += std::u16string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), u' ');
+  // Steps cut out of a block keep their indentation inside the lines, not
+  // the block's around them.
+  int least = 0;
+  for (int i = first; i < end; ++i)
+    least = i == first ? levels[static_cast<size_t>(i)] : std::min(least, levels[static_cast<size_t>(i)]);
+  std::u16string out;
+  for (int i = first; i < end; ++i) {
+    out += std::u16string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)] - least), u' ');
     out += StepLine(p, ProgramStepAt(p, i)) + u"\n";
   }
   return Utf16ToUtf8(out);
 }
 
-bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors,
-                      size_t* omitted) {
+namespace {
+
+// A whole text (its header required) or lines of steps to put into a program
+// (a header at the top ignored; the program's labels may be named).
+bool ParseLines(const std::string& text, const std::set<std::string>* programLabels, ProgramSource* source,
+                std::vector<ProgramTextError>* errors, size_t* omitted) {
+  const bool steps = programLabels != nullptr;
   *source = ProgramSource{};
   errors->clear();
   if (omitted) *omitted = 0;
@@ -896,7 +915,7 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
       if (!error.message.empty()) found.Add(number, error.message);
       continue;
     }
-    if (!stepSeen && !nameSeen) found.Add(number, "expected the header 'program NAME' before the first step");
+    if (!stepSeen && !nameSeen && !steps) found.Add(number, "expected the header 'program NAME' before the first step");
     stepSeen = true;
     ProgramTextStep st;
     st.line = number;
@@ -923,7 +942,7 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
     }
     source->steps.push_back(st);
   }
-  if (!stepSeen && !nameSeen) found.Add(lines.number(), "expected the header 'program NAME'");
+  if (!stepSeen && !nameSeen && !steps) found.Add(lines.number(), "expected the header 'program NAME'");
 
   // Every name a jump gives must be a label's; those can come later, so these
   // are known only now, and only when every line was read. Only the first few
@@ -931,6 +950,7 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
   ErrorList unknown;
   for (const ProgramTextStep& st : readAll ? source->steps : std::vector<ProgramTextStep>{}) {
     if (KindOf(st.code) != Kind::kLabelRef || !st.hasText || labels.count(st.text)) continue;
+    if (steps && programLabels->count(st.text)) continue;
     if (unknown.Full())
       unknown.Count();
     else
@@ -947,6 +967,93 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
   *errors = std::move(all);
   if (omitted) *omitted = more;
   return errors->empty();
+}
+
+// A label name the program does not have yet: the name itself, else the name
+// with 2, 3 ... after it (cut to leave room for the number).
+std::u16string FreeLabelName(const std::u16string& name, const std::set<std::u16string>& taken) {
+  if (!taken.count(name)) return name;
+  for (int n = 2;; ++n) {
+    const std::u16string number = Widen(std::to_string(n));
+    const std::u16string candidate =
+        name.substr(0, std::min(name.size(), static_cast<size_t>(kProgramTextMax) - number.size())) + number;
+    if (!taken.count(candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vector<ProgramTextError>* errors,
+                      size_t* omitted) {
+  return ParseLines(text, nullptr, source, errors, omitted);
+}
+
+bool ProgramTextParseSteps(Program* p, const std::string& text, std::vector<ProgramTextStep>* steps,
+                           std::vector<ProgramTextError>* errors, size_t* omitted) {
+  std::set<std::string> labels;
+  for (int s = 0; s < ProgramSymbolCount(p); ++s) labels.insert(ProgramNarrow(ProgramSymbolText(p, s)));
+  ProgramSource source;
+  const bool read = ParseLines(text, &labels, &source, errors, omitted);
+  *steps = read ? std::move(source.steps) : std::vector<ProgramTextStep>{};
+  return read;
+}
+
+bool ProgramTextInsertSteps(Program* p, int index, const std::vector<ProgramTextStep>& steps,
+                            ProgramTextError* error, std::vector<std::u16string>* renamed) {
+  if (renamed) renamed->clear();
+  if (ProgramIsReadOnly(p)) {
+    if (error) *error = {steps.empty() ? 0 : steps.front().line, "the program cannot be written"};
+    return false;
+  }
+  index = std::clamp(index, 0, ProgramStepCount(p));
+  const std::vector<uint8_t> before(ProgramRecordBytes(p), ProgramRecordBytes(p) + ProgramRecordSize(p));
+  auto fail = [&](int line, const std::string& message) {
+    ProgramReplaceRecord(p, before.data(), static_cast<uint32_t>(before.size()));
+    if (error) *error = {line, message};
+    return false;
+  };
+  const AlertsHeld held;
+  std::set<std::u16string> taken;
+  for (int s = 0; s < ProgramSymbolCount(p); ++s) taken.insert(ProgramSymbolText(p, s));
+  std::map<std::u16string, std::u16string> names;  // a label of the text: the name it gets
+  for (size_t k = 0; k < steps.size(); ++k) {
+    ProgramTextStep st = steps[k];
+    if (st.code == step::kLabel && st.hasText) {
+      const std::u16string given = Widen(st.text), name = FreeLabelName(given, taken);
+      taken.insert(name);
+      names[given] = name;
+      if (name != given) {
+        st.text = ProgramNarrow(name);
+        if (renamed) renamed->push_back(given + u" \u2192 " + name);
+      }
+    }
+    const int i = index + static_cast<int>(k);
+    const int count = ProgramStepCount(p);
+    Status s = st.code < kOperationCount ? ProgramInsertStep(p, i, st.code) : ProgramInsertUnknownStep(p, i, st.code);
+    // IF and LOOP bring their closers along; the text gives its own.
+    if (!s && (st.code == step::kIf || st.code == step::kLoop) && ProgramStepCount(p) == count + 2)
+      s = ProgramDeleteStep(p, i + 1);
+    if (!s) s = SetOperands(p, i, st);
+    if (!s && st.code == step::kConstant &&
+        ProgramStringText(p, ProgramRecordBytes(p)[ProgramStepAt(p, i) + 1]) != Widen(st.text))
+      return fail(st.line, "the constant's text cannot be kept with the decimal separator in use");
+    if (s) return fail(st.line, BuildMessage(p, st, s));
+  }
+  // Jumps: to a label the text gives (under the name it got), else to the
+  // program's label of that name, once every label has its symbol.
+  std::map<std::u16string, int> symbols;
+  for (int s = 0; s < ProgramSymbolCount(p); ++s) symbols.emplace(ProgramSymbolText(p, s), s);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const ProgramTextStep& st = steps[k];
+    if (KindOf(st.code) != Kind::kLabelRef || !st.hasText) continue;
+    const std::u16string given = Widen(st.text);
+    const auto own = names.find(given);
+    const auto named = symbols.find(own != names.end() ? own->second : given);
+    if (named == symbols.end()) return fail(st.line, "no label is named '" + Said(given) + "'");
+    if (Status s = ProgramSetLabelRef(p, index + static_cast<int>(k), static_cast<uint8_t>(named->second)))
+      return fail(st.line, BuildMessage(p, st, s));
+  }
+  return true;
 }
 
 bool ProgramTextBuild(Program* p, const ProgramSource& source, ProgramTextError* error) {

@@ -49,6 +49,11 @@ struct ProgramSource {
 // name is the display name to put in the header.
 std::string ProgramToText(Program* program, const std::u16string& name);
 
+// The lines of count steps from first on, as the text of the whole program
+// has them (UTF-8, a line end after each), indented by their block level
+// below the least level among them: what copying steps puts on the clipboard.
+std::string ProgramStepsToText(Program* program, int first, int count);
+
 // A label's keypad position as texts name it inside "[key ...]": the key's
 // label with "f " or "g " before it for a shifted level ("7", "f 0", "ENTER"),
 // or "#" and the byte for a position no key of the grid has.
@@ -72,6 +77,24 @@ bool ProgramTextParse(const std::string& text, ProgramSource* source, std::vecto
 // the line of the step that could not be made (an editor limit) or that the
 // validation named.
 bool ProgramTextBuild(Program* program, const ProgramSource& source, ProgramTextError* error);
+
+// Lines of steps to put into an open program (pasted steps): read as
+// ProgramTextParse reads a whole text, except that no header is needed (one
+// at the top is read and left out) and jumps may name the program's own
+// labels as well as the text's.
+bool ProgramTextParseSteps(Program* program, const std::string& text, std::vector<ProgramTextStep>* steps,
+                           std::vector<ProgramTextError>* errors, size_t* omitted = nullptr);
+
+// Inserts the steps before index (past the end: at the end) through the
+// editing operations, the editor's limits holding; nothing is validated (a
+// program being edited may be unfinished). A label whose name the program
+// already has gets the first free name made by putting 2, 3 ... after it
+// (renamed, may be null, says "OLD \u2192 NEW" for each), and the text's
+// jumps to it follow it; the text's jumps to names it does not give go to
+// the program's labels. False with the line of the step that could not be
+// made and the program as it was before.
+bool ProgramTextInsertSteps(Program* program, int index, const std::vector<ProgramTextStep>& steps,
+                            ProgramTextError* error, std::vector<std::u16string>* renamed = nullptr);
 
 // Both stages; name (may be null) receives the header's name.
 bool ProgramFromText(Program* program, const std::string& text, std::u16string* name,

@@ -28,7 +28,19 @@ constexpr MenuItem kTools129[] = {{10003, u"About"}};
 constexpr MenuPopup kPopups129[] = {{u"Tools", std::size(kTools129), kTools129}};
 
 constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {10003, u"About"}};
-constexpr MenuPopup kPopups131[] = {{u"Tools", std::size(kTools131), kTools131}};
+// The editor takes these keys in its lists and fields, so they are no
+// accelerators: each item names its key after a tab, which the desktop's
+// menus show in their key column.
+constexpr MenuItem kEdit131[] = {
+    {170, u"Undo\tCtrl+Z"},           {171, u"Redo\tCtrl+Y"},
+    {172, u"Revert"},                 {136, u"Cut\tCtrl+X"},
+    {137, u"Copy\tCtrl+C"},           {138, u"Paste\tCtrl+V"},
+    {178, u"Select All\tCtrl+A"},     {173, u"Replace\tCtrl+R"},
+    {174, u"Insert Before\tShift+Ins"}, {175, u"Insert at Top\tCtrl+Shift+Ins"},
+    {176, u"Move Up\tAlt+Up"},        {177, u"Move Down\tAlt+Down"},
+};
+constexpr MenuPopup kPopups131[] = {{u"Tools", std::size(kTools131), kTools131},
+                                    {u"Edit", std::size(kEdit131), kEdit131}};
 
 constexpr MenuItem kEdit135[] = {{136, u"Cut"}, {137, u"Copy"}, {138, u"Paste"}};
 constexpr MenuPopup kPopups135[] = {{u"Edit", std::size(kEdit135), kEdit135}};
@@ -61,6 +73,7 @@ constexpr MenuBarButton kButtons126[] = {DropDown(u"Tools", 126, 0)};
 constexpr MenuBarButton kButtons129[] = {DropDown(u"Tools", 129, 0)};
 constexpr MenuBarButton kButtons131[] = {
     DropDown(u"Tools", 131, 0),
+    DropDown(u"Edit", 131, 1),
     Picture(kMenuPictureCopy, 132, u"Duplicate"),
     Text(u"Ins", 133, u"Insert"),
     Picture(kMenuPictureDelete, 134, u"Delete"),

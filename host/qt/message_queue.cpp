@@ -427,6 +427,11 @@ uintptr_t HostDispatchMessage(const HostMessage& message) {
   return result;
 }
 
+uint32_t HostInputModifiers() {
+  const HostMessage* m = CurrentMessage();
+  return m ? m->modifiers & (kModShift | kModControl | kModAlt) : 0;
+}
+
 void HostRequeueMessage(const HostMessage& message) {
   Q().messages.push_front(message);
   // A timer's message back in the queue is its one waiting message.

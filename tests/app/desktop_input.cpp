@@ -20,14 +20,18 @@ QWidget* WidgetOf(HostWindow window) {
 
 }  // namespace
 
-void DesktopClick(HostWindow window, int x, int y) {
+void DesktopClick(HostWindow window, int x, int y, uint32_t modifiers) {
   QWidget* widget = WidgetOf(window);
   if (!widget) return;
+  Qt::KeyboardModifiers held;
+  if (modifiers & kModShift) held |= Qt::ShiftModifier;
+  if (modifiers & kModControl) held |= Qt::ControlModifier;
+  if (modifiers & kModAlt) held |= Qt::AltModifier;
   const QPointF local(x * HostZoom() + HostZoom() / 2.0, y * HostZoom() + HostZoom() / 2.0);
   const QPointF global = widget->mapToGlobal(local);
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, local, global, Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, held);
     QCoreApplication::sendEvent(widget, &event);
   }
 }

@@ -4,12 +4,14 @@
 // fixture: Qt's headers and the display's names do not mix.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "host/window.h"
 
-// A left click (press and release) at device pixel (x, y) of the window.
-void DesktopClick(HostWindow window, int x, int y);
+// A left click (press and release) at device pixel (x, y) of the window,
+// with the keys of modifiers (kMod*) held.
+void DesktopClick(HostWindow window, int x, int y, uint32_t modifiers = 0);
 // A key pressed and released on the window: a letter or digit key ('Q'),
 // with Ctrl held or not.
 void DesktopKey(HostWindow window, char key, bool control);

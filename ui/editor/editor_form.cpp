@@ -14,6 +14,7 @@
 #include "programs/program.h"
 #include "programs/program_edit.h"
 #include "programs/program_listing.h"
+#include "programs/program_text.h"
 #include "programs/runner.h"
 #include "programs/step_codec.h"
 #include "programs/validator.h"
@@ -21,9 +22,13 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
+#include "platform/sound.h"
+#include "ui/editor/editor_clipboard.h"
 #include "ui/editor/editor_details.h"
 #include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_leaving.h"
+#include "ui/editor/editor_selection.h"
+#include "ui/editor/editor_undo.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
@@ -52,7 +57,14 @@ struct EditorState {
   std::u16string shownName;
   uint16_t dragSource = 0;  // the table a drag started in, 0 for none
   int32_t dragRow = -1;
+  StepRange dragBlock;      // the steps a press inside a selection of several may move
   Pane* form = nullptr;
+  // Undo: the history, and the action being handled (nesting depth, the
+  // selection it began with, the run its changes belong to).
+  EditorUndoHistory undo;
+  int depth = 0;
+  int32_t anchorBefore = -1, endBefore = -1;
+  uint32_t run = 0;
 };
 EditorState g;
 EditorHooks g_hooks;
@@ -118,9 +130,22 @@ void PaintCatalogueRow(uint32_t value, const Rect& row, bool) {
 void FollowSelection(bool focusField) {
   ScrollTable* steps = Table(kEditorSteps);
   if (!steps || !g.program) return;
-  const int32_t row = Selected(steps);
+  // Several steps selected: no one step's controls.
+  const StepRange range = SelectedSteps(steps);
+  const int32_t row = range.count == 1 ? range.first : -1;
   if (row == StepEntryShownStep()) return;
+  // Typing into another step's field is another level of undo.
+  g.undo.EndRun();
   StepEntryShowStep(FormWindow(), g.program, row, focusField);
+}
+
+// Selects the steps from anchor to end and shows their controls.
+void SelectRange(int32_t anchor, int32_t end, bool focusField) {
+  ScrollTable* steps = Table(kEditorSteps);
+  if (!steps) return;
+  SelectSteps(steps, anchor, end);
+  StepEntryHide(FormWindow());
+  FollowSelection(focusField);
 }
 
 void SelectStep(int32_t row, bool focusField) {
@@ -145,6 +170,82 @@ void SetCategory(int category) {
 int CatalogueCode() {
   const int32_t row = Selected(Table(kEditorCatalogue));
   return row < 0 ? kOperationNone : CategoryMember(g.category, row);
+}
+
+// ---- undo ----
+
+// Every user action (an event of the form, a command, a key in the lists or
+// fields) is one Action: when it ends having changed the program record or
+// the pending rename, the state before it becomes a level of undo. Whatever
+// changed the program on the way, inserts, drops, typing, Details, pastes
+// or anything added later, is undone the same way.
+EditorSnapshot SnapshotNow() {
+  EditorSnapshot s;
+  s.record.assign(ProgramRecordBytes(g.program), ProgramRecordBytes(g.program) + ProgramRecordSize(g.program));
+  if (ScrollTable* steps = Table(kEditorSteps)) s.anchor = selection(steps, &s.end);
+  s.renamePending = g.renamePending;
+  s.pendingName = g.pendingName;
+  return s;
+}
+
+void Settle() {
+  if (!g.program || !g.form) return;
+  if (!g.undo.Differs(ProgramRecordBytes(g.program), ProgramRecordSize(g.program), g.renamePending, g.pendingName))
+    return;
+  g.undo.Commit(SnapshotNow(), g.anchorBefore, g.endBefore, g.run);
+}
+
+class Action {
+ public:
+  // run: the typing in one field of one step is one run (0 for none).
+  explicit Action(uint32_t run = 0) {
+    if (g.depth++ == 0) {
+      g.run = 0;
+      g.anchorBefore = g.endBefore = -1;
+      if (ScrollTable* steps = Table(kEditorSteps)) g.anchorBefore = selection(steps, &g.endBefore);
+    }
+    if (run && !g.run) g.run = run;
+  }
+  ~Action() {
+    if (--g.depth == 0) Settle();
+  }
+  Action(const Action&) = delete;
+  Action& operator=(const Action&) = delete;
+};
+
+// The program changed by no user (the check before leaving wrote its jump
+// offsets): the history takes it as it is.
+void Rebase() {
+  if (g.program) g.undo.Rebase(SnapshotNow());
+}
+
+void ShowName();
+
+void Restore(const EditorSnapshot& s) {
+  if (!g.program) return;
+  ProgramReplaceRecord(g.program, s.record.data(), static_cast<uint32_t>(s.record.size()));
+  g.renamePending = s.renamePending;
+  g.pendingName = s.pendingName;
+  g.shownName = s.renamePending ? s.pendingName : ProgramDisplayName(ProgramInfo(g.program).name);
+  ShowName();
+  SelectRange(s.anchor, s.end, false);
+}
+
+int32_t SelectionEnd() {
+  int32_t end = -1;
+  if (ScrollTable* steps = Table(kEditorSteps)) selection(steps, &end);
+  return end;
+}
+
+void Undo(bool redo) {
+  if (!g.program) return;
+  const int32_t anchor = Selected(Table(kEditorSteps)), end = SelectionEnd();
+  const EditorSnapshot* s = redo ? g.undo.Redo(anchor, end) : g.undo.Undo(anchor, end);
+  if (!s) {
+    SoundPlay(kSoundExclamation);
+    return;
+  }
+  Restore(*s);
 }
 
 // ---- loading ----
@@ -201,37 +302,123 @@ void LoadProgram() {
   SelectStep(ProgramStepCount(g.program) > 0 ? 0 : -1, false);
   NotifyRegister(kChannelStep, &g, StepChanged);
   NotifyRegister(kChannelSteps, &g, StepsChanged);
+  // Undo starts here, and Revert comes back here.
+  g.undo.Reset(SnapshotNow());
 }
 
 // ---- commands ----
 
-void Insert() {
+StepRange Steps() { return SelectedSteps(Table(kEditorSteps)); }
+
+// The catalogue's operation goes in at `at`, and is selected.
+void InsertAt(int at) {
   const int code = CatalogueCode();
   if (code == kOperationNone || !g.program) return;
-  const int32_t selected = Selected(Table(kEditorSteps));
-  const int at = selected >= 0 ? selected + 1 : 1;
   if (ProgramInsertStep(g.program, at, static_cast<uint8_t>(code)) == ERR_NONE) SelectStep(at, true);
 }
 
+// After the selected steps (at index 1 when none is selected), before the
+// first of them, or at the very top.
+void Insert() {
+  const StepRange range = Steps();
+  InsertAt(range.empty() ? 1 : range.last() + 1);
+}
+void InsertBefore() {
+  const StepRange range = Steps();
+  InsertAt(range.empty() ? 0 : range.first);
+}
+
+// The selected step takes the catalogue's operation, keeping its operands
+// where the new one has them.
+void Replace() {
+  const StepRange range = Steps();
+  const int code = CatalogueCode();
+  if (range.count != 1 || code == kOperationNone || !g.program) {
+    SoundPlay(kSoundExclamation);
+    return;
+  }
+  if (ProgramReplaceStep(g.program, range.first, static_cast<uint8_t>(code)) == ERR_NONE) SelectStep(range.first, false);
+}
+
+// One step is duplicated by the editing operation; several as their text
+// lines, so their own texts and labels come along (labels renamed).
 void Duplicate() {
-  const int32_t selected = Selected(Table(kEditorSteps));
-  if (selected < 0 || !g.program) return;
-  if (ProgramDuplicateStep(g.program, selected) == ERR_NONE) SelectStep(selected + 1, true);
+  const StepRange range = Steps();
+  if (range.empty() || !g.program) return;
+  if (range.count == 1) {
+    if (ProgramDuplicateStep(g.program, range.first) == ERR_NONE) SelectStep(range.first + 1, true);
+    return;
+  }
+  std::vector<ProgramTextStep> copy;
+  std::vector<ProgramTextError> errors;
+  ProgramTextError error;
+  if (ProgramTextParseSteps(g.program, ProgramStepsToText(g.program, range.first, range.count), &copy, &errors) &&
+      ProgramTextInsertSteps(g.program, range.last() + 1, copy, &error))
+    SelectRange(range.last() + 1, range.last() + range.count, false);
+  else
+    SoundPlay(kSoundExclamation);
 }
 
 void Delete() {
-  ScrollTable* steps = Table(kEditorSteps);
-  const int32_t selected = Selected(steps);
-  if (selected < 0 || !g.program) return;
+  const StepRange range = Steps();
+  if (range.empty() || !g.program) return;
   StepEntryHide(FormWindow());
   const int before = ProgramStepCount(g.program);
-  ProgramDeleteStep(g.program, selected);
+  ProgramDeleteSteps(g.program, range.first, range.count);
   // A text another step still names stays, but the step itself went.
   const int after = ProgramStepCount(g.program);
   if (after < before)
-    SelectStep(selected < after ? selected : -1, false);
+    SelectStep(range.first < after ? range.first : -1, false);
   else
-    SelectStep(selected, false);
+    SelectStep(range.first, false);
+}
+
+void Copy() {
+  if (!EditorCopySteps(g.program, Steps())) SoundPlay(kSoundExclamation);
+}
+
+void Cut() {
+  if (!EditorCopySteps(g.program, Steps())) {
+    SoundPlay(kSoundExclamation);
+    return;
+  }
+  Delete();
+}
+
+// After the selected steps, or at the end when none is selected.
+void Paste() {
+  if (!g.program) return;
+  const StepRange range = Steps();
+  const int at = range.empty() ? ProgramStepCount(g.program) : range.last() + 1;
+  if (const int count = EditorPasteSteps(g.program, at, AlertCurrentOwner())) SelectRange(at, at + count - 1, false);
+}
+
+// The selected steps one place up or down, over the step beside them.
+void MoveBy(int direction) {
+  const StepRange range = Steps();
+  if (range.empty() || !g.program) return;
+  const int to = direction < 0 ? range.first - 1 : range.last() + 2;
+  if (to < 0 || to > ProgramStepCount(g.program) ||
+      ProgramMoveSteps(g.program, range.first, range.count, to) != ERR_NONE) {
+    SoundPlay(kSoundExclamation);
+    return;
+  }
+  int32_t anchor = -1, end = -1;
+  anchor = selection(Table(kEditorSteps), &end);
+  SelectRange(anchor + direction, end < 0 ? -1 : end + direction, false);
+}
+
+void SelectAll() {
+  if (g.program && ProgramStepCount(g.program) > 0) SelectRange(0, ProgramStepCount(g.program) - 1, false);
+}
+
+// The program as it was when the editor opened: one more level of undo.
+void Revert() {
+  if (!g.program) return;
+  if (!g.undo.Differs(ProgramRecordBytes(g.program), ProgramRecordSize(g.program), g.renamePending, g.pendingName) &&
+      !g.undo.CanUndo())
+    return;
+  Restore(g.undo.Original());
 }
 
 void NewProgram() {
@@ -267,6 +454,17 @@ void Drop(int32_t row) {
   if (source == kEditorCatalogue) {
     const int code = CategoryMember(g.category, from);
     if (code != kOperationNone && ProgramInsertStep(g.program, row, static_cast<uint8_t>(code)) == ERR_NONE) at = row;
+  } else if (source == kEditorSteps && g.dragBlock.count > 1) {
+    // A press inside a selection of several steps moves them all.
+    const StepRange block = g.dragBlock;
+    g.dragBlock = {};
+    if (row >= block.first && row <= block.last() + 1) {
+      SelectRange(block.first, block.last(), false);
+    } else if (ProgramMoveSteps(g.program, block.first, block.count, row) == ERR_NONE) {
+      const int32_t first = row < block.first ? row : row - block.count;
+      SelectRange(first, first + block.count - 1, false);
+    }
+    return;
   } else if (source == kEditorSteps && from >= 0) {
     if (row == from || row == from + 1)
       at = from;  // dropped where it stands
@@ -304,21 +502,71 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("EDIT"),
 
 // ---- keys ----
 
+// Keys with Ctrl that give the editor's commands wherever the keys are: in
+// the lists and in the fields (whose own undo would undo only their text).
+uint32_t UndoKeyCommand(uint32_t key, uint32_t modifiers) {
+  const uint32_t held = modifiers & (kModShift | kModControl | kModAlt);
+  if (key == 'Z' && held == kModControl) return kCmdEditorUndo;
+  if ((key == 'Z' && held == (kModControl | kModShift)) || (key == 'Y' && held == kModControl)) return kCmdEditorRedo;
+  return 0;
+}
+
+// The step list's own keys: Ctrl+C, X, V and A, Alt+Up and Down to move the
+// selected steps, Shift+Insert and Ctrl+Shift+Insert to insert before and at
+// the top, Ctrl+R to replace, Shift with the moving keys to select several.
+uint32_t StepKeyCommand(uint32_t key, uint32_t modifiers) {
+  const uint32_t held = modifiers & (kModShift | kModControl | kModAlt);
+  if (held == kModControl) {
+    switch (key) {
+      case 'C': return kCmdEditorCopy;
+      case 'X': return kCmdEditorCut;
+      case 'V': return kCmdEditorPaste;
+      case 'A': return kCmdEditorSelectAll;
+      case 'R': return kCmdEditorReplace;
+      default: break;
+    }
+  }
+  if (held == kModAlt && key == kKeyUp) return kCmdEditorMoveUp;
+  if (held == kModAlt && key == kKeyDown) return kCmdEditorMoveDown;
+  if (key == kKeyInsert && held == kModShift) return kCmdEditorInsertBefore;
+  if (key == kKeyInsert && held == (kModShift | kModControl)) return kCmdEditorInsertTop;
+  if (key == kKeyInsert && held == 0) return kCmdEditorInsert;
+  if (key == kKeyDelete && held == 0) return kCmdEditorDelete;
+  return UndoKeyCommand(key, modifiers);
+}
+
 // The step list: Insert and Delete as the bar's buttons, Enter into the
 // selected step's field; moving the selection with the keys or the pen shows
 // the new step's controls but keeps the keys in the list, so Delete always
 // deletes the step the list shows selected, never a field's text.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  const Action action;
+  ScrollTable* steps = Table(kEditorSteps);
   if (type == kMsgKeyDown && g.form) {
-    if (word == kKeyInsert) {
-      EditorCommand(kCmdEditorInsert);
+    const uint32_t modifiers = static_cast<uint32_t>(lparam) | HostInputModifiers();
+    if (const uint32_t command = StepKeyCommand(word, modifiers)) {
+      EditorCommand(command);
       return 0;
     }
-    if (word == kKeyDelete) {
-      EditorCommand(kCmdEditorDelete);
+    if (SelectionKey(steps, word, modifiers)) {
+      FollowSelection(false);
       return 0;
     }
     if (word == kKeyReturn && StepEntryFocusField(FormWindow())) return 0;
+  }
+  if (type == kMsgPenDown && g.form && steps) {
+    const HostPoint at = HostUnpackPoint(lparam);
+    const int32_t x = DeviceToLogical(at.x), y = DeviceToLogical(at.y);
+    if (SelectionClick(steps, x, y, HostInputModifiers())) {
+      HostSetFocus(steps->window);
+      FollowSelection(false);
+      return 0;
+    }
+    // A press inside a selection of several steps may drag them all.
+    const StepRange range = SelectedSteps(steps);
+    const int32_t row = rowAt(steps, x, y);
+    g.dragBlock = range.count > 1 && row >= range.first && row <= range.last() ? range : StepRange{};
+    g.dragSource = 0;
   }
   const uintptr_t result =
       g_stepsProc ? g_stepsProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
@@ -328,6 +576,7 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
 
 // A text field: Escape gives the keys back to the step list.
 uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  const Action action;
   HostWindowProc previous = nullptr;
   for (const FieldProc& f : g_fieldProcs)
     if (f.window == window) previous = f.proc;
@@ -335,14 +584,32 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
     if (ScrollTable* steps = Table(kEditorSteps)) HostSetFocus(steps->window);
     return 0;
   }
+  if (type == kMsgKeyDown && g.form) {
+    if (const uint32_t command = UndoKeyCommand(word, static_cast<uint32_t>(lparam) | HostInputModifiers())) {
+      EditorCommand(command);
+      return 0;
+    }
+  }
   return previous ? previous(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
-// The catalogue: Enter inserts its operation.
+// The catalogue: Enter inserts its operation, Shift+Enter inserts it before
+// the selected step, Ctrl+Enter puts it in the selected step's place.
 uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
-  if (type == kMsgKeyDown && word == kKeyReturn && g.form) {
-    EditorCommand(kCmdEditorInsert);
-    return 0;
+  const Action action;
+  if (type == kMsgKeyDown && g.form) {
+    const uint32_t modifiers = static_cast<uint32_t>(lparam) | HostInputModifiers();
+    const uint32_t held = modifiers & (kModShift | kModControl | kModAlt);
+    if (word == kKeyReturn) {
+      EditorCommand(held == kModControl ? kCmdEditorReplace
+                    : held == kModShift ? kCmdEditorInsertBefore
+                                        : kCmdEditorInsert);
+      return 0;
+    }
+    if (const uint32_t command = UndoKeyCommand(word, modifiers)) {
+      EditorCommand(command);
+      return 0;
+    }
   }
   return g_catalogueProc ? g_catalogueProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
@@ -385,9 +652,15 @@ void FormLoaded(Pane* pane) {
   if (g.form) HostSetFocus(steps->window);
 }
 
+// The typing in one field of one step: one run of undo.
+uint32_t FieldRun(uint32_t field) {
+  return field << 16 | (static_cast<uint32_t>(StepEntryShownStep() + 1) & 0xFFFF);
+}
+
 uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
   const bool ours = g.form == pane;
+  const Action action(event.type == kEvEditChanged ? FieldRun(event.word) : 0);
   switch (event.type) {
     case kEvFormLoaded:
       FormLoaded(pane);
@@ -398,16 +671,31 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
       return 1;
     case kEvRowChosen:
       // A tapped step keeps the keys in the list (Enter takes them to its
-      // field, or a click in the field does).
-      if (ours && event.word == kEditorSteps) FollowSelection(false);
+      // field, or a click in the field does). A tap inside a selection of
+      // several that dragged nothing selects that one step.
+      if (ours && event.word == kEditorSteps) {
+        if (g.dragSource == kEditorSteps && g.dragBlock.count > 1) {
+          g.dragBlock = {};
+          SelectRange(static_cast<int32_t>(event.lparam), -1, false);
+        }
+        FollowSelection(false);
+      }
       return 1;
     case kEvDragStarted:
       g.dragSource = static_cast<uint16_t>(event.word);
       g.dragRow = static_cast<int32_t>(event.lparam);
+      // The selection of several stays while its steps are dragged.
+      if (ours && g.dragSource == kEditorSteps && g.dragBlock.count > 1)
+        SelectSteps(Table(kEditorSteps), g.dragBlock.first, g.dragBlock.last());
       return 1;
     case kEvDragEnded:
+      // A press inside a selection of several that moved nothing selects
+      // the pressed step.
+      if (ours && g.dragSource == kEditorSteps && g.dragBlock.count > 1 && g.dragRow >= 0)
+        SelectRange(g.dragRow, -1, false);
       g.dragSource = 0;
       g.dragRow = -1;
+      g.dragBlock = {};
       return 1;
     case kEvDroppedBefore:
       if (ours && event.word == kEditorSteps) Drop(static_cast<int32_t>(event.lparam));
@@ -441,6 +729,8 @@ void EditorTearDown(Widget* w) {
     g.category = kNoCategory;
     g.dragSource = 0;
     g.dragRow = -1;
+    g.dragBlock = {};
+    g.undo.Reset({});
     StepEntryReset();
     g_stepsProc = g_catalogueProc = nullptr;
     for (FieldProc& f : g_fieldProcs) f.window = nullptr, f.proc = nullptr;
@@ -509,6 +799,7 @@ bool LeaveWith(bool valid, bool interactive) {
   if (!EditorLeaveProgram(leaving)) {
     NotifyRegister(kChannelStep, &g, StepChanged);
     NotifyRegister(kChannelSteps, &g, StepsChanged);
+    Rebase();
     return false;
   }
   g.renamePending = false;
@@ -530,6 +821,8 @@ bool EditorClose(bool showAlerts) {
   const ValidationResult checked = ProgramValidate(g.program, showAlerts);
   const Status s = checked.status;
   if (s != ERR_NONE && s != ERR_PROG_ACCEPTED_INVALID) {
+    // The check wrote its flags and offsets: no change of the user's.
+    Rebase();
     if (checked.errorStep >= 0 && g.form) SelectStep(checked.errorStep, false);
     return false;
   }
@@ -554,6 +847,7 @@ void EditorShutdown() {
 
 int EditorCommand(uint32_t command) {
   if (!g.form) return 0;
+  const Action action;
   switch (command) {
     case kCmdEditorOk: Leave(g.returnForm); return 1;
     case kCmdEditorProgramList: Leave(kFormList); return 1;
@@ -561,6 +855,18 @@ int EditorCommand(uint32_t command) {
     case kCmdEditorInsert: Insert(); return 1;
     case kCmdEditorDuplicate: Duplicate(); return 1;
     case kCmdEditorDelete: Delete(); return 1;
+    case kCmdEditorInsertBefore: InsertBefore(); return 1;
+    case kCmdEditorInsertTop: InsertAt(0); return 1;
+    case kCmdEditorReplace: Replace(); return 1;
+    case kCmdEditorMoveUp: MoveBy(-1); return 1;
+    case kCmdEditorMoveDown: MoveBy(1); return 1;
+    case kCmdEditorSelectAll: SelectAll(); return 1;
+    case kCmdEditorCut: Cut(); return 1;
+    case kCmdEditorCopy: Copy(); return 1;
+    case kCmdEditorPaste: Paste(); return 1;
+    case kCmdEditorUndo: Undo(false); return 1;
+    case kCmdEditorRedo: Undo(true); return 1;
+    case kCmdEditorRevert: Revert(); return 1;
     case kCmdEditorDetails:
       if (g.program && EditorDetails(static_cast<HostWindow>(AlertCurrentOwner()), g.program)) ShowName();
       return 1;
@@ -569,6 +875,8 @@ int EditorCommand(uint32_t command) {
 }
 
 Program* EditorProgram() { return g.program; }
+size_t EditorUndoLevels() { return g.program ? g.undo.UndoLevels() : 0; }
+size_t EditorRedoLevels() { return g.program ? g.undo.RedoLevels() : 0; }
 Pane* EditorForm() { return g.form; }
 ScrollTable* EditorStepTable() { return Table(kEditorSteps); }
 ScrollTable* EditorCatalogueTable() { return Table(kEditorCatalogue); }

@@ -56,6 +56,19 @@ constexpr uint32_t kCmdEditorDuplicate = 132;
 constexpr uint32_t kCmdEditorInsert = 133;
 constexpr uint32_t kCmdEditorDelete = 134;
 constexpr uint32_t kCmdEditorDetails = 156;
+// The editor's Edit menu (and keys: in the guide and beside StepKeyCommand).
+constexpr uint32_t kCmdEditorCut = 136;
+constexpr uint32_t kCmdEditorCopy = 137;
+constexpr uint32_t kCmdEditorPaste = 138;
+constexpr uint32_t kCmdEditorUndo = 170;
+constexpr uint32_t kCmdEditorRedo = 171;
+constexpr uint32_t kCmdEditorRevert = 172;
+constexpr uint32_t kCmdEditorReplace = 173;
+constexpr uint32_t kCmdEditorInsertBefore = 174;
+constexpr uint32_t kCmdEditorInsertTop = 175;
+constexpr uint32_t kCmdEditorMoveUp = 176;
+constexpr uint32_t kCmdEditorMoveDown = 177;
+constexpr uint32_t kCmdEditorSelectAll = 178;
 
 // What the editor needs of the application.
 struct EditorHooks {
@@ -112,6 +125,10 @@ std::u16string EditorStepNumber(int index);
 std::u16string EditorStepRowText(int index);
 // True when the row is drawn in the font of labels on a key.
 bool EditorStepOnKey(int index);
+
+// The levels of undo and redo the editor holds now (0 while none is open).
+size_t EditorUndoLevels();
+size_t EditorRedoLevels();
 
 // Handles one command of the form; 1 when it was the editor's.
 int EditorCommand(uint32_t command);

@@ -11,6 +11,7 @@
 #include "host/sys/error_words.h"
 #include "host/sys/utf8.h"
 #include "platform/db_store.h"
+#include "programs/constant_text.h"
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
@@ -25,20 +26,6 @@ constexpr uint32_t kStyleWarning = 0x30;
 constexpr uint32_t kStyleQuestionOkCancel = 0x21;
 // As numbrel-cli: at most one line of 128 bytes per possible step.
 constexpr size_t kTextMaxBytes = (size_t{kProgramMaxCode} + 1) * 128;
-
-// Constants travel in texts with "." and ","; the calculator may show others.
-class StoredSeparators {
- public:
-  StoredSeparators() : decimal_(CalcGetDecimalSeparator()), thousands_(CalcGetThousandsSeparator()) {
-    if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(u'.', u',');
-  }
-  ~StoredSeparators() {
-    if (decimal_ != u'.' || thousands_ != u',') CalcSetSeparators(decimal_, thousands_);
-  }
-
- private:
-  char16_t decimal_, thousands_;
-};
 
 std::string Problem(int error) { return host::ErrorWords(error); }
 
