@@ -36,6 +36,8 @@ struct RunContext {
 
 RunContext g;
 RunnerHooks g_hooks;
+RunnerTracer g_tracer;
+bool g_traced = false;
 
 // The debugger's run mode belongs to the program while the application runs:
 // unloaded and loaded again (the editor takes it and gives it back, another
@@ -350,15 +352,25 @@ inline void Execute(const uint8_t* step) {
   }
 }
 
+template <bool kTraced>
 void Loop(uint64_t t0) {
   const uint32_t end = ProgramEndMarker(g.program);
   while (g.position < end) {
     const uint32_t p = g.position;
+    if constexpr (kTraced) {
+      if (g_tracer.before && g_tracer.before(g_tracer.context, p)) {
+        g.state = kRunSuspended;
+        break;
+      }
+    }
     // The step runs from the record as it is now; the buffer behind it is the
     // record itself, so handlers reading operands stay inside it.
     g.executing = p;
     Execute(Code() + p);
     g.executing = kNoPosition;
+    if constexpr (kTraced) {
+      if (g_tracer.after) g_tracer.after(g_tracer.context, p);
+    }
 
     if (CalcTestStatus(kStatusError)) {
       if (g.handler != kNoHandler && LabelOf(g.handler) != kNoPosition) {
@@ -402,9 +414,23 @@ void Loop(uint64_t t0) {
   }
 }
 
+// The trace is chosen once a run: the loop without it is the same code as
+// before there was one.
+void RunLoop(uint64_t t0) {
+  if (g_traced)
+    Loop<true>(t0);
+  else
+    Loop<false>(t0);
+}
+
 }  // namespace
 
 void RunnerSetHooks(const RunnerHooks& hooks) { g_hooks = hooks; }
+
+void RunnerSetTracer(const RunnerTracer* tracer) {
+  g_tracer = tracer ? *tracer : RunnerTracer{};
+  g_traced = g_tracer.before || g_tracer.after;
+}
 
 void RunnerInstall() {
   OperationSetStep(step::kConstant, PushConstant);
@@ -484,6 +510,9 @@ void RunnerSetPosition(uint32_t position) {
     g.position = position;
 }
 int RunnerReturnDepth() { return g.depth; }
+uint32_t RunnerReturnPosition(int level) {
+  return level >= 0 && level < g.depth ? g.returns[g.depth - 1 - level] : kNoPosition;
+}
 bool RunnerStoppedOnError() { return Loaded() && g.state == kRunStopped && g.stoppedOnError; }
 
 int RunnerStart(int symbol) {
@@ -503,7 +532,7 @@ int RunnerStart(int symbol) {
     g.state = kRunSuspended;
     return Finish();
   }
-  Loop(t0);
+  RunLoop(t0);
   return Finish();
 }
 
@@ -511,7 +540,7 @@ int RunnerContinue() {
   if (!Loaded()) return kRunReady;
   const uint64_t t0 = HostTickCount();
   EnterRunning();
-  Loop(t0);
+  RunLoop(t0);
   return Finish();
 }
 
