@@ -352,12 +352,13 @@ inline void Execute(const uint8_t* step) {
   }
 }
 
-template <bool kTraced>
 void Loop(uint64_t t0) {
   const uint32_t end = ProgramEndMarker(g.program);
+  // Read once a run: untraced, each step pays a test of a register.
+  const bool traced = g_traced;
   while (g.position < end) {
     const uint32_t p = g.position;
-    if constexpr (kTraced) {
+    if (traced) [[unlikely]] {
       if (g_tracer.before && g_tracer.before(g_tracer.context, p)) {
         g.state = kRunSuspended;
         break;
@@ -368,7 +369,7 @@ void Loop(uint64_t t0) {
     g.executing = p;
     Execute(Code() + p);
     g.executing = kNoPosition;
-    if constexpr (kTraced) {
+    if (traced) [[unlikely]] {
       if (g_tracer.after) g_tracer.after(g_tracer.context, p);
     }
 
@@ -412,15 +413,6 @@ void Loop(uint64_t t0) {
       t0 = HostTickCount();
     }
   }
-}
-
-// The trace is chosen once a run: the loop without it is the same code as
-// before there was one.
-void RunLoop(uint64_t t0) {
-  if (g_traced)
-    Loop<true>(t0);
-  else
-    Loop<false>(t0);
 }
 
 }  // namespace
@@ -532,7 +524,7 @@ int RunnerStart(int symbol) {
     g.state = kRunSuspended;
     return Finish();
   }
-  RunLoop(t0);
+  Loop(t0);
   return Finish();
 }
 
@@ -540,7 +532,7 @@ int RunnerContinue() {
   if (!Loaded()) return kRunReady;
   const uint64_t t0 = HostTickCount();
   EnterRunning();
-  RunLoop(t0);
+  Loop(t0);
   return Finish();
 }
 

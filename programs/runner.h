@@ -55,8 +55,8 @@ void RunnerSetHooks(const RunnerHooks& hooks);
 
 // A trace of a run: before is called with the position of each step about
 // to run (true stops the run there, suspended, the step not run), after with
-// the position of the step that just ran. Runs without a tracer take a loop
-// with neither call in it.
+// the position of the step that just ran. Whether there is one is read once
+// a run, so an untraced run pays one well-predicted test a step.
 struct RunnerTracer {
   bool (*before)(void* context, uint32_t position) = nullptr;
   void (*after)(void* context, uint32_t position) = nullptr;
