@@ -14,8 +14,9 @@
 namespace cli {
 
 // Exit statuses. A program run also ends with kProgramError when it ends or
-// stops on an error, and kStopped when Ctrl-C, SIGTERM or SIGHUP stopped it.
-constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped = 4;
+// stops on an error, kStopped when Ctrl-C, SIGTERM or SIGHUP stopped it, and
+// kStepBound when it reached --max-steps.
+constexpr int kOk = 0, kFileError = 1, kUsage = 2, kProgramError = 3, kStopped = 4, kStepBound = 5;
 
 struct Context {
   std::ostream& out;

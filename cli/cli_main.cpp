@@ -48,7 +48,7 @@ const char kToolHelp[] =
     "Run 'numbrel-cli COMMAND --help' for a command's options.\n"
     "\n"
     "Exit status: 0 success, 1 a file could not be read or written (standard\n"
-    "output too: a full disk, a closed pipe), 2 a usage error; 'run' also 3 and 4.\n";
+    "output too: a full disk, a closed pipe), 2 a usage error; 'run' also 3, 4 and 5.\n";
 
 const char kKeysHelp[] =
     "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] [--no] TOKEN...\n"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/key_tokens.h"
+#include "cli/run_trace.h"
 #include "engine/calc_state.h"
 #include "engine/key_press.h"
 #include "engine/operations.h"
@@ -34,7 +35,8 @@ namespace cli {
 const char kRunHelp[] =
     "Usage: numbrel-cli run FILE [--label NAME] [--state FILE] [--input V,V,...]\n"
     "                        [--json] [--no-pause] [--no] [--read-only]\n"
-    "                        [--separators DT] [TOKEN...]\n"
+    "                        [--separators DT] [--trace] [--break N]\n"
+    "                        [--max-steps N] [TOKEN...]\n"
     "\n"
     "Keys the TOKENs first (as 'keys' does), loads the function set in FILE (a\n"
     ".pdb file), runs its program from the label NAME (from the first step without\n"
@@ -67,7 +69,18 @@ const char kRunHelp[] =
     "not be read or written (standard output too), 2 a usage error, 3 the program\n"
     "ended or stopped in an error (the display shows -e-, or subroutines were\n"
     "nested more than 10 deep), 4 the run, or its wait for its turn, was stopped\n"
-    "with Ctrl-C, SIGTERM or SIGHUP.\n";
+    "with Ctrl-C, SIGTERM or SIGHUP, 5 the run reached --max-steps. A stop at\n"
+    "--break ends with 0.\n"
+    "\n"
+    "Tracing (each option may be given alone or with the others):\n"
+    "  --trace        print each step as it runs on standard error: its number\n"
+    "                 and text as list prints them, then X after it (x= and the\n"
+    "                 shortest text that reads back as the same number), or the\n"
+    "                 error the step raised (error: and its cause)\n"
+    "  --break N      stop before step N (numbered as list numbers it) runs,\n"
+    "                 however it is reached, and print the state as --json does\n"
+    "  --max-steps N  stop once N steps have run; the run then ends with exit\n"
+    "                 status 5, after the X line (or --json's state)\n";
 
 const char kListHelp[] =
     "Usage: numbrel-cli list FILE\n"
@@ -381,9 +394,16 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   DefaultSeparators(&decimal, &thousands);
   RunSession session{&c, {}, 0, true};
   std::vector<std::string> tokens;
+  TraceOptions traceOptions;
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (options) {
+      std::string problem;
+      const int read = ReadTraceOption(args, &i, &traceOptions, &problem);
+      if (read < 0) return c.Usage(problem);
+      if (read > 0) continue;
+    }
     const bool takesValue = a == "--label" || a == "--state" || a == "--input" || a == "--separators";
     if (options && a == "--") {
       options = false;
@@ -465,6 +485,12 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   hooks.show = Show;
   hooks.context = &session;
   RunnerSetHooks(hooks);
+  const RunTrace trace(c, program, traceOptions);
+  if (const std::string problem = trace.Problem(); !problem.empty()) {
+    RunnerSetHooks(RunnerHooks{});
+    RunnerUnload();
+    return c.Usage(problem);
+  }
   g_session = &session;
   AlertSetPresenter(SessionAlert, nullptr);
   const StopSignals stopSignals;
@@ -475,7 +501,10 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
   AlertSetPresenter(ConsoleAlertPresent, &alerts);
   g_session = nullptr;
 
-  if (json) {
+  if (trace.ReachedMaxSteps())
+    c.err << "numbrel-cli: stopped after " << trace.Steps() << (trace.Steps() == 1 ? " step" : " steps")
+          << " (--max-steps)\n";
+  if (json || trace.StoppedAtBreak()) {
     // The step number as list shows it.
     const int position = ProgramStepIndex(program, RunnerPosition()) + 1;
     WriteJson(c.out, [&](JsonWriter& j) {
@@ -505,6 +534,7 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
                   "for the run only)");
   if (session.userStopped || session.stoppedBy) return kStopped;
   if (state == kRunError || stoppedOnError) return kProgramError;
+  if (trace.ReachedMaxSteps()) return kStepBound;
   return kOk;
 }
 
@@ -518,15 +548,9 @@ int ListProgram(Context& c, const std::vector<std::string>& args) {
   if (int status = OpenFunctionSetFile(c, args[0], FileAccess::kRead, &program)) return status;
   const std::vector<int> levels = ProgramStepLevels(program);
   for (int i = 0, n = ProgramStepCount(program); i < n; ++i) {
-    const uint32_t at = ProgramStepAt(program, i);
     // Numbered as the editor and the debugger number the steps, a key named
     // as export names it.
-    std::string line = Utf16ToUtf8(ProgramStepNumber(i));
-    line += "  " + std::string(2 * static_cast<size_t>(levels[static_cast<size_t>(i)]), ' ');
-    line += TerminalText(Utf16ToUtf8(ProgramStepText(program, at)));
-    const uint8_t* s = ProgramRecordBytes(program) + at;
-    if (s[0] == step::kLabel && s[2] != 0) line += "  [key " + Utf16ToUtf8(ProgramKeyText(s[2])) + "]";
-    c.out << line << "\n";
+    c.out << ListingLine(program, i, levels[static_cast<size_t>(i)]) << "\n";
   }
   ProgramClose(program);
   StoreShutdown();

@@ -36,6 +36,8 @@ struct RunContext {
 
 RunContext g;
 RunnerHooks g_hooks;
+RunnerTracer g_tracer;
+bool g_traced = false;
 
 // The debugger's run mode belongs to the program while the application runs:
 // unloaded and loaded again (the editor takes it and gives it back, another
@@ -352,13 +354,24 @@ inline void Execute(const uint8_t* step) {
 
 void Loop(uint64_t t0) {
   const uint32_t end = ProgramEndMarker(g.program);
+  // Read once a run: untraced, each step pays a test of a register.
+  const bool traced = g_traced;
   while (g.position < end) {
     const uint32_t p = g.position;
+    if (traced) [[unlikely]] {
+      if (g_tracer.before && g_tracer.before(g_tracer.context, p)) {
+        g.state = kRunSuspended;
+        break;
+      }
+    }
     // The step runs from the record as it is now; the buffer behind it is the
     // record itself, so handlers reading operands stay inside it.
     g.executing = p;
     Execute(Code() + p);
     g.executing = kNoPosition;
+    if (traced) [[unlikely]] {
+      if (g_tracer.after) g_tracer.after(g_tracer.context, p);
+    }
 
     if (CalcTestStatus(kStatusError)) {
       if (g.handler != kNoHandler && LabelOf(g.handler) != kNoPosition) {
@@ -405,6 +418,11 @@ void Loop(uint64_t t0) {
 }  // namespace
 
 void RunnerSetHooks(const RunnerHooks& hooks) { g_hooks = hooks; }
+
+void RunnerSetTracer(const RunnerTracer* tracer) {
+  g_tracer = tracer ? *tracer : RunnerTracer{};
+  g_traced = g_tracer.before || g_tracer.after;
+}
 
 void RunnerInstall() {
   OperationSetStep(step::kConstant, PushConstant);
@@ -484,6 +502,9 @@ void RunnerSetPosition(uint32_t position) {
     g.position = position;
 }
 int RunnerReturnDepth() { return g.depth; }
+uint32_t RunnerReturnPosition(int level) {
+  return level >= 0 && level < g.depth ? g.returns[g.depth - 1 - level] : kNoPosition;
+}
 bool RunnerStoppedOnError() { return Loaded() && g.state == kRunStopped && g.stoppedOnError; }
 
 int RunnerStart(int symbol) {

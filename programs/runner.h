@@ -53,6 +53,18 @@ struct RunnerHooks {
 };
 void RunnerSetHooks(const RunnerHooks& hooks);
 
+// A trace of a run: before is called with the position of each step about
+// to run (true stops the run there, suspended, the step not run), after with
+// the position of the step that just ran. Whether there is one is read once
+// a run, so an untraced run pays one well-predicted test a step.
+struct RunnerTracer {
+  bool (*before)(void* context, uint32_t position) = nullptr;
+  void (*after)(void* context, uint32_t position) = nullptr;
+  void* context = nullptr;
+};
+// Null, or a tracer with neither call, takes the trace away.
+void RunnerSetTracer(const RunnerTracer* tracer);
+
 // Installs the program steps' handlers into the operation table.
 void RunnerInstall();
 
@@ -77,6 +89,9 @@ bool RunnerIsActive();
 uint32_t RunnerPosition();
 void RunnerSetPosition(uint32_t position);
 int RunnerReturnDepth();
+// The position a RETURN at that level goes back to: level 0 is the innermost
+// GOSUB's, RunnerReturnDepth() - 1 the outermost; kNoPosition out of range.
+uint32_t RunnerReturnPosition(int level);
 // Whether the program stands stopped because of an error rather than a STOP
 // step: an eleventh nested GOSUB stops it at the called label (alert 3100),
 // with no error status, so R/S can go on from there.

@@ -113,7 +113,9 @@ class CompactTabBar : public QTabBar {
     const QFontMetrics metrics(font());
     // The style keeps its own margin inside a tab and clips the text to what is left.
     const int margin = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
-    return {metrics.horizontalAdvance(tabText(index)) + margin + kPadding * 2 * zoom, kHeight * zoom};
+    // A narrowed bar (the debugger's four tabs in 100 units) pads them less too.
+    const int padding = narrowed_ ? kNarrowPadding : kPadding;
+    return {metrics.horizontalAdvance(tabText(index)) + margin + padding * 2 * zoom, kHeight * zoom};
   }
   QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
@@ -129,6 +131,7 @@ class CompactTabBar : public QTabBar {
  private:
   static constexpr int kHeight = 18;
   static constexpr int kPadding = 4;
+  static constexpr int kNarrowPadding = 1;
   static constexpr int kFontSize = 10;
   bool narrowed_ = false;
 };

@@ -309,7 +309,7 @@ TEST_F(DebuggerTest, OnMakesARunFromAKeyStopAtABreakpointAndOpenTheDebugger) {
 // and shows the values.
 TEST_F(DebuggerTest, TheViewsListRegistersStackLevelsAndVariables) {
   Debug(kTwoSteps, u"nbrQTwo");
-  ASSERT_EQ(HostTabCount(Frame()->window), 3);
+  ASSERT_EQ(HostTabCount(Frame()->window), 4);
   EXPECT_EQ(HostTabData(Frame()->window, kViewRegisters), 5205u);
   EXPECT_EQ(HostTabData(Frame()->window, kViewStack), 5206u);
   EXPECT_EQ(HostTabData(Frame()->window, kViewVariables), 5207u);
@@ -602,3 +602,107 @@ TEST_F(DebuggerTest, AFailedEditProgramKeepsTheRunModeAndThePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// 001 label MAIN  002 =3  003 sto 0  004 loop  005 gosub SQ  006 decr 0 exit
+// 007 end loop  008 rcl 5  009 return  010 label SQ  011 =2  012 sqrt
+// 013 sto 5  014 =5000050000  015 sto 6  016 gosub INNER  017 return
+// 018 label INNER  019 =2  020 sto 1  021 loop  022 decr 1 exit
+// 023 end loop  024 return
+constexpr char kNested[] =
+    "program Nested\nstack 16\n"
+    "label  MAIN\n=3\nsto  0\nloop\n  gosub SQ\n  decr 0 exit\nend loop\nrcl 5\nreturn\n"
+    "label  SQ\n=2\nsqrt\nsto  5\n=5000050000\nsto  6\ngosub INNER\nreturn\n"
+    "label  INNER\n=2\nsto  1\nloop\n  decr 1 exit\nend loop\nreturn\n";
+
+}  // namespace
+
+// The Call view: where the program stands and each return position, with
+// its label, and the loops around each with their counters.
+TEST_F(DebuggerTest, TheCallViewShowsReturnPositionsLabelsAndLoopCounters) {
+  Debug(kNested, u"nbrQNested");
+  ASSERT_EQ(HostTabCount(Frame()->window), 4);
+  TapTab(kViewCalls);
+  EXPECT_EQ(DebuggerCurrentView(), kViewCalls);
+  EXPECT_EQ(DebuggerViewTable()->rowCount, 1);
+  EXPECT_EQ(DebuggerViewValue(kViewCalls, 0), u"001 MAIN");
+
+  ASSERT_EQ(ProgramToggleBreakpoint(RunnerProgram(), 21), ERR_NONE);  // 022 decr 1 exit
+  Command(kCmdDebuggerGo);
+  ASSERT_EQ(RunnerState(), kRunSuspended);
+  const struct {
+    const char16_t* name;
+    const char16_t* value;
+    const char16_t* tip;
+  } kRows[] = {
+      {u"0", u"022 INNER", u"At step 022, under label INNER"},
+      {u"lp", u"021 1=2.", u"Loop at step 021, counted by step 022 (decr 1 exit): 1 = 2"},
+      {u"1", u"017 SQ", u"Returns to step 017, under label SQ"},
+      {u"2", u"006 MAIN", u"Returns to step 006, under label MAIN"},
+      {u"lp", u"004 0=3.", u"Loop at step 004, counted by step 006 (decr 0 exit): 0 = 3"},
+  };
+  ASSERT_EQ(DebuggerViewTable()->rowCount, std::size(kRows));
+  for (int row = 0; row < static_cast<int>(std::size(kRows)); ++row) {
+    EXPECT_EQ(DebuggerViewName(kViewCalls, row), kRows[row].name) << row;
+    EXPECT_EQ(DebuggerViewValue(kViewCalls, row), kRows[row].value) << row;
+    EXPECT_EQ(DebuggerViewTip(kViewCalls, row), kRows[row].tip) << row;
+  }
+  // The view follows the run: after the program ends, one row again.
+  ProgramClearBreakpoints(RunnerProgram());
+  Command(kCmdDebuggerGo);
+  EXPECT_EQ(DebuggerViewTable()->rowCount, 1);
+}
+
+// Every value can be read whole: its tip is the shortest text that reads
+// back as the same number, as the calculator's copy writes it.
+TEST_F(DebuggerTest, ViewTipsGiveEveryValueWhole) {
+  Debug(kNested, u"nbrQNested");
+  CalcSetRegister(5, std::sqrt(2.0));
+  CalcSetRegister(6, 5000050000.0);
+  CalcSetRegister(7, -1.25e-300);
+  ProgramSetVariable(RunnerProgram(), 2, 1.0 / 3);
+  CalcPush(123456789.125);
+  const struct {
+    int view;
+    int row;
+    const char16_t* tip;
+  } kCases[] = {
+      {kViewRegisters, 5, u"05: 1.4142135623730951"}, {kViewRegisters, 6, u"06: 5000050000"},
+      {kViewRegisters, 7, u"07: -1.25e-300"},          {kViewRegisters, 8, u"08: 0"},
+      {kViewVariables, 2, u"C: 0.3333333333333333"},   {kViewStack, 15, u"x: 123456789.125"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DebuggerViewTip(c.view, c.row), c.tip);
+    // The window gives the same tip where the row is drawn.
+    TapTab(c.view);
+    ScrollTable* view = DebuggerViewTable();
+    ensureVisible(view, c.row);
+    const Rect r = rowRect(view, c.row);
+    EXPECT_EQ(HostToolTipForTesting(view->window, LogicalToDevice(r.left + 20), LogicalToDevice(r.top + 2)), c.tip);
+  }
+}
+
+// The Stk view opens with X and Y in sight, wherever it was left.
+TEST_F(DebuggerTest, TheStackViewOpensWithXAndYInSight) {
+  Start();
+  Import(kTwoSteps);
+  CalcSetFunctionSet(0, u"nbrQTwo");
+  HostPumpMessages();
+  for (uint8_t top : {0, 5, 15}) {
+    const uint8_t stored[8] = {0, 0, 0, 0, 0, top, kViewStack, 0};
+    PrefSet(FourCC("nbrQ"), kDebuggerPrefId, kDebuggerPrefVersion, stored, sizeof stored);
+    Open();
+    ScrollTable* view = DebuggerViewTable();
+    ASSERT_EQ(DebuggerCurrentView(), kViewStack);
+    EXPECT_LE(view->topRow, 14) << int(top);
+    EXPECT_GE(view->topRow + view->visibleRows, 16) << int(top);
+    // Away to another view, back to the top of the stack, then the tab again.
+    scrollTo(view, 0);
+    TapTab(kViewRegisters);
+    TapTab(kViewStack);
+    EXPECT_LE(view->topRow, 14) << int(top);
+    EXPECT_GE(view->topRow + view->visibleRows, 16) << int(top);
+    Command(kCmdDebuggerOk);
+  }
+}

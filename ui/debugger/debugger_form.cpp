@@ -16,6 +16,7 @@
 #include "programs/program_listing.h"
 #include "programs/runner.h"
 #include "programs/step_codec.h"
+#include "ui/debugger/call_stack_view.h"
 #include "ui/display/display.h"
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
@@ -46,6 +47,9 @@ constexpr int kVariableLineClass = 0;
 constexpr uint32_t kIfInElseIf = kEmbeddedIfAt;
 constexpr ColourValue kBreakpointRed = MakeColour(255, 0, 0);
 constexpr char16_t kMarker[] = u"R";
+constexpr char16_t kCallTab[] = u"Call";
+constexpr char16_t kCut[] = u"\u2026";
+constexpr int kStackXRow = 15, kStackYRow = 14;
 
 struct DebuggerState {
   Pane* form = nullptr;
@@ -203,32 +207,58 @@ void PaintViewRow(uint32_t value, const Rect& row, bool) {
   const int32_t u = OnePixel();
   const int r = static_cast<int>(value);
   const int view = g.state.view;
-  if (r >= kDebuggerViewRows[view]) return;
+  if (r >= DebuggerViewRowCount(view)) return;
   const uint8_t previous = setFont(kRowFont);
   const std::u16string name = DebuggerViewName(view, r);
   const std::u16string widest = view == kViewVariables ? u"0000" : u"00";
   const int32_t rule = row.left + 2 * u + textWidth(widest.c_str(), static_cast<uint32_t>(widest.size()));
   drawChars(name.c_str(), static_cast<uint32_t>(name.size()), row.left + u, row.top);
   fillRect(Rect{rule, row.top, rule + u, row.bottom});
-  const std::u16string shown = DebuggerViewValue(view, r);
+  std::u16string shown = DebuggerViewValue(view, r);
   const int32_t at = rule + 3 * u;
-  int32_t width = std::max(0, row.right - at);
+  const int32_t room = std::max(0, row.right - at);
+  int32_t width = room;
   uint32_t count = static_cast<uint32_t>(shown.size());
   fitText(shown.c_str(), &width, &count);
+  // A value cut short says so; its tip holds it whole.
+  if (count < shown.size()) {
+    int32_t left = std::max(0, room - textWidth(kCut, 1));
+    count = static_cast<uint32_t>(shown.size());
+    fitText(shown.c_str(), &left, &count);
+    shown = shown.substr(0, count) + kCut;
+    count = static_cast<uint32_t>(shown.size());
+  }
   drawChars(shown.c_str(), count, at, row.top);
   setFont(previous);
+}
+
+// The tip of the view row under the pointer: its value whole.
+std::u16string ViewTip(HostWindow window, int32_t x, int32_t y, HostRect* area) {
+  ScrollTable* t = Table(kDebuggerView);
+  if (!t || t->window != window) return {};
+  const int32_t lx = DeviceToLogical(x), ly = DeviceToLogical(y);
+  const int32_t row = rowAt(t, lx, ly);
+  if (row < 0 || row >= DebuggerViewRowCount(g.state.view)) return {};
+  const Rect r = rowRect(t, row);
+  *area = {LogicalToDevice(r.left), LogicalToDevice(r.top), LogicalToDevice(r.right), LogicalToDevice(r.bottom)};
+  return DebuggerViewTip(g.state.view, row);
 }
 
 void FillView() {
   ScrollTable* t = Table(kDebuggerView);
   if (!t) return;
-  setRowCount(t, static_cast<uint16_t>(kDebuggerViewRows[g.state.view]));
-  scrollTo(t, ViewTop(g.state.view));
+  setRowCount(t, static_cast<uint16_t>(DebuggerViewRowCount(g.state.view)));
+  scrollTo(t, g.state.view == kViewCalls ? 0 : ViewTop(g.state.view));
+  // The stack opens with X and Y in sight, wherever it was left.
+  if (g.state.view == kViewStack) {
+    ensureVisible(t, kStackYRow);
+    ensureVisible(t, kStackXRow);
+  }
   redraw(t, nullptr);
 }
 
 void SelectView(int view) {
-  if (view < kViewRegisters || view > kViewVariables) return;
+  if (view < kViewRegisters || view > kViewCalls) return;
   RememberViewTop();
   g.state.view = static_cast<uint8_t>(view);
   FillView();
@@ -330,7 +360,10 @@ int EngineChanged(void*, int, uint32_t mask) {
   if (!g.form) return 1;
   if (mask & kChangeRunState) FillSteps();
   RememberViewTop();
-  if (ScrollTable* view = Table(kDebuggerView)) redraw(view, nullptr);
+  ScrollTable* view = Table(kDebuggerView);
+  // The Call view's rows come and go with the run.
+  if (view && g.state.view == kViewCalls) setRowCount(view, static_cast<uint16_t>(DebuggerViewRowCount(kViewCalls)));
+  if (view) redraw(view, nullptr);
   return 1;
 }
 
@@ -426,7 +459,10 @@ void FormLoaded(Pane* pane) {
   if (Display* display = TheDisplay()) setLineMode(display, kLineMode1);
   ScrollTable* steps = Table(kDebuggerSteps);
   ScrollTable* view = Table(kDebuggerView);
-  if (view) setRowPainter(view, PaintViewRow);
+  if (view) {
+    setRowPainter(view, PaintViewRow);
+    HostSetToolTipQuery(view->window, ViewTip);
+  }
   if (steps) {
     setRowPainter(steps, PaintStepRow);
     setPreTapHook(steps, BreakpointTap);
@@ -434,7 +470,10 @@ void FormLoaded(Pane* pane) {
   }
   // The tabs' frame lies a little over the view list; the list stays whole.
   if (view) HostBringToFront(view->window);
-  if (NativeWidget* frame = Frame()) HostTabSelect(frame->window, g.state.view);
+  if (NativeWidget* frame = Frame()) {
+    if (HostTabCount(frame->window) == kViewCalls) HostTabInsert(frame->window, kViewCalls, kCallTab, 0);
+    HostTabSelect(frame->window, g.state.view);
+  }
   FillView();
   if (steps) scrollTo(steps, g.state.stepTop);
   FillSteps();
@@ -532,7 +571,7 @@ DebuggerViewState DebuggerReadViewState() {
   if (PrefGet(kPrefCreator, kDebuggerPrefId, bytes, &size) == kDebuggerPrefVersion && size == sizeof bytes)
     std::memcpy(&state, bytes, sizeof bytes);
   // A view number out of range would index past the views.
-  if (state.view > kViewVariables) state.view = kViewRegisters;
+  if (state.view > kViewCalls) state.view = kViewRegisters;
   return state;
 }
 
@@ -645,8 +684,14 @@ int DebuggerPositionRow() {
   return row >= 0 && row < ProgramStepCount(p) ? row : -1;
 }
 
+int DebuggerViewRowCount(int view) {
+  if (view == kViewCalls) return CallStackViewRows();
+  return view >= kViewRegisters && view < kViewCalls ? kDebuggerViewRows[view] : 0;
+}
+
 std::u16string DebuggerViewName(int view, int row) {
   switch (view) {
+    case kViewCalls: return CallStackViewName(row);
     case kViewRegisters: return TwoDigits(row);
     case kViewStack: {
       const int level = 15 - row;
@@ -657,8 +702,33 @@ std::u16string DebuggerViewName(int view, int row) {
   }
 }
 
+namespace {
+double ViewNumber(int view, int row) {
+  switch (view) {
+    case kViewRegisters: return CalcGetRegister(row);
+    case kViewStack: return CalcGetLevel(15 - row);
+    default: {
+      Program* p = Loaded();
+      return p ? ProgramGetVariable(p, row) : 0.0;
+    }
+  }
+}
+}  // namespace
+
+std::u16string DebuggerViewTip(int view, int row) {
+  if (view == kViewCalls) return CallStackViewTip(row);
+  if (row < 0 || row >= DebuggerViewRowCount(view)) return {};
+  std::u16string exact;
+  // X while a number is keyed, or after an error, is what the display shows.
+  if (view == kViewStack && row == kStackXRow && (CalcTestStatus(kStatusError) || CalcTestStatus(kStatusEntry)))
+    return DebuggerViewName(view, row) + u": " + DebuggerViewValue(view, row);
+  if (!FormatExact(ViewNumber(view, row), CalcGetBase(), &exact)) exact = DebuggerViewValue(view, row);
+  return DebuggerViewName(view, row) + u": " + exact;
+}
+
 std::u16string DebuggerViewValue(int view, int row) {
   switch (view) {
+    case kViewCalls: return CallStackViewValue(row);
     case kViewRegisters: return FormatRegister(row, kRegisterLineClass);
     case kViewStack: return FormatLevel(15 - row, kRegisterLineClass);
     default: {

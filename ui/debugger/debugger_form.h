@@ -32,9 +32,12 @@ constexpr uint32_t kCmdDebuggerClearAll = 150;
 constexpr uint32_t kCmdDebuggerOn = 153;
 constexpr uint32_t kCmdDebuggerOff = 154;
 
-// The views, in the order of their tabs.
-enum DebuggerView : int { kViewRegisters = 0, kViewStack = 1, kViewVariables = 2 };
+// The views, in the order of their tabs. The Call view (the return
+// positions and loops) has a tab the form adds after the record's three.
+enum DebuggerView : int { kViewRegisters = 0, kViewStack = 1, kViewVariables = 2, kViewCalls = 3 };
 constexpr int kDebuggerViewRows[3] = {20, 16, 1024};
+// The rows of a view now (the Call view's follow the run).
+int DebuggerViewRowCount(int view);
 
 // The view state kept between uses: preference 5200 of the application.
 constexpr uint16_t kDebuggerPrefId = 5200;
@@ -94,6 +97,9 @@ void DebuggerBreakpointColumn(int index, int32_t* left, int32_t* right);
 // IF), -1 when the position is past the last step.
 int DebuggerPositionRow();
 
-// A view row's name and value as drawn.
+// A view row's name and value as drawn (a value too wide for its column
+// ends in "…"), and its tip: the value whole, as the calculator's copy
+// writes it (the shortest text that reads back as the same number).
 std::u16string DebuggerViewName(int view, int row);
 std::u16string DebuggerViewValue(int view, int row);
+std::u16string DebuggerViewTip(int view, int row);
