@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "platform/status.h"
 #include "platform/resources.h"
+#include "programs/call_stack.h"
 #include "programs/program_listing.h"
 #include "programs/program_text.h"
 #include "programs/runner.h"
@@ -506,7 +507,8 @@ int RunProgram(Context& c, const std::vector<std::string>& args) {
           << " (--max-steps)\n";
   if (json || trace.StoppedAtBreak()) {
     // The step number as list shows it.
-    const int position = ProgramStepIndex(program, RunnerPosition()) + 1;
+    // (A stop inside an ELSEIF, on its embedded IF, is that step's.)
+    const int position = CallStackStepIndex(program, RunnerPosition()) + 1;
     WriteJson(c.out, [&](JsonWriter& j) {
       j.Key("run_state");
       j.String(RunStateName(state));

@@ -34,13 +34,15 @@ Result Cli(std::vector<std::string> args) {
 // 001 label MAIN, 002 =2, 003 gosub SQ, 004 =3, 005 sto 0, 006 loop,
 // 007 decr 0 exit, 008 end loop, 009 return, 010 label SQ, 011 sqrt,
 // 012 return, 013 label BAD, 014 =1, 015 =0, 016 /, 017 return,
-// 018 label SPIN, 019 loop, 020 end loop.
+// 018 label SPIN, 019 loop, 020 end loop, 021 label PICK, 022 =1,
+// 023 if x=0, 024 =10, 025 elseif x>0, 026 =20, 027 endif, 028 return.
 const char kProgram[] =
     "program Trace\nstack 16\n"
     "label  MAIN\n=2\ngosub SQ\n=3\nsto  0\nloop\n  decr 0 exit\nend loop\nreturn\n"
     "label  SQ\nsqrt\nreturn\n"
     "label  BAD\n=1\n=0\n/\nreturn\n"
-    "label  SPIN\nloop\nend loop\n";
+    "label  SPIN\nloop\nend loop\n"
+    "label  PICK\n=1\nif x=0\n  =10\nelseif x>0\n  =20\nendif\nreturn\n";
 
 class RunTraceTest : public ::testing::Test {
  protected:
@@ -139,6 +141,11 @@ TEST_F(RunTraceTest, TracesStopsAndBounds) {
        "020  end loop  x=0\n"
        "numbrel-cli: stopped after 5 steps (--max-steps)\n",
        "0.\n"},
+      {"a false IF stops on the ELSEIF it goes on with, numbered as that step",
+       {"--label", "PICK", "--max-steps", "3", "--json"},
+       5,
+       "numbrel-cli: stopped after 3 steps (--max-steps)\n",
+       "\"position\":25}"},
       {"--max-steps alone, past the program's end, changes nothing",
        {"--label", "SQ", "--max-steps", "3", "25"},
        0,
@@ -165,7 +172,7 @@ TEST_F(RunTraceTest, OptionsAreChecked) {
       {{"--break", "0"}, "numbrel-cli: --break takes a whole number from 1: 0\n"},
       {{"--max-steps", "-3"}, "numbrel-cli: --max-steps takes a whole number from 1: -3\n"},
       {{"--max-steps", "2x"}, "numbrel-cli: --max-steps takes a whole number from 1: 2x\n"},
-      {{"--break", "21"}, "numbrel-cli: --break 21: the program has 20 steps\n"},
+      {{"--break", "29"}, "numbrel-cli: --break 29: the program has 28 steps\n"},
   };
   for (const auto& c : kCases) {
     std::vector<std::string> args = {"run", file_, "--read-only"};
