@@ -38,6 +38,7 @@ struct History {
   double xBefore = 0;
   bool changedSinceSave = false;
 };
+bool g_enabled = true;
 
 History& H() {
   static History h;
@@ -107,9 +108,11 @@ size_t HistoryBytesPerLevel() { return sizeof(Level); }
 
 void HistoryReset() { H() = History(); }
 
+void HistorySetEnabled(bool enabled) { g_enabled = enabled; }
+
 void HistoryBegin() {
   History& h = H();
-  if (h.depth++ > 0) return;
+  if (!g_enabled || h.depth++ > 0) return;
   if (h.pending && CalcTestStatus(kStatusEntry)) {
     // A key that may finish the number: the number as keyed names it.
     h.number = EntryText();
@@ -127,7 +130,7 @@ void HistoryBegin() {
 
 void HistoryEnd(int code, const std::u16string& words) {
   History& h = H();
-  if (h.depth == 0 || --h.depth > 0) return;
+  if (!g_enabled || h.depth == 0 || --h.depth > 0) return;
   if (!h.pending) return;
   const bool keying = CalcTestStatus(kStatusEntry);
   if (!keying && !h.number.empty()) {

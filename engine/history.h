@@ -30,6 +30,8 @@ struct TapeEntry {
 
 // Forgets every level and the tape (start-up, tests).
 void HistoryReset();
+// Off, HistoryBegin and HistoryEnd do nothing: the benchmark's baseline.
+void HistorySetEnabled(bool enabled);
 
 // Before a user operation. Calls nest: only the outermost pair counts. While
 // a number is being keyed the state before its first digit stays the one an

@@ -107,6 +107,9 @@ constexpr Name kNames[] = {
 std::u16string HistoryOperationName(int code) {
   for (const Name& n : kNames)
     if (n.code == code) return n.name;
+  // A label drawn without the symbol font reads as the key does.
+  std::u16string label = OperationLabel(code);
+  if (!label.empty() && label.find(u'\\') == std::u16string::npos) return label;
   std::u16string keyword = OperationKeyword(code);
   if (!keyword.empty()) return keyword;
   return u"#" + std::u16string(1, static_cast<char16_t>(u'0' + code / 100 % 10)) +
