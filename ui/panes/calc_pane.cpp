@@ -374,7 +374,6 @@ uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
         const bool redo = c == kCharRedo || (event.lparam & kModShift);
         return NotifyDispatch(kChannelCommands, redo ? kCmdRedo : kCmdUndo);
       }
-      if (c == kCharTape) return NotifyDispatch(kChannelCommands, kCmdTape);
       return Keyboard(pane, KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam)));
     }
     case kEvKeyDown:

@@ -28,13 +28,11 @@ constexpr uint32_t kCmdCopy = 137;
 constexpr uint32_t kCmdPaste = 138;
 
 // Undo and Redo of the whole calculator (Edit menu; Ctrl+Z, Ctrl+Shift+Z and
-// Ctrl+Y), and the history tape's screen (Display menu; Ctrl+T).
+// Ctrl+Y): engine/history.h.
 constexpr uint32_t kCmdUndo = 10020;
 constexpr uint32_t kCmdRedo = 10021;
-constexpr uint32_t kCmdTape = 10022;
 constexpr char16_t kCharUndo = 0x1A;  // Ctrl+Z; with Shift, redo
 constexpr char16_t kCharRedo = 0x19;  // Ctrl+Y
-constexpr char16_t kCharTape = 0x14;  // Ctrl+T
 
 // The display's context menu (right button) offers Copy, Paste, Stack View
 // and Registers, each chosen as its command on channel 8.
