@@ -4,11 +4,16 @@
 // come back after a restart.
 #include "tests/app/app_fixture.h"
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/history.h"
 #include "host/clipboard.h"
 #include "host/menu_bar.h"
+#include "programs/runner.h"
+#include "ui/program_list/function_set_keys.h"
+#include "ui/program_list/program_files.h"
 
 namespace {
 
@@ -91,6 +96,33 @@ TEST_F(UndoTest, LevelsAndTheTapeComeBackAfterARestart) {
   EXPECT_TRUE(Enabled(kCmdUndo));
   Chord(kCharUndo, kModControl);
   EXPECT_EQ(XText(), u"6");
+  Quit();
+}
+
+// A run from its key is one level, whatever its steps did: the stack, a
+// register and the angle mode all come back with one undo.
+TEST_F(UndoTest, AWholeProgramRunIsOneLevel) {
+  Start();
+  const std::string path = home_.path() + "/loan.nbr";
+  std::ofstream(path) << "program Loan\nstack 16\nlabel  LOAN  [key g 7]\n5\nsto 3\n1\nangle\n3\n*\n2\n+\n";
+  int32_t row = -1;
+  std::string message;
+  ASSERT_TRUE(ImportProgramText(path, nullptr, &row, &message)) << message;
+  CalcSetFunctionSet(0, u"nbrQLoan");
+  HostPumpMessages();
+  ASSERT_TRUE(RunnerIsLoaded());
+  Type(u"4\r");
+  const auto before = State();
+  const size_t levels = HistoryUndoCount();
+  Press(kUserKeyBase + 0);
+  ASSERT_EQ(CalcGetRegister(3), 5);
+  const auto after = State();
+  EXPECT_EQ(HistoryUndoCount(), levels + 1);
+  EXPECT_EQ(TapeEntryLine(HistoryTape().back()).substr(0, 8), u"run LOAN");
+  Chord(kCharUndo, kModControl);
+  EXPECT_EQ(State(), before);
+  Chord(kCharRedo, kModControl);
+  EXPECT_EQ(State(), after);
   Quit();
 }
 
