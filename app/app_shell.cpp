@@ -14,6 +14,8 @@
 #include "app/view_settings.h"
 #include "engine/calc_state.h"
 #include "engine/entry_keys.h"
+#include "engine/history.h"
+#include "engine/operations.h"
 #include "engine/notifier.h"
 #include "host/help_viewer.h"
 #include "host/message_loop.h"
@@ -234,7 +236,11 @@ int Router(void*, int, uint32_t command) {
       OpenForm(kFormStack);
       return 1;
     case kCmdPreferencesForm:
+      // A change made there is one undo level.
+      HistoryBegin();
       RunPreferences();
+      HistoryEnd(kOperationNone, u"Preferences");
+      DesktopMenusRefreshHistory(AppMainWindow());
       return 1;
     case kCmdQuit:
       HostPostMessage(AppMainWindow(), kMsgClose, 0, 0);
@@ -360,7 +366,10 @@ Status CreateMainPane() {
   Status status = initNativeWidget(pane, MainOps(), nullptr, FourCC("NatV"), kMainPaneId, &whole, 0, 0, kCaption);
   g.mainPane = pane;
   if (status == ERR_NONE) status = MenuBarShow(pane->window, kMenuMain);
-  if (status == ERR_NONE) ViewMenuRefresh(pane->window);
+  if (status == ERR_NONE) {
+    ViewMenuRefresh(pane->window);
+    DesktopMenusRefreshHistory(pane->window);
+  }
   if (status != ERR_NONE) {
     HostWindow window = pane->window;
     g.mainPane = nullptr;
@@ -412,6 +421,7 @@ void AppInstallHooks() {
     return true;
   };
   pane.showNote = TitleNoteSet;
+  pane.historyChanged = [] { DesktopMenusRefreshHistory(AppMainWindow()); };
   CalcPaneSetHooks(pane);
   StackViewHooks stackView;
   stackView.openForm = OpenForm;
@@ -512,6 +522,9 @@ Status AppStart() {
   FunctionSetKeysHoldReports(true);
   const bool loaded = CalcLoadState();
   CalcApplyStackPreference();
+  // Damaged or missing levels and tape start empty; the state stands.
+  HistoryReset();
+  HistoryLoad();
   StateSaverStart(AppMainWindow(), loaded);
   TitleNoteStart(AppMainWindow());
   SwitchForm(kFormCalculator);
@@ -569,6 +582,7 @@ void SwitchForm(uint16_t formId) {
       FitMainWindow(layout);
       // Zoom In is offered only while the window at the next zoom fits.
       ViewMenuRefresh(g.mainPane->window);
+      DesktopMenusRefreshHistory(g.mainPane->window);
       form = createCalcPane(g.mainPane, layout, ClientBounds(), kStyleChild, kCaption, &status);
       break;
     }
@@ -611,8 +625,10 @@ Widget* CurrentForm() { return g.mainPane && g.mainPane->childCount > 0 ? g.main
 
 void SetMenuBar(uint16_t menuId) {
   HostWindow window = AppMainWindow();
-  if (window && MenuBarCurrent(window) != menuId && MenuBarShow(window, menuId) == ERR_NONE)
+  if (window && MenuBarCurrent(window) != menuId && MenuBarShow(window, menuId) == ERR_NONE) {
     ViewMenuRefresh(window);
+    DesktopMenusRefreshHistory(window);
+  }
 }
 
 void SetDoneButton(bool show) {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/app_shell.h"
+#include "engine/history.h"
 #include "host/menu_bar.h"
 #include "ui/panes/calc_pane.h"
 #include "ui/shell/menu_bar_builder.h"
@@ -21,6 +22,9 @@ constexpr BarTools kBars[] = {{125, 0}, {126, 0}, {129, 0}, {131, 0}, {152, 3}};
 // Ctrl+C and Ctrl+V are characters the calculator takes, not accelerators, so
 // the items name them themselves.
 const HostMenuItem kEdit[] = {
+    {static_cast<uint16_t>(kCmdUndo), u"Undo", {kModControl, 'Z'}},
+    {static_cast<uint16_t>(kCmdRedo), u"Redo", {kModControl | kModShift, 'Z'}},
+    {0, nullptr},
     {static_cast<uint16_t>(kCmdCopy), u"Copy", {kModControl, 'C'}},
     {static_cast<uint16_t>(kCmdPaste), u"Paste", {kModControl, 'V'}},
 };
@@ -33,6 +37,12 @@ const HostMenuItem kHelp[] = {
 const HostMenuItem kQuit[] = {{static_cast<uint16_t>(kCmdQuit), u"Quit"}};
 
 }  // namespace
+
+void DesktopMenusRefreshHistory(HostWindow window) {
+  if (!window) return;
+  HostMenuBarEnable(window, static_cast<uint16_t>(kCmdUndo), HistoryCanUndo());
+  HostMenuBarEnable(window, static_cast<uint16_t>(kCmdRedo), HistoryCanRedo());
+}
 
 void DesktopMenusInstall() {
   // The calculator's bar reads Tools, Edit, Display, Help.

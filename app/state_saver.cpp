@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/calc_state.h"
+#include "engine/history.h"
 #include "engine/notifier.h"
 #include "host/message_loop.h"
 #include "host/sys/clock.h"
@@ -72,6 +73,9 @@ int Changed(void*, int channel, uint32_t mask) {
 
 // Writes the record unless the store holds it already. False with g.error.
 bool Write() {
+  // The undo levels and the tape go beside the state; losing them is no
+  // reason to hold the user up, so a failure there is not reported.
+  HistorySave();
   uint8_t record[kCalcStateSize];
   CalcStateRecord(record);
   if (g.stored && std::memcmp(record, g.record, kCalcStateSize) == 0) return true;

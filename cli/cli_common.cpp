@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/calc_state.h"
+#include "engine/history.h"
 #include "engine/notifier.h"
 #include "engine/number_format.h"
 #include "host/sys/atomic_file.h"
@@ -40,6 +41,7 @@ void StartEngine(char16_t decimal, char16_t thousands, bool answerNo) {
   alerts.answerNo = answerNo;
   NotifyReset();
   CalcReset();
+  HistoryReset();
   CalcSetSeparators(decimal, thousands);
   AlertSetPresenter(ConsoleAlertPresent, &alerts);
 }

@@ -15,7 +15,9 @@
 #include "cli/program_commands.h"
 #include "cli/text_commands.h"
 #include "cli/key_tokens.h"
+#include "cli/terminal_text.h"
 #include "engine/calc_state.h"
+#include "engine/history.h"
 #include "engine/key_press.h"
 #include "engine/notifier.h"
 #include "engine/number_format.h"
@@ -51,7 +53,8 @@ const char kToolHelp[] =
     "output too: a full disk, a closed pipe), 2 a usage error; 'run' also 3, 4 and 5.\n";
 
 const char kKeysHelp[] =
-    "Usage: numbrel-cli keys [--json] [--state FILE] [--separators DT] [--no] TOKEN...\n"
+    "Usage: numbrel-cli keys [--json] [--tape] [--state FILE] [--separators DT] [--no]\n"
+    "                        TOKEN...\n"
     "\n"
     "Presses keys in order, exactly as on the calculator, then prints what the\n"
     "one-line display shows for X.\n"
@@ -66,6 +69,10 @@ const char kKeysHelp[] =
     "\n"
     "Options:\n"
     "  --json            print the whole calculator state as one JSON object\n"
+    "  --tape            print the history tape of the run instead of X, one\n"
+    "                    entry a line as the calculator's tape shows it\n"
+    "                    ('12 ENTER', '3 \xC3\xB7 \xE2\x86\x92 4', 'STO 1'); after the\n"
+    "                    object with --json\n"
     "  --state FILE      start from the 984-byte saved state in FILE (if it\n"
     "                    exists) and write the state back to FILE at the end\n"
     "                    (a number still being keyed is entered first; nothing\n"
@@ -114,6 +121,7 @@ bool WantsHelp(const std::vector<std::string>& args) {
 int Keys(Context& c, const std::vector<std::string>& args) {
   bool answerNo = false;
   bool json = false;
+  bool tape = false;
   std::string statePath;
   char16_t decimal, thousands;
   DefaultSeparators(&decimal, &thousands);
@@ -127,6 +135,8 @@ int Keys(Context& c, const std::vector<std::string>& args) {
       json = true;
     } else if (options && a == "--no") {
       answerNo = true;
+    } else if (options && a == "--tape") {
+      tape = true;
     } else if (options && (a == "--state" || a == "--separators")) {
       if (i + 1 >= args.size()) return c.Usage(TextExcerpt(a) + " needs a value");
       const std::string& value = args[++i];
@@ -158,10 +168,15 @@ int Keys(Context& c, const std::vector<std::string>& args) {
   for (size_t i = 0; i < tokens.size(); ++i)
     if (!PressKeyToken(tokens[i], keys[i], &error)) return c.Usage(error);
 
-  if (json)
-    WriteJson(c.out);
-  else
-    c.out << LevelText(0) << "\n";
+  if (json) WriteJson(c.out);
+  if (tape) {
+    // The number still being keyed ends the run as the state file keeps it.
+    HistoryBegin();
+    CalcFinishEntry();
+    HistoryEnd(kOperationNone);
+    for (const TapeEntry& e : HistoryTape()) c.out << TerminalText(Utf16ToUtf8(TapeEntryLine(e))) << "\n";
+  }
+  if (!json && !tape) c.out << LevelText(0) << "\n";
 
   if (!statePath.empty()) return SaveStateFile(c, statePath);
   return kOk;

@@ -1,6 +1,7 @@
 #include "cli/key_tokens.h"
 
 #include "engine/calc_state.h"
+#include "engine/history.h"
 #include "engine/key_press.h"
 #include "engine/operations.h"
 #include "host/sys/utf8.h"
@@ -146,7 +147,13 @@ bool PressKeyToken(const std::string& token, const KeyToken& keys, std::string* 
       }
     }
   }
-  for (uint8_t k : keys.keys) CalcPressKey(k);
+  // Each key is a user's: the tape and undo levels count them as the
+  // calculator does.
+  for (uint8_t k : keys.keys) {
+    HistoryBegin();
+    CalcPressKey(k);
+    HistoryEnd(k);
+  }
   return true;
 }
 

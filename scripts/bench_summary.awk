@@ -17,8 +17,9 @@ function row(measure, figure, reference, ratio, goal, met) {
 /^on X: app startup to first/     { xstart = num($9) }
 /^on X: minimal Qt window startup/ { xminstart = num($10) }
 /^on X: minimal Qt window with a/ { xtextstart = num($15) }
-/^app key press to repainted/     { key = num($7) }
+/^app key press to repainted display:/ { key = num($7) }
 /^minimal Qt window key press/    { minkey = num($8) }
+/^app key press to repainted display without undo/ { keynoundo = num($9) }
 /^interest_mean_rounds:/          { rounds = num($2) }
 /^interest_failures:/             { failures = num($2); solves = num($4) }
 END {
@@ -56,6 +57,9 @@ END {
   if (key)
     row("key press to repainted display", sprintf("%.3f ms", key / 1e3), sprintf("minimal Qt window %.3f ms", minkey / 1e3),
         minkey ? sprintf("%.1fx", key / minkey) : "", "<= 0.25 ms", key / 1e3 <= 0.25)
+  if (key && keynoundo)
+    row("key press, keeping undo", sprintf("%.3f ms", key / 1e3), sprintf("without undo %.3f ms", keynoundo / 1e3),
+        sprintf("%.3fx", key / keynoundo), "<= 1.1x without undo", key / keynoundo <= 1.1)
   if (rounds)
     row("interest solve, Newton rounds", sprintf("%.2f mean", rounds), sprintf("%d failures of %d", failures, solves),
         "", "<= 6, no failure", rounds <= 6 && failures == 0)

@@ -25,6 +25,7 @@
 #include "app/app_shell.h"
 #include "app/state_saver.h"
 #include "engine/calc_state.h"
+#include "engine/history.h"
 #include "engine/notifier.h"
 #include "host/message_loop.h"
 #include "host/sys/folders.h"
@@ -104,7 +105,8 @@ int RunMinimal(Clock::time_point t0, bool withText) {
 
 int Silent(void*, const AlertMessage&) { return kAlertOk; }
 
-int RunApp(Clock::time_point t0) {
+int RunApp(Clock::time_point t0, bool undo = true) {
+  HistorySetEnabled(undo);
   const std::string home = std::filesystem::temp_directory_path() / ("numbrel-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
   host::SettingsSetRootForTesting(home + "/config");
@@ -122,15 +124,19 @@ int RunApp(Clock::time_point t0) {
   auto* keypad = static_cast<Keypad*>(calcPaneKeypad(pane));
   Widget* display = calcPaneDisplay(pane);
   Key* digit = nullptr;
-  for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i)
+  Key* enter = nullptr;
+  for (uint32_t i = 0; i < keypadKeyCount(keypad); ++i) {
     if (keypadKey(keypad, i)->ops[0] == 2) digit = keypadKey(keypad, i);
-  if (!digit || !display) return 1;
-  const int32_t x = LogicalToDevice((digit->bounds.left + digit->bounds.right) / 2);
-  const int32_t y = LogicalToDevice((digit->bounds.top + digit->bounds.bottom) / 2);
+    if (keypadKey(keypad, i)->ops[0] == 21) enter = keypadKey(keypad, i);
+  }
+  if (!digit || !enter || !display) return 1;
   const auto k0 = Clock::now();
   for (int i = 0; i < kKeyPresses; ++i) {
-    // Keep the entry line short: every eighth key clears it.
-    if (i % 8 == 0) CalcSetStatus(kStatusEntry, false);
+    // Keep the entry line short: every eighth key is ENTER, which finishes
+    // the number (an undo level, where they are kept).
+    Key* key = i % 8 == 7 ? enter : digit;
+    const int32_t x = LogicalToDevice((key->bounds.left + key->bounds.right) / 2);
+    const int32_t y = LogicalToDevice((key->bounds.top + key->bounds.bottom) / 2);
     HostPostMessage(keypad->window, kMsgPenDown, 0, HostPackPoint(x, y));
     HostPostMessage(keypad->window, kMsgPenUp, 0, HostPackPoint(x, y));
     HostPumpMessages();  // returns once the display is repainted
@@ -200,7 +206,7 @@ Figures Measure(const char* self, const char* mode) {
   const std::string command = std::string("'") + self + "' " + mode;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return f;
-  const int want = std::string(mode) == "app" ? 5 : 3;
+  const int want = std::string(mode).rfind("app", 0) == 0 ? 5 : 3;
   f.ok = std::fscanf(out, "%lf %lf %ld %lf %lf", &f.startupMs, &f.keyUs, &f.peakKiB, &f.saveMs, &f.runMs) == want;
   f.ok = pclose(out) == 0 && f.ok;
   return f;
@@ -214,6 +220,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "minimal") return RunMinimal(t0, false);
   if (argc > 1 && std::string(argv[1]) == "text") return RunMinimal(t0, true);
   if (argc > 1 && std::string(argv[1]) == "app") return RunApp(t0);
+  if (argc > 1 && std::string(argv[1]) == "app-no-undo") return RunApp(t0, false);
 
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -223,8 +230,15 @@ int main(int argc, char** argv) {
   // machine; the best of each, since a slower turn measures the neighbours.
   constexpr int kTurns = 5;
   Figures app, minimal, text;
+  double keyNoUndoUs = 0;  // the same key presses with no undo levels kept
   for (int turn = 0; turn < kTurns; ++turn) {
     const Figures a = Measure(self, "app");
+    const Figures u = Measure(self, "app-no-undo");
+    if (!u.ok) {
+      std::fprintf(stderr, "bench_app: a measuring run failed\n");
+      return 1;
+    }
+    keyNoUndoUs = turn == 0 ? u.keyUs : std::min(keyNoUndoUs, u.keyUs);
     const Figures m = Measure(self, "minimal");
     const Figures t = Measure(self, "text");
     if (!a.ok || !m.ok || !t.ok) {
@@ -255,6 +269,8 @@ int main(int argc, char** argv) {
   std::printf("app_startup_vs_text_window: %.2f x\n", app.startupMs / text.startupMs);
   std::printf("app key press to repainted display: %.1f us (best of %d)\n", app.keyUs, kTurns);
   std::printf("minimal Qt window key press to repaint: %.1f us (best of %d)\n", minimal.keyUs, kTurns);
+  std::printf("app key press to repainted display without undo: %.1f us (best of %d)\n", keyNoUndoUs, kTurns);
+  std::printf("app_key_press_undo_cost: %.3f x\n", app.keyUs / keyNoUndoUs);
   std::printf("app state written after a change: %.2f ms (mean of %d, best of %d)\n", app.saveMs, kSaves, kTurns);
   std::printf("app program run, %d passes of a counted loop: %.1f ms (best of %d)\n", kLoopPasses, app.runMs,
               kTurns);

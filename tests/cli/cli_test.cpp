@@ -364,3 +364,16 @@ TEST(JsonWriterTest, ControlsATerminalObeysAreEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliKeysTest, TapePrintsEachOperationOfTheRun) {
+  const Result r = RunCli({"keys", "--tape", "12", "enter", "3", "/", "STO", "1", "chs", "2", "+", "7"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "12 ENTER\n3 \xC3\xB7 \xE2\x86\x92 4\nSTO 1\nCHS \xE2\x86\x92 \xE2\x88\x92" "4\n"
+                   "2 + \xE2\x86\x92 \xE2\x88\x92" "2\n7\n");
+  // A run that changes nothing has an empty tape.
+  EXPECT_EQ(RunCli({"keys", "--tape", "nop"}).out, "");
+}
+
+}  // namespace

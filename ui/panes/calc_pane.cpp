@@ -8,6 +8,7 @@
 #include "host/menu_bar.h"
 #include "host/message_loop.h"
 #include "engine/entry_keys.h"
+#include "engine/history.h"
 #include "engine/integer_ops.h"
 #include "engine/key_press.h"
 #include "engine/notifier.h"
@@ -17,6 +18,7 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "programs/program.h"
 #include "programs/runner.h"
 #include "resources/records.h"
 #include "ui/display/display.h"
@@ -105,6 +107,28 @@ int OnFunctionSetChanged(void* listener, int channel, uint32_t mask) {
 void CopyX();
 void PasteX(Pane* pane);
 
+// The Edit menu follows whether there is anything to undo or redo; it is
+// told only when that changes, so a key pays nothing for it.
+void HistoryChanged() {
+  static int shown = -1;
+  const int now = (HistoryCanUndo() ? 1 : 0) | (HistoryCanRedo() ? 2 : 0);
+  if (now == shown) return;
+  shown = now;
+  if (g_hooks.historyChanged) g_hooks.historyChanged();
+}
+
+// Undo and redo, with the display's updates held as for a key.
+void UndoRedo(Pane* pane, bool redo) {
+  Display* display = DisplayOf(pane);
+  if (display) suspendUpdates(display);
+  const bool done = redo ? HistoryRedo() : HistoryUndo();
+  if (display) resumeUpdates(display);
+  HostUpdateWindow(pane->window);
+  if (display) HostUpdateWindow(display->window);
+  if (!done) SoundPlay(kSoundStop);
+  HistoryChanged();
+}
+
 // Edit > Copy and Paste and the display's menu do what Ctrl+C and Ctrl+V do.
 int OnCommand(void* listener, int, uint32_t command) {
   switch (command) {
@@ -113,6 +137,10 @@ int OnCommand(void* listener, int, uint32_t command) {
       return 1;
     case kCmdPaste:
       PasteX(static_cast<Pane*>(listener));
+      return 1;
+    case kCmdUndo:
+    case kCmdRedo:
+      UndoRedo(static_cast<Pane*>(listener), command == kCmdRedo);
       return 1;
     case kCmdNewProgram:
     case kCmdEditProgram:
@@ -158,7 +186,25 @@ void PressKey(Pane* pane, F action) {
   Click();
 }
 
+// What the tape calls a run from a user key: "run LOAN".
+std::u16string RunWords(uint16_t code) {
+  if (code >> 8 != kUserKeyHigh || !RunnerIsLoaded() || !RunnerProgram()) return {};
+  const std::vector<std::u16string> names = ProgramLabelNames(RunnerProgram());
+  const size_t symbol = code & 0xFF;
+  return u"run " + (symbol < names.size() ? names[symbol] : std::u16string(u"?"));
+}
+
+void RunKey(Pane* pane, uint16_t code);
+
+// A key's operation is one undo level (a program it runs, the whole run).
 void KeyActivated(Pane* pane, uint16_t code) {
+  HistoryBegin();
+  RunKey(pane, code);
+  HistoryEnd(code < 255 ? code : kOperationNone, code < 255 ? std::u16string() : RunWords(code));
+  HistoryChanged();
+}
+
+void RunKey(Pane* pane, uint16_t code) {
   PressKey(pane, [pane, code] {
     if (code >> 8 == kUserKeyHigh) {
       if (RunnerIsLoaded()) {
@@ -220,7 +266,10 @@ uint32_t Cancel(Pane* pane) {
     return 1;
   }
   if (!CalcTestStatus(kStatusEntry)) return 0;
+  HistoryBegin();
   PressKey(pane, [] { EntryAbandon(); });
+  HistoryEnd(kOperationNone);
+  HistoryChanged();
   return 1;
 }
 
@@ -239,12 +288,15 @@ uint32_t ArrowKey(Pane* pane, uint32_t key) {
   }
   Display* display = DisplayOf(pane);
   if (display) suspendUpdates(display);
+  HistoryBegin();
   CalcFinishEntry();
   if (key == kKeyUp)
     CalcRollUp();
   else
     CalcRollDown();
+  HistoryEnd(key == kKeyUp ? op::kRollUp : op::kRollDown);
   if (display) resumeUpdates(display);
+  HistoryChanged();
   Click();
   return 1;
 }
@@ -300,8 +352,11 @@ void PasteX(Pane* pane) {
   if (display) suspendUpdates(display);
   if (CalcTestStatus(kStatusError)) KeyPressClearError();
   SetNote(u"");
+  HistoryBegin();
   CalcPasteNumber(text);
+  HistoryEnd(kOperationNone, u"Paste");
   if (display) resumeUpdates(display);
+  HistoryChanged();
   SoundPlay(kSoundClick);
 }
 
@@ -315,6 +370,10 @@ uint32_t CalcHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result)
     case kEvChar: {
       const auto c = static_cast<char16_t>(event.word);
       if (c == kCharCopy || c == kCharPaste) return NotifyDispatch(kChannelCommands, c == kCharCopy ? kCmdCopy : kCmdPaste);
+      if (c == kCharUndo || c == kCharRedo) {
+        const bool redo = c == kCharRedo || (event.lparam & kModShift);
+        return NotifyDispatch(kChannelCommands, redo ? kCmdRedo : kCmdUndo);
+      }
       return Keyboard(pane, KeyboardCharCommand(c, static_cast<uint32_t>(event.lparam)));
     }
     case kEvKeyDown:

@@ -27,6 +27,13 @@ constexpr uint32_t kCmdRegisters = 142;
 constexpr uint32_t kCmdCopy = 137;
 constexpr uint32_t kCmdPaste = 138;
 
+// Undo and Redo of the whole calculator (Edit menu; Ctrl+Z, Ctrl+Shift+Z and
+// Ctrl+Y): engine/history.h.
+constexpr uint32_t kCmdUndo = 10020;
+constexpr uint32_t kCmdRedo = 10021;
+constexpr char16_t kCharUndo = 0x1A;  // Ctrl+Z; with Shift, redo
+constexpr char16_t kCharRedo = 0x19;  // Ctrl+Y
+
 // The display's context menu (right button) offers Copy, Paste, Stack View
 // and Registers, each chosen as its command on channel 8.
 
@@ -49,6 +56,8 @@ struct CalcPaneHooks {
   bool (*pasteText)(std::u16string* text) = nullptr;
   // A note on what a key did not do, for the title bar (empty: none).
   void (*showNote)(const char16_t* note) = nullptr;
+  // Undo or Redo became possible or impossible (the Edit menu greys them).
+  void (*historyChanged)() = nullptr;
 };
 void CalcPaneSetHooks(const CalcPaneHooks& hooks);
 
