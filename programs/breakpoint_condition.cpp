@@ -5,6 +5,7 @@
 
 #include "engine/calc_state.h"
 #include "engine/number_format.h"
+#include "engine/number_parse.h"
 #include "host/sys/byte_order.h"
 #include "programs/program.h"
 
@@ -90,5 +91,64 @@ bool BreakpointConditionGet(const uint8_t* in, BreakpointCondition* c) {
   read.value = bytes::GetBEDouble(in + 4);
   if (read.subject == BreakOn::kAlways || !BreakpointConditionValid(read)) return false;
   *c = read;
+  return true;
+}
+
+namespace {
+
+bool Space(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Digits at text[*at], at most five, as a number; false when there are none.
+bool Digits(const std::u16string& text, size_t* at, int* n) {
+  size_t i = *at;
+  int value = 0;
+  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - *at < 5) value = value * 10 + (text[i++] - u'0');
+  if (i == *at) return false;
+  *at = i;
+  *n = value;
+  return true;
+}
+
+}  // namespace
+
+bool BreakpointConditionParse(const std::u16string& text, BreakpointCondition* out) {
+  size_t at = 0;
+  while (at < text.size() && Space(text[at])) ++at;
+  if (at == text.size()) {
+    *out = BreakpointCondition{};
+    return true;
+  }
+  BreakpointCondition c;
+  const char16_t first = text[at++];
+  int n = 0;
+  if (first == u'x') {
+    c.subject = BreakOn::kX;
+  } else if ((first == u'R' || first == u'V') && Digits(text, &at, &n)) {
+    c.subject = first == u'R' ? BreakOn::kRegister : BreakOn::kVariable;
+    c.index = static_cast<uint16_t>(n);
+  } else if (first >= u'A' && first <= u'Z') {
+    c.subject = BreakOn::kVariable;
+    c.index = static_cast<uint16_t>(first - u'A');
+  } else {
+    return false;
+  }
+  while (at < text.size() && Space(text[at])) ++at;
+  c.comparison = 0;
+  // The two-character comparisons first, so "<=" is not read as "<".
+  for (int length : {2, 1}) {
+    for (uint8_t k = kFirstComparison; k <= kLastComparison && !c.comparison; ++k) {
+      const std::u16string op = BreakpointComparisonText(k);
+      if (op.size() == static_cast<size_t>(length) && text.compare(at, op.size(), op) == 0) {
+        c.comparison = k;
+        at += op.size();
+      }
+    }
+  }
+  if (!c.comparison) return false;
+  size_t end = text.size();
+  while (end > at && Space(text[end - 1])) --end;
+  if (!ParseDecimal(text.substr(at, end - at), true, &c.value)) return false;
+  if (!BreakpointConditionValid(c)) return false;
+  *out = c;
   return true;
 }

@@ -43,6 +43,11 @@ bool BreakpointConditionHolds(const BreakpointCondition& c, Program* program);
 // As the step list and the dialog show it: "x>=5", "R03<>0", "A=2",
 // "V30<1"; empty for a plain breakpoint.
 std::u16string BreakpointConditionText(const BreakpointCondition& c);
+// Reads what BreakpointConditionText writes, spaces allowed around its parts:
+// "x" the stack's X, "R0".."R19" (or "R00"), "A".."Z" and "V0".."V1023" the
+// variables, one of the comparisons, a number in the locale's form. Empty
+// text is a plain breakpoint. False (c untouched) for anything else.
+bool BreakpointConditionParse(const std::u16string& text, BreakpointCondition* c);
 // The comparison alone: "<>", "=", "<", "<=", ">", ">=".
 std::u16string BreakpointComparisonText(uint8_t comparison);
 

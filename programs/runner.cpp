@@ -42,6 +42,8 @@ struct RunContext {
 
 RunContext g;
 RunnerHooks g_hooks;
+RunnerWaitObserver g_waitObserver = nullptr;
+void* g_waitContext = nullptr;
 
 // The debugger's run mode belongs to the program while the application runs:
 // unloaded and loaded again (the editor takes it and gives it back, another
@@ -286,10 +288,10 @@ void Prompt(bool keepsX) {
   const std::u16string text = ProgramStringText(g.program, Code()[g.executing + 1]);
   // Whoever shows the run's state can say it waits for the user.
   g.waiting = true;
-  NotifyPost(kChannelEngine, kChangeRunState);
+  if (g_waitObserver) g_waitObserver(g_waitContext, true);
   const bool enter = g_hooks.prompt && g_hooks.prompt(g_hooks.context, text, keepsX);
   g.waiting = false;
-  NotifyPost(kChannelEngine, kChangeRunState);
+  if (g_waitObserver) g_waitObserver(g_waitContext, false);
   if (!enter) {
     CalcSetStatus(kStatusEntry, false);  // the number being keyed is dropped
     CalcSetError(CalcError::kInputCancelled);
@@ -430,6 +432,11 @@ void Loop(uint64_t t0) {
 }  // namespace
 
 void RunnerSetHooks(const RunnerHooks& hooks) { g_hooks = hooks; }
+
+void RunnerSetWaitObserver(RunnerWaitObserver observer, void* context) {
+  g_waitObserver = observer;
+  g_waitContext = context;
+}
 
 void RunnerInstall() {
   OperationSetStep(step::kConstant, PushConstant);

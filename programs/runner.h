@@ -91,9 +91,13 @@ bool RunnerEnded();
 uint32_t RunnerOrigin();
 // Back to the origin with an empty return stack, the program ready.
 void RunnerRewind();
-// True while a PROMPT waits for the user's Enter or Cancel; channel 1 mask
-// 128 is posted when the wait begins and when it ends.
+// True while a PROMPT waits for the user's Enter or Cancel.
 bool RunnerWaitingForInput();
+// Told (waiting true) just before a PROMPT asks and (false) once it has its
+// answer, beside the hooks: whoever shows the run's state (the debugger,
+// whose changes are held back during its runs) can say it waits. Null: none.
+using RunnerWaitObserver = void (*)(void* context, bool waiting);
+void RunnerSetWaitObserver(RunnerWaitObserver observer, void* context);
 
 // Runs from the label with that symbol index (255: from the position) and
 // returns the final run state.

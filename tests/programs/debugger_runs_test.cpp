@@ -215,26 +215,22 @@ TEST_F(DebuggerRunsTest, AnErrorInsideAStepOverStopsOnTheFailingStep) {
 TEST_F(DebuggerRunsTest, APromptIsSeenWaitingForInput) {
   LoadText("program Ask\nstack 16\nlabel  Q\nprompt Value?\nreturn\n");
   static bool waitingInside;
-  static int runStateNotices;
+  static std::vector<bool> told;
   waitingInside = false;
-  runStateNotices = 0;
+  told.clear();
   RunnerHooks hooks;
   hooks.prompt = [](void*, const std::u16string&, bool) {
     waitingInside = RunnerWaitingForInput();
     return true;
   };
   RunnerSetHooks(hooks);
-  static int listener;
-  NotifyRegister(kChannelEngine, &listener, [](void*, int, uint32_t mask) {
-    if (mask & kChangeRunState) ++runStateNotices;
-    return 1;
-  });
+  RunnerSetWaitObserver([](void*, bool waiting) { told.push_back(waiting && RunnerWaitingForInput()); }, nullptr);
   RunnerSetMode(kModeNormal);
   EXPECT_EQ(RunnerStart(Symbol(u"Q")), kRunReady);
-  NotifyUnregister(kChannelEngine, &listener);
+  RunnerSetWaitObserver(nullptr, nullptr);
   EXPECT_TRUE(waitingInside);
   EXPECT_FALSE(RunnerWaitingForInput());
-  EXPECT_EQ(runStateNotices, 4) << "the run's start and end, and the wait's";
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 struct ConditionCase {
