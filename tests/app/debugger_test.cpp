@@ -650,7 +650,7 @@ TEST_F(DebuggerTest, KeysStepOverIntoAndOutOfASubroutineAndRunToHere) {
   TapStep(0);
   Key(kKeyF1 + 10);
   TapStep(6);
-  EXPECT_EQ(StatusLabel(), u"Moved to step 007; Run to Here goes on from step 002");
+  EXPECT_EQ(StatusLabel(), u"Moved to 007; Run to Here from 002");
   HostPostMessage(Steps()->window, kMsgKeyDown, kKeyF1 + 9, kModControl);
   HostPumpMessages();
   EXPECT_EQ(DebuggerPositionRow(), 6);

@@ -43,10 +43,11 @@ std::u16string DebuggerStatusText(int positionRow, DebuggerNote note, int restRo
   switch (note) {
     case DebuggerNote::kRestarted: return u"Started again from the top. " + state;
     case DebuggerNote::kMoved:
-      if (restRow >= 0 && restRow != positionRow && !RunnerEnded())
-        return u"Moved to step " + ProgramStepNumber(positionRow) + u"; Run to Here goes on from step " +
-               ProgramStepNumber(restRow);
-      return state;
+      if (positionRow < 0 || RunnerEnded() || restRow == positionRow) return state;
+      // After the end Run to Here starts at the top; else where the last run stopped.
+      return u"Moved to " + ProgramStepNumber(positionRow) +
+             (restRow < 0 ? std::u16string(u"; Run to Here from the top")
+                          : u"; Run to Here from " + ProgramStepNumber(restRow));
     default: return state;
   }
 }
