@@ -249,8 +249,9 @@ TEST_F(DebuggerTest, GoFromABreakpointRowExecutesThatRow) {
   EXPECT_EQ(StepSelection(), 4);
 }
 
-// The keys of a desktop: F9 toggles the selected step's breakpoint, S and
-// F10 step, G and F5 go, Up and Down move the position, Escape leaves.
+// The keys of a desktop: F9 toggles the selected step's breakpoint, S steps
+// and F10 steps over (the same on steps that are no GOSUB), G and F5 go, Up
+// and Down move the position, Escape leaves.
 TEST_F(DebuggerTest, KeysStepGoAndToggleBreakpoints) {
   Debug(kConstants, u"nbrQConsts");
   Key(kKeyDown);
