@@ -51,6 +51,7 @@ struct Program {
   bool hasBreakpoints = false;
   std::vector<uint16_t> breakpoints;  // step indexes, descending
   std::vector<uint32_t> breakpointPositions;
+  std::vector<BreakpointCondition> breakpointConditions;  // beside each breakpoint
 
   std::vector<uint32_t> labels;
 };
@@ -299,15 +300,39 @@ Status ProgramOpenByName(const std::u16string& name, uint16_t mode, Program** ou
 
 namespace {
 
-// The breakpoint list as the database's application-info block; when the
-// block cannot be made, the database gets none rather than a stale one.
-void PutBreakpointBlock(OpenDatabase* db, const std::vector<uint16_t>& list) {
-  const uint32_t size = 2 + 2 * static_cast<uint32_t>(list.size());
+// The breakpoint list as the database's application-info block: the count
+// and the step indexes as they always were, then, only when some breakpoint
+// has a condition, the tag "bcnd", a count and for each such breakpoint its
+// step index and condition. Readers of the list alone read the count's
+// entries and never look past them. When the block cannot be made, the
+// database gets none rather than a stale one.
+constexpr uint32_t kConditionsTag = FourCC("bcnd");
+constexpr uint32_t kConditionEntryBytes = 2 + kBreakpointConditionBytes;
+
+void PutBreakpointBlock(OpenDatabase* db, const std::vector<uint16_t>& list,
+                        const std::vector<BreakpointCondition>& conditions) {
+  uint32_t conditional = 0;
+  for (const BreakpointCondition& c : conditions)
+    if (c.subject != BreakOn::kAlways) ++conditional;
+  uint32_t size = 2 + 2 * static_cast<uint32_t>(list.size());
+  if (conditional) size += 4 + 2 + conditional * kConditionEntryBytes;
   Handle block = DbNewHandle(db, size);
   uint8_t* b = block ? static_cast<uint8_t*>(HandleLock(block)) : nullptr;
   if (b) {
     bytes::PutBE16(b, static_cast<uint16_t>(list.size()));
     for (size_t i = 0; i < list.size(); ++i) bytes::PutBE16(b + 2 + 2 * i, list[i]);
+    if (conditional) {
+      uint8_t* at = b + 2 + 2 * list.size();
+      bytes::PutBE32(at, kConditionsTag);
+      bytes::PutBE16(at + 4, static_cast<uint16_t>(conditional));
+      at += 6;
+      for (size_t i = 0; i < list.size() && i < conditions.size(); ++i) {
+        if (conditions[i].subject == BreakOn::kAlways) continue;
+        bytes::PutBE16(at, list[i]);
+        BreakpointConditionPut(at + 2, conditions[i]);
+        at += kConditionEntryBytes;
+      }
+    }
     HandleUnlock(block);
   }
   if (!b || DbSetAppInfo(db, block) != ERR_NONE) {
@@ -330,7 +355,7 @@ void PrepareWrite(Program* p) {
       bytes::PutBE16(p->data + 2, kProgramVersion);
     }
   }
-  if (p->hasBreakpoints && writable && !p->breakpointsSaved) PutBreakpointBlock(p->db, p->breakpoints);
+  if (p->hasBreakpoints && writable && !p->breakpointsSaved) PutBreakpointBlock(p->db, p->breakpoints, p->breakpointConditions);
 }
 
 }  // namespace
@@ -646,7 +671,7 @@ Status ProgramCloseRun(Program* p) {
     const bool same = bytes && HandleSize(record) == p->stored.size() &&
                       std::equal(p->stored.begin(), p->stored.end(), bytes);
     if (record) HandleUnlock(record);
-    if (same) PutBreakpointBlock(now, p->breakpoints);
+    if (same) PutBreakpointBlock(now, p->breakpoints, p->breakpointConditions);
   }
   // The system's reason, for messages: the write-back's own, or why the
   // file could not be had as it is now.
@@ -683,12 +708,26 @@ bool ReadStoredBreakpoints(Program* p) {
   const uint8_t* data = static_cast<const uint8_t*>(HandleLock(block));
   const uint32_t size = HandleSize(block);
   std::vector<uint16_t> list;
+  std::vector<BreakpointCondition> conditions;
   if (data && size >= 2) {
     const uint32_t count = std::min<uint32_t>(bytes::GetBE16(data), (size - 2) / 2);
     for (uint32_t i = 0; i < count; ++i) list.push_back(bytes::GetBE16(data + 2 + 2 * i));
+    conditions.assign(list.size(), BreakpointCondition{});
+    // The conditions, when the block has them; a damaged entry leaves its
+    // breakpoint plain, one for a step the list lacks is dropped.
+    uint32_t at = 2 + 2 * count;
+    if (size >= at + 6 && bytes::GetBE32(data + at) == kConditionsTag) {
+      const uint32_t entries = std::min<uint32_t>(bytes::GetBE16(data + at + 4), (size - at - 6) / kConditionEntryBytes);
+      at += 6;
+      for (uint32_t e = 0; e < entries; ++e, at += kConditionEntryBytes) {
+        const auto it = std::find(list.begin(), list.end(), bytes::GetBE16(data + at));
+        if (it != list.end()) BreakpointConditionGet(data + at + 2, &conditions[it - list.begin()]);
+      }
+    }
   }
   HandleUnlock(block);
   p->breakpoints = list;
+  p->breakpointConditions = conditions;
   PlaceBreakpoints(p);
   p->hasBreakpoints = true;
   p->breakpointsSaved = false;
@@ -706,20 +745,27 @@ Status ProgramLoadBreakpoints(Program* p) {
 void ProgramBreakpointsFollowSteps(Program* p, int index, int count) {
   if (count == 0 || (!p->hasBreakpoints && !ReadStoredBreakpoints(p))) return;
   std::vector<uint16_t> kept;
-  for (uint16_t b : p->breakpoints) {
+  std::vector<BreakpointCondition> keptConditions;
+  p->breakpointConditions.resize(p->breakpoints.size());
+  for (size_t i = 0; i < p->breakpoints.size(); ++i) {
+    const uint16_t b = p->breakpoints[i];
     if (b < index) {
       kept.push_back(b);
     } else if (count > 0) {
       kept.push_back(static_cast<uint16_t>(std::min(b + count, 0xFFFF)));
     } else if (b >= index - count) {
       kept.push_back(static_cast<uint16_t>(b + count));
+    } else {
+      continue;
     }
+    keptConditions.push_back(p->breakpointConditions[i]);
   }
   if (kept != p->breakpoints) {
     p->modified = p->otherChanges = p->breakpointsChanged = true;
     p->breakpointsSaved = false;
   }
   p->breakpoints = std::move(kept);
+  p->breakpointConditions = std::move(keptConditions);
   PlaceBreakpoints(p);
 }
 
@@ -727,15 +773,18 @@ Status ProgramToggleBreakpoint(Program* p, int index) {
   if (index < 0 || index > 0xFFFF) return ERR_DB_INDEX;
   p->hasBreakpoints = true;
   auto& list = p->breakpoints;
+  p->breakpointConditions.resize(list.size());
   auto it = std::find(list.begin(), list.end(), index);
   if (it != list.end()) {
     p->breakpointPositions.erase(p->breakpointPositions.begin() + (it - list.begin()));
+    p->breakpointConditions.erase(p->breakpointConditions.begin() + (it - list.begin()));
     list.erase(it);
   } else {
     auto at = std::find_if(list.begin(), list.end(), [&](uint16_t v) { return v <= index; });
     const auto offset = at - list.begin();
     list.insert(at, static_cast<uint16_t>(index));
     p->breakpointPositions.insert(p->breakpointPositions.begin() + offset, ProgramStepAt(p, index));
+    p->breakpointConditions.insert(p->breakpointConditions.begin() + offset, BreakpointCondition{});
   }
   p->modified = p->otherChanges = p->breakpointsChanged = true;
   p->breakpointsSaved = false;
@@ -746,22 +795,64 @@ Status ProgramToggleBreakpoint(Program* p, int index) {
 void ProgramClearBreakpoints(Program* p) {
   p->breakpoints.clear();
   p->breakpointPositions.clear();
+  p->breakpointConditions.clear();
   p->hasBreakpoints = true;
   p->modified = p->otherChanges = p->breakpointsChanged = true;
   p->breakpointsSaved = false;
   NotifyPost(kChannelSteps, 0);
 }
 
-bool ProgramIsBreakpoint(const Program* p, uint32_t position) {
+namespace {
+
+// Where in the list the breakpoint at position is, -1 when there is none.
+int BreakpointSlot(const Program* p, uint32_t position) {
   const auto& at = p->breakpointPositions;
-  if (at.empty()) return false;
-  if (std::find(at.begin(), at.end(), position) != at.end()) return true;
+  if (at.empty()) return -1;
+  auto it = std::find(at.begin(), at.end(), position);
+  if (it != at.end()) return static_cast<int>(it - at.begin());
   // An ELSEIF's breakpoint also stops where a false IF enters its embedded IF.
-  return position >= p->codeAt + kEmbeddedIfAt && p->data[position - kEmbeddedIfAt] == step::kElseIf &&
-         std::find(at.begin(), at.end(), position - kEmbeddedIfAt) != at.end();
+  if (position < p->codeAt + kEmbeddedIfAt || p->data[position - kEmbeddedIfAt] != step::kElseIf) return -1;
+  it = std::find(at.begin(), at.end(), position - kEmbeddedIfAt);
+  return it != at.end() ? static_cast<int>(it - at.begin()) : -1;
 }
 
+}  // namespace
+
+bool ProgramIsBreakpoint(const Program* p, uint32_t position) { return BreakpointSlot(p, position) >= 0; }
+
 std::vector<uint16_t> ProgramBreakpoints(const Program* p) { return p->breakpoints; }
+
+BreakpointCondition ProgramBreakpointCondition(const Program* p, int index) {
+  const auto it = std::find(p->breakpoints.begin(), p->breakpoints.end(), index);
+  const size_t slot = static_cast<size_t>(it - p->breakpoints.begin());
+  return it != p->breakpoints.end() && slot < p->breakpointConditions.size() ? p->breakpointConditions[slot]
+                                                                             : BreakpointCondition{};
+}
+
+Status ProgramSetBreakpoint(Program* p, int index, const BreakpointCondition& condition) {
+  if (index < 0 || index >= ProgramStepCount(p) || !BreakpointConditionValid(condition)) return ERR_DB_INDEX;
+  ProgramLoadBreakpoints(p);
+  if (std::find(p->breakpoints.begin(), p->breakpoints.end(), index) == p->breakpoints.end()) {
+    const Status status = ProgramToggleBreakpoint(p, index);
+    if (status) return status;
+  }
+  p->breakpointConditions.resize(p->breakpoints.size());
+  const size_t slot = static_cast<size_t>(std::find(p->breakpoints.begin(), p->breakpoints.end(), index) -
+                                          p->breakpoints.begin());
+  if (p->breakpointConditions[slot] == condition) return ERR_NONE;
+  p->breakpointConditions[slot] = condition;
+  p->modified = p->otherChanges = p->breakpointsChanged = true;
+  p->breakpointsSaved = false;
+  NotifyPost(kChannelStep, static_cast<uint32_t>(index));
+  return ERR_NONE;
+}
+
+bool ProgramBreakpointStops(Program* p, uint32_t position) {
+  const int slot = BreakpointSlot(p, position);
+  if (slot < 0) return false;
+  if (static_cast<size_t>(slot) >= p->breakpointConditions.size()) return true;
+  return BreakpointConditionHolds(p->breakpointConditions[static_cast<size_t>(slot)], p);
+}
 
 // ---------------------------------------------------------------------------
 // Label table

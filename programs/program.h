@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/prefs.h"
 #include "platform/status.h"
+#include "programs/breakpoint_condition.h"
 
 constexpr uint32_t kFunctionSetType = FourCC("FUNS");
 constexpr uint32_t kFunctionSetCreator = FourCC("nbrQ");
@@ -158,6 +159,16 @@ Status ProgramToggleBreakpoint(Program* program, int index);
 void ProgramClearBreakpoints(Program* program);
 bool ProgramIsBreakpoint(const Program* program, uint32_t position);
 std::vector<uint16_t> ProgramBreakpoints(const Program* program);
+// The condition of the step's breakpoint (BreakOn::kAlways for a plain one or
+// for a step without a breakpoint).
+BreakpointCondition ProgramBreakpointCondition(const Program* program, int index);
+// Sets the step's breakpoint, adding it when the step has none, with that
+// condition (kAlways: plain). ERR_DB_INDEX for an index no step has, or a
+// condition that is not valid.
+Status ProgramSetBreakpoint(Program* program, int index, const BreakpointCondition& condition);
+// Whether a run under breakpoints stops before the step at position: it has a
+// breakpoint (an ELSEIF's counts for its embedded IF) whose condition holds.
+bool ProgramBreakpointStops(Program* program, uint32_t position);
 
 // ---- Running ----
 Status ProgramBuildLabelTable(Program* program);

@@ -428,13 +428,14 @@ Status ProgramMoveStep(Program* p, int from, int to) {
   ProgramLoadBreakpoints(p);
   const std::vector<uint16_t> marked = ProgramBreakpoints(p);
   const bool breakpoint = std::find(marked.begin(), marked.end(), from) != marked.end();
+  const BreakpointCondition condition = ProgramBreakpointCondition(p, from);
   if (Status s = ProgramEdit(p, EditKind::kInsertStep, bytes.data(), length, static_cast<uint32_t>(to))) return s;
   const int source = to < from ? from + 1 : from;
   Status s = ProgramEdit(p, EditKind::kDeleteStep, nullptr, length, static_cast<uint32_t>(source));
   if (s == ERR_NONE && breakpoint) {
     const int moved = to <= from ? to : to - 1;
     const std::vector<uint16_t> now = ProgramBreakpoints(p);
-    if (std::find(now.begin(), now.end(), moved) == now.end()) ProgramToggleBreakpoint(p, moved);
+    if (std::find(now.begin(), now.end(), moved) == now.end()) ProgramSetBreakpoint(p, moved, condition);
   }
   NotifyPost(kChannelSteps, static_cast<uint32_t>(std::min(from, to)));
   return s;

@@ -32,12 +32,20 @@ struct RunContext {
   uint32_t executing = kNoPosition;  // the step being executed
   uint32_t sinceClock = 0;
   bool stoppedOnError = false;  // the return stack overflowed: stopped, but not by a STOP
+  bool ended = false;           // the last run returned from the top level or ran off the end
+  bool waiting = false;         // a PROMPT waits for the user
+  uint32_t origin = 0;          // where the run that may end began
+  // A debugger run's own stop (RunnerContinueUntil); only looked at in kModeBreak.
+  bool targeted = false;
+  RunnerStopAt stop;
 };
 
 RunContext g;
 RunnerHooks g_hooks;
 RunnerTracer g_tracer;
 bool g_traced = false;
+RunnerWaitObserver g_waitObserver = nullptr;
+void* g_waitContext = nullptr;
 
 // The debugger's run mode belongs to the program while the application runs:
 // unloaded and loaded again (the editor takes it and gives it back, another
@@ -148,6 +156,7 @@ int Return(const uint8_t* step) {
   CalcFinishEntry();
   if (g.depth == 0) {
     g.state = kRunReady;
+    g.ended = true;
     return -1;
   }
   return JumpTo(g.returns[--g.depth]);
@@ -279,7 +288,12 @@ void Beep() {
 void Prompt(bool keepsX) {
   if (!Loaded() || g.executing == kNoPosition) return;
   const std::u16string text = ProgramStringText(g.program, Code()[g.executing + 1]);
+  // Whoever shows the run's state can say it waits for the user.
+  g.waiting = true;
+  if (g_waitObserver) g_waitObserver(g_waitContext, true);
   const bool enter = g_hooks.prompt && g_hooks.prompt(g_hooks.context, text, keepsX);
+  g.waiting = false;
+  if (g_waitObserver) g_waitObserver(g_waitContext, false);
   if (!enter) {
     CalcSetStatus(kStatusEntry, false);  // the number being keyed is dropped
     CalcSetError(CalcError::kInputCancelled);
@@ -305,14 +319,21 @@ bool ProgramStopped() { return Loaded() && g.state == kRunStopped; }
 // ---- The loop ----
 
 void EnterRunning() {
+  // A run from a program that stood ready (loaded, or ended) begins it anew:
+  // where it begins is the top to go back to.
+  if (g.state == kRunReady || g.ended) g.origin = g.position;
   g.state = kRunRunning;
   g.stoppedOnError = false;
+  g.ended = false;
   NotifyPost(kChannelEngine, kChangeRunState);
   CalcSetStackDepth((ProgramFlags(g.program) & kProgFullStack) ? kStackLevels : 4);
 }
 
 int Finish() {
+  g.targeted = false;
   if (g.state == kRunRunning) {
+    // Off the end of the code it ended; anywhere else the user stopped it.
+    if (g.position >= ProgramEndMarker(g.program)) g.ended = true;
     g.state = kRunReady;
     g.depth = 0;
   }
@@ -352,6 +373,15 @@ inline void Execute(const uint8_t* step) {
   }
 }
 
+// After a step in the debugger's modes: whether the run stops before the
+// step at the position.
+bool SuspendsHere() {
+  if (g.mode == kModeStep) return true;
+  if (g.mode != kModeBreak) return false;
+  if (g.targeted && (g.depth <= g.stop.depth || g.position == g.stop.position)) return true;
+  return ProgramBreakpointStops(g.program, g.position);
+}
+
 void Loop(uint64_t t0) {
   const uint32_t end = ProgramEndMarker(g.program);
   // Read once a run: untraced, each step pays a test of a register.
@@ -389,11 +419,8 @@ void Loop(uint64_t t0) {
       break;
     }
     if (g.state != kRunRunning || g.position >= end) break;
-    if (g.mode == kModeStep) {
-      g.state = kRunSuspended;
-      break;
-    }
-    if (g.mode == kModeBreak && ProgramIsBreakpoint(g.program, g.position)) {
+    // One test in a free run; the debugger's modes look further.
+    if (g.mode != kModeNormal && SuspendsHere()) {
       g.state = kRunSuspended;
       break;
     }
@@ -422,6 +449,11 @@ void RunnerSetHooks(const RunnerHooks& hooks) { g_hooks = hooks; }
 void RunnerSetTracer(const RunnerTracer* tracer) {
   g_tracer = tracer ? *tracer : RunnerTracer{};
   g_traced = g_tracer.before || g_tracer.after;
+}
+
+void RunnerSetWaitObserver(RunnerWaitObserver observer, void* context) {
+  g_waitObserver = observer;
+  g_waitContext = context;
 }
 
 void RunnerInstall() {
@@ -476,6 +508,7 @@ Status RunnerLoadProgram(Program* program) {
   g.program = program;
   g.state = kRunReady;
   g.position = ProgramStepAt(program, 0);
+  g.origin = g.position;
   if (ProgramInfo(program).name == g_kept.name) g.mode = g_kept.mode;
   return ERR_NONE;
 }
@@ -498,14 +531,31 @@ void RunnerSetMode(int mode) { g.mode = mode; }
 bool RunnerIsActive() { return Loaded() && g.state == kRunRunning; }
 uint32_t RunnerPosition() { return g.position; }
 void RunnerSetPosition(uint32_t position) {
-  if (Loaded() && (ProgramIsRunPosition(g.program, position) || position == ProgramEndMarker(g.program)))
-    g.position = position;
+  if (!Loaded() || !(ProgramIsRunPosition(g.program, position) || position == ProgramEndMarker(g.program))) return;
+  // Somewhere else than where it ended: the user chose where to go on.
+  if (position != g.position) g.ended = false;
+  g.position = position;
 }
 int RunnerReturnDepth() { return g.depth; }
 uint32_t RunnerReturnPosition(int level) {
   return level >= 0 && level < g.depth ? g.returns[g.depth - 1 - level] : kNoPosition;
 }
 bool RunnerStoppedOnError() { return Loaded() && g.state == kRunStopped && g.stoppedOnError; }
+bool RunnerEnded() { return Loaded() && g.ended; }
+uint32_t RunnerOrigin() { return g.origin; }
+bool RunnerWaitingForInput() { return Loaded() && g.waiting; }
+
+void RunnerRewind() {
+  if (!Loaded()) return;
+  // The code may have changed since: a stale origin falls back to the first step.
+  const uint32_t origin = ProgramIsRunPosition(g.program, g.origin) ? g.origin : ProgramStepAt(g.program, 0);
+  g.position = origin;
+  g.origin = origin;
+  g.depth = 0;
+  g.ended = false;
+  g.stoppedOnError = false;
+  g.state = kRunReady;
+}
 
 int RunnerStart(int symbol) {
   if (!Loaded()) return kRunReady;
@@ -519,8 +569,9 @@ int RunnerStart(int symbol) {
       return Finish();
     }
     g.position = target;
+    g.origin = target;
   }
-  if (g.mode == kModeBreak && ProgramIsBreakpoint(g.program, g.position)) {
+  if (g.mode == kModeBreak && ProgramBreakpointStops(g.program, g.position)) {
     g.state = kRunSuspended;
     return Finish();
   }
@@ -535,6 +586,21 @@ int RunnerContinue() {
   Loop(t0);
   return Finish();
 }
+
+int RunnerContinueUntil(const RunnerStopAt& stop) {
+  if (!Loaded()) return kRunReady;
+  g.mode = kModeBreak;
+  const uint64_t t0 = HostTickCount();
+  EnterRunning();
+  g.targeted = true;
+  g.stop = stop;
+  Loop(t0);
+  return Finish();
+}
+
+int RunnerStepOver() { return RunnerContinueUntil(RunnerStopAt{.depth = g.depth}); }
+int RunnerStepOut() { return RunnerContinueUntil(RunnerStopAt{.depth = g.depth - 1}); }
+int RunnerRunTo(uint32_t position) { return RunnerContinueUntil(RunnerStopAt{.position = position}); }
 
 // ---- Register operands ----
 

@@ -96,6 +96,23 @@ uint32_t RunnerReturnPosition(int level);
 // step: an eleventh nested GOSUB stops it at the called label (alert 3100),
 // with no error status, so R/S can go on from there.
 bool RunnerStoppedOnError();
+// Whether the last run ended the program: it returned from its top level or
+// ran off the end of the code (not a STOP, an error, a breakpoint or the user
+// stopping it). Cleared by the next run and by moving the position elsewhere.
+bool RunnerEnded();
+// Where the run that ended began (the label a key started, or the step a run
+// was continued from when the program stood ready): the top to start again
+// from.
+uint32_t RunnerOrigin();
+// Back to the origin with an empty return stack, the program ready.
+void RunnerRewind();
+// True while a PROMPT waits for the user's Enter or Cancel.
+bool RunnerWaitingForInput();
+// Told (waiting true) just before a PROMPT asks and (false) once it has its
+// answer, beside the hooks: whoever shows the run's state (the debugger,
+// whose changes are held back during its runs) can say it waits. Null: none.
+using RunnerWaitObserver = void (*)(void* context, bool waiting);
+void RunnerSetWaitObserver(RunnerWaitObserver observer, void* context);
 
 // Runs from the label with that symbol index (255: from the position) and
 // returns the final run state.
@@ -103,6 +120,27 @@ int RunnerStart(int symbol);
 // Resumes at the position (the step there runs even when it carries a
 // breakpoint).
 int RunnerContinue();
+
+// Where a debugger run stops besides breakpoints, errors and the end: after a
+// step that leaves the return depth at or below depth (-1: never), or on
+// reaching position (kNoPosition: never), whichever comes first; at least one
+// step runs.
+struct RunnerStopAt {
+  int depth = -1;
+  uint32_t position = kNoPosition;
+};
+// Runs from the position as Go does (kModeBreak: breakpoints stop it, an
+// error suspends on the failing step) until stop is met, which suspends it.
+// The steps run exactly as in any run: loop counters count, PROMPT asks.
+int RunnerContinueUntil(const RunnerStopAt& stop);
+// The step at the position, and when it is a GOSUB everything it calls, as
+// one step.
+int RunnerStepOver();
+// Up to the RETURN of the current subroutine level (from the top level: to
+// the end, as Go).
+int RunnerStepOut();
+// Until the position reaches position.
+int RunnerRunTo(uint32_t position);
 
 // Register operands: R0-R19, program variables, stack levels, indirect.
 double RegisterRead(uint8_t operand);

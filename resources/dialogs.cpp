@@ -69,6 +69,17 @@ constexpr DialogItem kAssignItems[] = {
     Item(u"BUTTON", u"No Button", 5506, 89, 132, 44, 12, kTabbed | kButtonPush),
 };
 
+// Breakpoint Condition: what the step's breakpoint waits for, as one line
+// ("x>=5"), with a reminder of what the line may say.
+constexpr DialogItem kConditionItems[] = {
+    Item(u"STATIC", u"Stop only when:", 5211, 4, 5, 146, 9, kVisible | kStaticLeft),
+    Item(u"EDIT", u"", 5212, 4, 16, 146, 12, kTabbed | kStyleBorder | kEditAutoHScroll),
+    Item(u"STATIC", u"x, R0\u2013R19, A\u2013Z or V26\u2013V1023, then = <> < <= > >= and a number. Empty: always.",
+         5213, 4, 31, 146, 18, kVisible | kStaticLeft),
+    Item(u"BUTTON", u"OK", 1, 34, 53, 37, 14, kTabbed | kButtonDefault),
+    Item(u"BUTTON", u"Cancel", 2, 79, 53, 37, 14, kTabbed | kButtonPush),
+};
+
 template <size_t N>
 constexpr DialogTemplate Dialog(const char16_t* caption, int16_t x, int16_t y, int16_t width, int16_t height,
                                 const DialogItem (&items)[N]) {
@@ -81,6 +92,8 @@ const DialogTemplate kDialog1500 = Dialog(u"About", kDialogCentred, kDialogCentr
 const DialogTemplate kDialog3501 = Dialog(u"Input", 0, 15, 134, 76, kInputItems);
 const DialogTemplate kDialog5401 = Dialog(u"Editor Entry", kDialogCentred, kDialogCentred, 240, 60, kEditorEntryItems);
 const DialogTemplate kDialog5500 = Dialog(u"Assign Button", kDialogCentred, kDialogCentred, 150, 148, kAssignItems);
+const DialogTemplate kDialog5210 =
+    Dialog(u"Breakpoint Condition", kDialogCentred, kDialogCentred, 154, 72, kConditionItems);
 const DialogTemplate kDialog5600 = Dialog(u"Program Details", 0, 20, 134, 60, kDetailsItems);
 
 }  // namespace res

@@ -40,7 +40,7 @@ extern const MenuRecord kMenu125, kMenu126, kMenu129, kMenu131, kMenu135, kMenu1
 extern const MenuBarRecord kMenuBar125, kMenuBar126, kMenuBar129, kMenuBar131, kMenuBar135, kMenuBar152,
     kMenuBar157;
 
-extern const DialogTemplate kDialog1500, kDialog3501, kDialog5401, kDialog5500, kDialog5600;
+extern const DialogTemplate kDialog1500, kDialog3501, kDialog5401, kDialog5500, kDialog5600, kDialog5210;
 
 extern const BitmapFontResource kFont32138, kFont32152, kFont32263, kFont32391, kFont32523, kFont32655;
 

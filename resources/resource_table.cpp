@@ -85,6 +85,7 @@ const ResourceEntry kTable[] = {
     // Dialog templates.
     {kResDialog, 1500, &kDialog1500},
     {kResDialog, 3501, &kDialog3501},
+    {kResDialog, 5210, &kDialog5210},
     {kResDialog, 5401, &kDialog5401},
     {kResDialog, 5500, &kDialog5500},
     {kResDialog, 5600, &kDialog5600},

@@ -24,7 +24,9 @@
 #include "programs/step_codec.h"
 #include "tests/app/app_fixture.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/debugger/breakpoint_condition_dialog.h"
 #include "ui/debugger/debugger_form.h"
+#include "ui/dialogs/control_ops.h"
 #include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/program_list/program_files.h"
@@ -247,8 +249,9 @@ TEST_F(DebuggerTest, GoFromABreakpointRowExecutesThatRow) {
   EXPECT_EQ(StepSelection(), 4);
 }
 
-// The keys of a desktop: F9 toggles the selected step's breakpoint, S and
-// F10 step, G and F5 go, Up and Down move the position, Escape leaves.
+// The keys of a desktop: F9 toggles the selected step's breakpoint, S steps
+// and F10 steps over (the same on steps that are no GOSUB), G and F5 go, Up
+// and Down move the position, Escape leaves.
 TEST_F(DebuggerTest, KeysStepGoAndToggleBreakpoints) {
   Debug(kConstants, u"nbrQConsts");
   Key(kKeyDown);
@@ -601,6 +604,185 @@ TEST_F(DebuggerTest, AFailedEditProgramKeepsTheRunModeAndThePosition) {
   EXPECT_EQ(StepSelection(), 2);
 }
 
+
+// ---- Step over and out, Run to Here, the status line, conditions ----
+
+constexpr char kNested[] =
+    "program Nested\nstack 16\nlabel  MAIN\n=1\ngosub SUB\n=2\nreturn\n"  // rows 0-4
+    "label  SUB\n=3\nreturn\n";                                            // rows 5-7
+
+std::u16string StatusLabel() {
+  auto* line = static_cast<NativeWidget*>(findChild(DebuggerForm(), FourCC("LLab"), kDebuggerStatus));
+  if (!line) return u"(no status line)";
+  char16_t text[200] = {};
+  const size_t n = HostGetText(line->window, text, std::size(text));
+  return std::u16string(text, n);
+}
+
+std::u16string EndedWith(double x) {
+  std::u16string text;
+  FormatExact(x, kBaseDecimal, &text);
+  return u"Program ended: X = " + text;
+}
+
+// The desktop keys: F10 steps over a GOSUB, F11 into it, Shift+F11 out of
+// it, Ctrl+F10 runs to the row chosen from where the last run stopped.
+TEST_F(DebuggerTest, KeysStepOverIntoAndOutOfASubroutineAndRunToHere) {
+  Debug(kNested, u"nbrQNested");
+  Key(kKeyF1 + 10);  // the label
+  Key(kKeyF1 + 10);  // =1
+  ASSERT_EQ(DebuggerPositionRow(), 2);
+  Key(kKeyF1 + 9);
+  EXPECT_EQ(DebuggerPositionRow(), 3) << "over the GOSUB";
+  EXPECT_EQ(RunnerReturnDepth(), 0);
+  EXPECT_EQ(CalcGetX(), 3.0) << "the subroutine ran";
+  TapStep(2);
+  Key(kKeyF1 + 10);
+  EXPECT_EQ(DebuggerPositionRow(), 5) << "into the GOSUB";
+  EXPECT_EQ(RunnerReturnDepth(), 1);
+  HostPostMessage(Steps()->window, kMsgKeyDown, kKeyF1 + 10, kModShift);
+  HostPumpMessages();
+  EXPECT_EQ(DebuggerPositionRow(), 3) << "out of it";
+  EXPECT_EQ(RunnerReturnDepth(), 0);
+  EXPECT_EQ(StepSelection(), 3);
+
+  // Run to Here: choosing row 6 moves the position there; the run goes on
+  // from where the last one stopped (row 1), through the GOSUB, up to row 6.
+  TapStep(0);
+  Key(kKeyF1 + 10);
+  TapStep(6);
+  EXPECT_EQ(StatusLabel(), u"Moved to 007; Run to Here from 002");
+  HostPostMessage(Steps()->window, kMsgKeyDown, kKeyF1 + 9, kModControl);
+  HostPumpMessages();
+  EXPECT_EQ(DebuggerPositionRow(), 6);
+  EXPECT_EQ(RunnerReturnDepth(), 1);
+  EXPECT_EQ(CalcGetX(), 1.0) << "row 1's =1 ran, SUB's =3 not yet";
+  EXPECT_EQ(StatusLabel(), u"Paused at step 007");
+}
+
+TEST_F(DebuggerTest, TheDebugMenuGivesEveryRun) {
+  Debug(kNested, u"nbrQNested");
+  Command(kCmdDebuggerStepOver);
+  Command(kCmdDebuggerStepOver);
+  Command(kCmdDebuggerStepOver);
+  EXPECT_EQ(DebuggerPositionRow(), 3);
+  TapStep(5);
+  Command(kCmdDebuggerStep);
+  Command(kCmdDebuggerStepOut);
+  EXPECT_EQ(RunnerState(), kRunStopped) << "from the top level, Step Out runs to the end";
+  EXPECT_EQ(StatusLabel(), EndedWith(3)) << "RETURN at the top level of SUB ended it";
+}
+
+struct StatusCase {
+  const char* what;
+  const char* program;
+  const char16_t* name;
+  std::vector<uint32_t> commands;
+  int breakpoint;  // row, or -1
+  std::u16string status;
+  int row;  // the row selected after
+};
+
+// What the line under the lists says after each kind of run.
+TEST_F(DebuggerTest, TheStatusLineSaysWhereTheProgramStands) {
+  const StatusCase cases[] = {
+      {"loaded", kNested, u"nbrQNested", {}, -1, u"Ready at step 001", 0},
+      {"one step", kNested, u"nbrQNested", {kCmdDebuggerStep}, -1, u"Paused at step 002", 1},
+      {"a breakpoint", kNested, u"nbrQNested", {kCmdDebuggerGo}, 6, u"Breakpoint at step 007", 6},
+      {"the end", kNested, u"nbrQNested", {kCmdDebuggerGo}, -1, EndedWith(2), 4},
+      {"after the end, from the top again",
+       kNested, u"nbrQNested", {kCmdDebuggerGo, kCmdDebuggerStep}, -1,
+       u"Started again from the top. Paused at step 002", 1},
+      {"after the end Go runs it all again", kNested, u"nbrQNested", {kCmdDebuggerGo, kCmdDebuggerGo}, -1,
+       u"Started again from the top. " + EndedWith(2), 4},
+      {"an error", "program Div\nstack 16\nlabel  D\n=1\n=0\n/\nreturn\n", u"nbrQDiv", {kCmdDebuggerGo}, -1,
+       u"Stopped by error: Division by zero at step 004", 3},
+      {"an error in a step", "program Sq\nstack 16\nlabel  Q\n=-4\nsqrt\nreturn\n", u"nbrQSq",
+       {kCmdDebuggerStep, kCmdDebuggerStep, kCmdDebuggerStep}, -1,
+       u"Stopped by error: Invalid for a negative number at step 003", 2},
+      {"a STOP", "program Halt\nstack 16\nlabel  H\nstop\n=1\nreturn\n", u"nbrQHalt", {kCmdDebuggerGo}, -1,
+       u"Stopped at step 003 (R/S goes on)", 2},
+  };
+  int n = 0;
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A program of its own for each case: nothing of the one before is kept.
+    std::string text = c.program;
+    const std::string suffix = std::to_string(++n);
+    text.insert(text.find('\n'), suffix);
+    Debug(text, std::u16string(c.name) + std::u16string(suffix.begin(), suffix.end()));
+    if (c.breakpoint >= 0) TapColumn(c.breakpoint);
+    for (uint32_t command : c.commands) Command(command);
+    EXPECT_EQ(StatusLabel(), c.status);
+    EXPECT_EQ(DebuggerStatusLine(), c.status);
+    EXPECT_EQ(StepSelection(), c.row);
+    RunnerSetMode(kModeNormal);
+    Quit();
+  }
+}
+
+// While PROMPT's dialog is up the line says the program waits for input.
+TEST_F(DebuggerTest, ThePromptIsShownWaitingForInput) {
+  Debug("program Ask\nstack 16\nlabel  A\nprompt Value?\n=2\nreturn\n", u"nbrQAsk");
+  static std::u16string during;
+  during.clear();
+  DialogSetOpenHookForTesting(
+      [](HostWindow dialog, void*) {
+        during = StatusLabel();
+        DialogEnd(dialog, 1);  // Enter
+      },
+      nullptr);
+  Command(kCmdDebuggerGo);
+  DialogSetOpenHookForTesting(nullptr, nullptr);
+  EXPECT_EQ(during, u"Waiting for input at step 002");
+  EXPECT_EQ(StatusLabel(), EndedWith(2));
+}
+
+// Shift+F9 opens Breakpoint Condition on the selected step: a condition
+// makes a breakpoint that stops only when it holds, drawn as an outline.
+TEST_F(DebuggerTest, AConditionalBreakpointIsSetInItsDialogAndStopsWhenItHolds) {
+  Debug("program Loop\nstack 16\nlabel  L\n=4\nsto  0\nloop\n  decr 0 exit\n  rcl 0\nend loop\nreturn\n",
+        u"nbrQLoop");
+  static std::u16string typed;
+  static std::u16string shown;
+  DialogSetOpenHookForTesting(
+      [](HostWindow dialog, void*) {
+        char16_t text[64] = {};
+        shown = std::u16string(text, CtlGetText(dialog, kConditionText, text, 64));
+        CtlSetText(dialog, kConditionText, typed.c_str());
+        HostPostMessage(dialog, kMsgCommand, 1, 0);
+        // A text that is no condition keeps the dialog: Cancel then.
+        HostPostMessage(dialog, kMsgCommand, 2, 0);
+      },
+      nullptr);
+  TapStep(5);  // rcl 0
+  typed = u"x<nothing";
+  HostPostMessage(Steps()->window, kMsgKeyDown, kKeyF1 + 8, kModShift);
+  HostPumpMessages();
+  EXPECT_TRUE(ProgramBreakpoints(RunnerProgram()).empty()) << "refused";
+  typed = u"R00 <= 1";
+  Command(kCmdDebuggerCondition);
+  EXPECT_EQ(ProgramBreakpoints(RunnerProgram()), std::vector<uint16_t>{5});
+  EXPECT_EQ(BreakpointConditionText(ProgramBreakpointCondition(RunnerProgram(), 5)), u"R00<=1");
+  Command(kCmdDebuggerCondition);
+  EXPECT_EQ(shown, u"R00<=1") << "the dialog shows the condition it has";
+  DialogSetOpenHookForTesting(nullptr, nullptr);
+
+  TapStep(0);
+  Command(kCmdDebuggerGo);
+  EXPECT_EQ(DebuggerPositionRow(), 5);
+  EXPECT_EQ(CalcGetRegister(0), 1.0) << "the passes with R0 at 3 and 2 ran through";
+  EXPECT_EQ(StatusLabel(), u"Breakpoint at step 006");
+  // An outline, not a filled square: fewer red pixels than a plain one.
+  TapStep(1);
+  const int outline = RedIn(5);
+  TapColumn(5);
+  TapColumn(5);
+  EXPECT_GT(outline, 0);
+  EXPECT_GT(RedIn(5), outline) << "toggled twice: plain again";
+  Command(kCmdDebuggerOk);
+}
+
 }  // namespace
 
 namespace {
@@ -610,7 +792,7 @@ namespace {
 // 013 sto 5  014 =5000050000  015 sto 6  016 gosub INNER  017 return
 // 018 label INNER  019 =2  020 sto 1  021 loop  022 decr 1 exit
 // 023 end loop  024 return
-constexpr char kNested[] =
+constexpr char kDeepNested[] =
     "program Nested\nstack 16\n"
     "label  MAIN\n=3\nsto  0\nloop\n  gosub SQ\n  decr 0 exit\nend loop\nrcl 5\nreturn\n"
     "label  SQ\n=2\nsqrt\nsto  5\n=5000050000\nsto  6\ngosub INNER\nreturn\n"
@@ -621,7 +803,7 @@ constexpr char kNested[] =
 // The Call view: where the program stands and each return position, with
 // its label, and the loops around each with their counters.
 TEST_F(DebuggerTest, TheCallViewShowsReturnPositionsLabelsAndLoopCounters) {
-  Debug(kNested, u"nbrQNested");
+  Debug(kDeepNested, u"nbrQNested");
   ASSERT_EQ(HostTabCount(Frame()->window), 4);
   TapTab(kViewCalls);
   EXPECT_EQ(DebuggerCurrentView(), kViewCalls);
@@ -657,7 +839,7 @@ TEST_F(DebuggerTest, TheCallViewShowsReturnPositionsLabelsAndLoopCounters) {
 // Every value can be read whole: its tip is the shortest text that reads
 // back as the same number, as the calculator's copy writes it.
 TEST_F(DebuggerTest, ViewTipsGiveEveryValueWhole) {
-  Debug(kNested, u"nbrQNested");
+  Debug(kDeepNested, u"nbrQNested");
   CalcSetRegister(5, std::sqrt(2.0));
   CalcSetRegister(6, 5000050000.0);
   CalcSetRegister(7, -1.25e-300);
@@ -679,7 +861,8 @@ TEST_F(DebuggerTest, ViewTipsGiveEveryValueWhole) {
     ScrollTable* view = DebuggerViewTable();
     ensureVisible(view, c.row);
     const Rect r = rowRect(view, c.row);
-    EXPECT_EQ(HostToolTipForTesting(view->window, LogicalToDevice(r.left + 20), LogicalToDevice(r.top + 2)), c.tip);
+    EXPECT_EQ(HostToolTipForTesting(view->window, LogicalToDevice(r.left + 20), LogicalToDevice((r.top + r.bottom) / 2)),
+              c.tip);
   }
 }
 

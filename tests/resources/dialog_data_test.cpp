@@ -91,6 +91,14 @@ TEST(DialogData, TheTemplatesHoldTheControlsOfTheDialogTable) {
                             "3518 button \"Enter\"",
                             "3519 default button \"Cancel\"",
                         }));
+  EXPECT_EQ(Rows(5210), (std::vector<std::string>{
+                            "Breakpoint Condition centred 154 x 72",
+                            "5211 label \"Stop only when:\"",
+                            "5212 text field \"\"",
+                            "5213 label \"x, R0\\u{2013}R19, A\\u{2013}Z or V26\\u{2013}V1023, then = <> < <= > >= and a number. Empty: always.\"",
+                            "1 default button \"OK\"",
+                            "2 button \"Cancel\"",
+                        }));
   EXPECT_EQ(Rows(5401), (std::vector<std::string>{
                             "Editor Entry centred 240 x 60",
                             "5402 label \"Label:\"",

@@ -78,12 +78,13 @@ Form 5101:
 Form 5201:
 | `DBUG` | 5201 | 0 | 0, 0, 240, 240 | 0x00000000 | 0x0 | "Program Debugger" |
 | `sDSP` | 5208 | 5201 | 0, 0, 240, 41 | 0x10000000 | 0x0 |  |
-| `SLst` | 5216 | 5201 | 0, 41, 135, 199 | 0x10002300 | 0x9 |  |
-| `SLst` | 5203 | 5201 | 140, 41, 100, 176 | 0x10002100 | 0x9 |  |
-| `Fram` | 5204 | 5201 | 140, 215, 100, 22 | 0x10000000 | 0x0 |  |
-| `Fold` | 5205 | 5204 | 175, 215, 33, 22 | 0x10000000 | 0x0 | "Reg" |
-| `Fold` | 5206 | 5204 | 140, 215, 33, 22 | 0x10000000 | 0x0 | "Stk" |
-| `Fold` | 5207 | 5204 | 205, 215, 33, 22 | 0x10000000 | 0x0 | "Var" |
+| `SLst` | 5216 | 5201 | 0, 41, 135, 187 | 0x10002300 | 0x9 |  |
+| `SLst` | 5203 | 5201 | 140, 41, 100, 164 | 0x10002100 | 0x9 |  |
+| `Fram` | 5204 | 5201 | 140, 203, 100, 22 | 0x10000000 | 0x0 |  |
+| `Fold` | 5205 | 5204 | 175, 203, 33, 22 | 0x10000000 | 0x0 | "Reg" |
+| `Fold` | 5206 | 5204 | 140, 203, 33, 22 | 0x10000000 | 0x0 | "Stk" |
+| `Fold` | 5207 | 5204 | 205, 203, 33, 22 | 0x10000000 | 0x0 | "Var" |
+| `LLab` | 5209 | 5201 | 1, 228, 238, 12 | 0x10000000 | 0x0 |  |
 Form 5301:
 | `EDIT` | 5301 | 0 | 0, 0, 240, 240 | 0x00000000 | 0x0 | "Editor" |
 | `Labl` | 5307 | 5301 | 1, 2, 128, 20 | 0x10000000 | 0x600000 | "Program 1" |
@@ -174,7 +175,7 @@ TEST(FormData, EveryRecordMatchesItsRow) {
     const FormRecord& end = FormFind(id)[records.size()];
     EXPECT_TRUE(end.tag == 0 && end.text == nullptr && end.id == 0 && end.style == 0) << "form " << id;
   }
-  EXPECT_EQ(rows, 98u);
+  EXPECT_EQ(rows, 99u);
 }
 
 // The class registry of the widget model (tags with a native window class),

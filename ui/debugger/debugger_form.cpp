@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "engine/calc_state.h"
@@ -16,6 +17,8 @@
 #include "programs/program_listing.h"
 #include "programs/runner.h"
 #include "programs/step_codec.h"
+#include "ui/debugger/breakpoint_condition_dialog.h"
+#include "ui/debugger/debugger_status.h"
 #include "ui/debugger/call_stack_view.h"
 #include "ui/display/display.h"
 #include "ui/draw/draw.h"
@@ -23,6 +26,7 @@
 #include "ui/draw/text.h"
 #include "ui/editor/editor_form.h"
 #include "ui/program_list/function_set_keys.h"
+#include "ui/shell/menu_bar_builder.h"
 #include "ui/stack_view/stack_view.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
@@ -59,6 +63,12 @@ struct DebuggerState {
   bool stepsDirty = false;  // steps changed while suspended
   bool stored = false;      // the view state was stored as the form closed
   DebuggerViewState state;
+  // Where the last run left the position (Run to Here goes on from there
+  // when the user has chosen another row since), and whether it had ended.
+  uint32_t restAt = 0;
+  bool restEnded = false;
+  DebuggerNote note = DebuggerNote::kNone;
+  std::u16string status;
 };
 DebuggerState g;
 DebuggerHooks g_hooks;
@@ -75,6 +85,28 @@ Display* TheDisplay() {
 }
 
 Program* Loaded() { return RunnerIsLoaded() ? RunnerProgram() : nullptr; }
+
+void ShowStatus() {
+  if (!g.form) return;
+  Program* p = Loaded();
+  const int rest = p && !g.restEnded ? ProgramStepIndex(p, g.restAt) : -1;
+  g.status = DebuggerStatusText(DebuggerPositionRow(), g.note, rest);
+  if (auto* line = static_cast<NativeWidget*>(findChild(g.form, FourCC("LLab"), kDebuggerStatus)))
+    HostSetText(line->window, g.status.c_str());
+}
+
+// A PROMPT of one of the debugger's runs waits: the line says so while its
+// dialog is up (the engine's changes are held back until the run ends).
+void PromptWaits(void*, bool) {
+  ShowStatus();
+  if (auto* line = g.form ? static_cast<NativeWidget*>(findChild(g.form, FourCC("LLab"), kDebuggerStatus)) : nullptr)
+    HostUpdateWindow(line->window);
+}
+
+void RememberRest() {
+  g.restAt = RunnerPosition();
+  g.restEnded = RunnerEnded();
+}
 
 void Leave() {
   if (g_hooks.openForm) g_hooks.openForm(g.returnForm);
@@ -162,6 +194,8 @@ void PaintStepRow(uint32_t value, const Rect& row, bool selected) {
 
   const int32_t x = c.columnLeft + u;
   const bool breakpoint = ProgramIsBreakpoint(p, ProgramStepAt(p, index));
+  const BreakpointCondition condition = ProgramBreakpointCondition(p, index);
+  const bool conditional = breakpoint && condition.subject != BreakOn::kAlways;
   const ColourValue ink = foreColour();
   const ColourValue text = textColour();
   if (selected) {
@@ -169,6 +203,20 @@ void PaintStepRow(uint32_t value, const Rect& row, bool selected) {
     if (breakpoint) setTextColour(kBreakpointRed);
     drawChars(kMarker, 1, x + 3 * u, row.top + 3 * u);
     setTextColour(text);
+    if (conditional) {
+      // Underlined: this stop waits for its condition.
+      setForeColour(kBreakpointRed);
+      fillRect(Rect{x + 3 * u, row.bottom - 2 * u, x + 3 * u + charWidth(kMarker[0]), row.bottom - u});
+      setForeColour(ink);
+    }
+  } else if (conditional) {
+    // A conditional breakpoint is the square's outline.
+    setForeColour(kBreakpointRed);
+    fillRect(Rect{x + 3 * u, row.top + 5 * u, x + 8 * u, row.top + 6 * u});
+    fillRect(Rect{x + 3 * u, row.top + 9 * u, x + 8 * u, row.top + 10 * u});
+    fillRect(Rect{x + 3 * u, row.top + 5 * u, x + 4 * u, row.top + 10 * u});
+    fillRect(Rect{x + 7 * u, row.top + 5 * u, x + 8 * u, row.top + 10 * u});
+    setForeColour(ink);
   } else if (breakpoint) {
     setForeColour(kBreakpointRed);
     fillRect(Rect{x + 3 * u, row.top + 5 * u, x + 8 * u, row.top + 10 * u});
@@ -181,7 +229,8 @@ void PaintStepRow(uint32_t value, const Rect& row, bool selected) {
 
   setFont(StepOnKey(p, index) ? kOnKeyFont : kRowFont);
   const int32_t at = c.text + ProgramStepLevel(p, index) * kIndentUnits * u;
-  const std::u16string line = DebuggerStepText(index);
+  std::u16string line = DebuggerStepText(index);
+  if (conditional) line += u"  [" + BreakpointConditionText(condition) + u"]";
   int32_t width = std::max(0, row.right - at);
   uint32_t count = static_cast<uint32_t>(line.size());
   fitText(line.c_str(), &width, &count);
@@ -294,6 +343,8 @@ void MoveTo(int32_t row) {
   uint32_t position = ProgramStepAt(p, row);
   if (IsElseIf(p, position)) position += kIfInElseIf;
   RunnerSetPosition(position);
+  if (RunnerPosition() != g.restAt) g.note = DebuggerNote::kMoved;
+  ShowStatus();
 }
 
 void ShowRunMode() {
@@ -303,9 +354,12 @@ void ShowRunMode() {
   g_hooks.checkCommand(kCmdDebuggerOff, !on);
 }
 
+enum class RunKind { kStep, kGo, kOver, kOut, kHere };
+
 // Runs from the selected step with the engine's changes held until the run
-// ends, then shows them once.
-void Run(int mode) {
+// ends, then shows them once. After the end of the program it starts again
+// at the top, and says so.
+void Run(RunKind kind) {
   ScrollTable* steps = Table(kDebuggerSteps);
   if (!steps || !Loaded() || Selected(steps) < 0) return;
   // "-e-" after a program error or a cancelled prompt: Step and Go clear it,
@@ -316,8 +370,33 @@ void Run(int mode) {
   g.suspended = true;
   if (display) suspendUpdates(display);
   select(steps, -1);
-  RunnerSetMode(mode);
-  RunnerContinue();
+  g.note = DebuggerNote::kNone;
+  // Run to Here: up to the row chosen, from where the last run left the
+  // position (choosing the row moved it there).
+  const uint32_t target = RunnerPosition();
+  if (kind == RunKind::kHere && g.restEnded) {
+    RunnerRewind();
+    g.note = DebuggerNote::kRestarted;
+  } else if (kind == RunKind::kHere) {
+    RunnerSetPosition(g.restAt);
+  } else if (RunnerEnded()) {
+    RunnerRewind();
+    g.note = DebuggerNote::kRestarted;
+  }
+  switch (kind) {
+    case RunKind::kStep:
+      RunnerSetMode(kModeStep);
+      RunnerContinue();
+      break;
+    case RunKind::kGo:
+      RunnerSetMode(kModeBreak);
+      RunnerContinue();
+      break;
+    case RunKind::kOver: RunnerStepOver(); break;
+    case RunKind::kOut: RunnerStepOut(); break;
+    case RunKind::kHere: RunnerRunTo(target); break;
+  }
+  RememberRest();
   g.suspended = false;
   if (display) resumeUpdates(display);
   NotifyFlush(&g);
@@ -329,7 +408,14 @@ void Run(int mode) {
   // without it.
   if (Selected(steps) != DebuggerPositionRow()) FillSteps();
   ShowRunMode();
+  ShowStatus();
   if (g.form) HostUpdateWindow(g.form->window);
+}
+
+void EditCondition() {
+  Program* p = Loaded();
+  const int32_t row = Selected(Table(kDebuggerSteps));
+  if (p && row >= 0) EditBreakpointCondition(static_cast<HostWindow>(AlertCurrentOwner()), p, row);
 }
 
 void ToggleSelected() {
@@ -358,7 +444,10 @@ void EditProgram() {
 int EngineChanged(void*, int, uint32_t mask) {
   if (g.suspended) return 0;  // kept pending until the run ends
   if (!g.form) return 1;
-  if (mask & kChangeRunState) FillSteps();
+  if (mask & kChangeRunState) {
+    FillSteps();
+    ShowStatus();
+  }
   RememberViewTop();
   ScrollTable* view = Table(kDebuggerView);
   // The Call view's rows come and go with the run.
@@ -387,6 +476,7 @@ int OnCommand(void*, int, uint32_t command) { return DebuggerCommand(command); }
 
 void StopListening() {
   for (int channel : {kChannelCommands, kChannelEngine, kChannelStep, kChannelSteps}) NotifyUnregister(channel, &g);
+  RunnerSetWaitObserver(nullptr, nullptr);
 }
 
 // ---- size ----
@@ -396,6 +486,7 @@ void StopListening() {
 void Resized(Pane* form, int32_t change) {
   ScreenFormGrow(form, FourCC("SLst"), {kDebuggerSteps, kDebuggerView}, change);
   ScreenFormMoveDown(form, FourCC("Fram"), {kDebuggerTabs}, change);
+  ScreenFormMoveDown(form, FourCC("LLab"), {kDebuggerStatus}, change);
 }
 
 uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
@@ -415,7 +506,7 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("DBUG"),
 // The step list keeps the keys of a list; a selection moved by them moves the
 // position as a tap does.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
-  if (type == kMsgKeyDown && g.form && (DebuggerKey(word) || word == kKeyEscape)) {
+  if (type == kMsgKeyDown && g.form && (DebuggerKey(word, static_cast<uint32_t>(lparam)) || word == kKeyEscape)) {
     if (word == kKeyEscape) Leave();
     return 0;
   }
@@ -442,6 +533,7 @@ void FormLoaded(Pane* pane) {
   NotifyRegister(kChannelEngine, &g, EngineChanged);
   NotifyRegister(kChannelStep, &g, StepChanged);
   NotifyRegister(kChannelSteps, &g, StepsChanged);
+  RunnerSetWaitObserver(PromptWaits, nullptr);
   g.state = DebuggerReadViewState();
   if (!RunnerIsLoaded()) {
     const Status status = RunnerLoad(CalcGetFunctionSetName());
@@ -480,6 +572,9 @@ void FormLoaded(Pane* pane) {
   ProgramLoadBreakpoints(RunnerProgram());
   if (g_hooks.setMenuBar) g_hooks.setMenuBar(kDebuggerMenuBar);
   ShowRunMode();
+  RememberRest();
+  g.note = DebuggerNote::kNone;
+  ShowStatus();
   NotifyPost(kChannelEngine, kChangeAll);
   if (steps) HostSetFocus(steps->window);
 }
@@ -522,7 +617,7 @@ uint32_t DebuggerHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* res
         Leave();
         return 1;
       }
-      if (ours && DebuggerKey(event.word)) return 1;
+      if (ours && DebuggerKey(event.word, static_cast<uint32_t>(event.lparam))) return 1;
       return kPaneOps.handleEvent(w, event, result);
     case kEvChar:
       if (ours && DebuggerChar(static_cast<char16_t>(event.word))) return 1;
@@ -581,6 +676,18 @@ void DebuggerInstall() {
   // The display, the tables and the tab frame with its folders.
   StackViewInstall();
   WidgetSetFactory(FourCC("DBUG"), MakeDebugger);
+  // The desktop's Debug menu, before Tools: every way to run, with its key.
+  static const HostMenuItem kDebugItems[] = {
+      {kCmdDebuggerStepOver, u"Step Over", {0, kKeyF1 + 9}},
+      {kCmdDebuggerStep, u"Step Into", {0, kKeyF1 + 10}},
+      {kCmdDebuggerStepOut, u"Step Out", {kModShift, kKeyF1 + 10}},
+      {kCmdDebuggerRunToHere, u"Run to Here", {kModControl, kKeyF1 + 9}},
+      {kCmdDebuggerGo, u"Go", {0, kKeyF1 + 4}},
+      {0, nullptr},
+      {kCmdDebuggerCondition, u"Breakpoint Condition\u2026", {kModShift, kKeyF1 + 8}},
+  };
+  constexpr uint16_t kToolsButton = 3;
+  MenuBarSetExtraDropDown(kDebuggerMenuBar, kToolsButton, u"Debug", kDebugItems, std::size(kDebugItems));
 }
 
 Status DebuggerOpen(uint16_t returnForm) {
@@ -604,8 +711,12 @@ int DebuggerCommand(uint32_t command) {
   switch (command) {
     case kCmdDebuggerOk: Leave(); return 1;
     case kCmdDebuggerEdit: EditProgram(); return 1;
-    case kCmdDebuggerStep: Run(kModeStep); return 1;
-    case kCmdDebuggerGo: Run(kModeBreak); return 1;
+    case kCmdDebuggerStep: Run(RunKind::kStep); return 1;
+    case kCmdDebuggerGo: Run(RunKind::kGo); return 1;
+    case kCmdDebuggerStepOver: Run(RunKind::kOver); return 1;
+    case kCmdDebuggerStepOut: Run(RunKind::kOut); return 1;
+    case kCmdDebuggerRunToHere: Run(RunKind::kHere); return 1;
+    case kCmdDebuggerCondition: EditCondition(); return 1;
     case kCmdDebuggerClearAll:
       if (Program* p = Loaded()) ProgramClearBreakpoints(p);
       return 1;
@@ -621,14 +732,16 @@ int DebuggerCommand(uint32_t command) {
   }
 }
 
-bool DebuggerKey(uint32_t key) {
+bool DebuggerKey(uint32_t key, uint32_t modifiers) {
   if (!g.form) return false;
-  if (key == kKeyF1 + 9) {
-    DebuggerCommand(kCmdDebuggerStep);
-    return true;
-  }
-  if (key == kKeyF1 + 4) {
-    DebuggerCommand(kCmdDebuggerGo);
+  const bool shift = modifiers & kModShift, control = modifiers & kModControl;
+  uint32_t command = 0;
+  if (key == kKeyF1 + 9) command = control ? kCmdDebuggerRunToHere : kCmdDebuggerStepOver;
+  else if (key == kKeyF1 + 10) command = shift ? kCmdDebuggerStepOut : kCmdDebuggerStep;
+  else if (key == kKeyF1 + 4) command = kCmdDebuggerGo;
+  else if (key == kKeyF1 + 8 && shift) command = kCmdDebuggerCondition;
+  if (command) {
+    DebuggerCommand(command);
     return true;
   }
   if (key == kKeyF1 + 8) {
@@ -637,6 +750,8 @@ bool DebuggerKey(uint32_t key) {
   }
   return false;
 }
+
+std::u16string DebuggerStatusLine() { return g.status; }
 
 bool DebuggerChar(char16_t c) {
   if (!g.form) return false;

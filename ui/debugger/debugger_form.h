@@ -31,6 +31,13 @@ constexpr uint32_t kCmdDebuggerGo = 149;
 constexpr uint32_t kCmdDebuggerClearAll = 150;
 constexpr uint32_t kCmdDebuggerOn = 153;
 constexpr uint32_t kCmdDebuggerOff = 154;
+// The desktop's Debug menu adds these.
+constexpr uint32_t kCmdDebuggerStepOver = 162;
+constexpr uint32_t kCmdDebuggerStepOut = 163;
+constexpr uint32_t kCmdDebuggerRunToHere = 164;
+constexpr uint32_t kCmdDebuggerCondition = 165;
+// The status line under the lists.
+constexpr uint16_t kDebuggerStatus = 5209;
 
 // The views, in the order of their tabs. The Call view (the return
 // positions and loops) has a tab the form adds after the record's three.
@@ -82,9 +89,11 @@ void DebuggerShowView(int view);
 
 // Handles one command of the form; 1 when it was the debugger's.
 int DebuggerCommand(uint32_t command);
-// F10 or S steps, F5 or G goes, F9 toggles the selected step's breakpoint:
-// true when the key was one of them.
-bool DebuggerKey(uint32_t key);
+// F11 or S steps (into a GOSUB), F10 steps over, Shift+F11 out, Ctrl+F10
+// runs to the chosen step, F5 or G goes, F9 toggles the selected step's
+// breakpoint and Shift+F9 sets its condition: true when the key (with the
+// kMod* modifiers held) was one of them.
+bool DebuggerKey(uint32_t key, uint32_t modifiers = 0);
 bool DebuggerChar(char16_t c);
 
 // A step row's parts as drawn: the number ("001"), the listing text without
@@ -96,6 +105,9 @@ void DebuggerBreakpointColumn(int index, int32_t* left, int32_t* right);
 // The row that shows the program position (an ELSEIF's row for its embedded
 // IF), -1 when the position is past the last step.
 int DebuggerPositionRow();
+
+// The status line's text as shown.
+std::u16string DebuggerStatusLine();
 
 // A view row's name and value as drawn (a value too wide for its column
 // ends in "…"), and its tip: the value whole, as the calculator's copy
