@@ -27,7 +27,7 @@ constexpr MenuPopup kPopups126[] = {{u"Tools", std::size(kTools126), kTools126}}
 constexpr MenuItem kTools129[] = {{10003, u"About"}};
 constexpr MenuPopup kPopups129[] = {{u"Tools", std::size(kTools129), kTools129}};
 
-constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {10003, u"About"}};
+constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {170, u"Record"}, {10003, u"About"}};
 constexpr MenuPopup kPopups131[] = {{u"Tools", std::size(kTools131), kTools131}};
 
 constexpr MenuItem kEdit135[] = {{136, u"Cut"}, {137, u"Copy"}, {138, u"Paste"}};
@@ -65,6 +65,7 @@ constexpr MenuBarButton kButtons131[] = {
     Text(u"Ins", 133, u"Insert"),
     Picture(kMenuPictureDelete, 134, u"Delete"),
     Text(u"Details", 156),
+    Text(u"Rec", 170, u"Record (Ctrl+R)"),
 };
 // Its "Edit" button opens the editor's tools pop-up.
 constexpr MenuBarButton kButtons135[] = {DropDown(u"Edit", 131, 0)};

@@ -24,6 +24,7 @@
 #include "ui/editor/editor_details.h"
 #include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_leaving.h"
+#include "ui/editor/editor_record.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
@@ -119,6 +120,7 @@ void FollowSelection(bool focusField) {
   ScrollTable* steps = Table(kEditorSteps);
   if (!steps || !g.program) return;
   const int32_t row = Selected(steps);
+  EditorRecordFollow(row);
   if (row == StepEntryShownStep()) return;
   StepEntryShowStep(FormWindow(), g.program, row, focusField);
 }
@@ -286,6 +288,10 @@ void Drop(int32_t row) {
 // The input panel (or the window) changed the form's height: the lists take
 // up the change, the entry controls move with the bottom.
 void Resized(Pane* form, int32_t change) {
+  if (EditorRecording()) {
+    EditorRecordResized(form, change);
+    return;
+  }
   ScreenFormGrow(form, FourCC("SLst"), {kEditorSteps, kEditorCatalogue}, change);
   ScreenFormMoveControls(form, kEditorFirstEntry, kEditorLastEntry, change);
 }
@@ -304,11 +310,24 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("EDIT"),
 
 // ---- keys ----
 
+// The editor's own chords, wherever its keys are.
+bool Shortcut(uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type != kMsgKeyDown || !(lparam & kModControl) || (lparam & kModAlt) || !g.form) return false;
+  if (word == 'R') {
+    EditorCommand(kCmdEditorRecord);
+    return true;
+  }
+  return false;
+}
+
+void SelectRecorded(int32_t row) { SelectStep(row, false); }
+
 // The step list: Insert and Delete as the bar's buttons, Enter into the
 // selected step's field; moving the selection with the keys or the pen shows
 // the new step's controls but keeps the keys in the list, so Delete always
 // deletes the step the list shows selected, never a field's text.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (Shortcut(type, word, lparam) || (g.form && EditorRecordKeyMessage(g.form, type, word, lparam))) return 0;
   if (type == kMsgKeyDown && g.form) {
     if (word == kKeyInsert) {
       EditorCommand(kCmdEditorInsert);
@@ -318,7 +337,7 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
       EditorCommand(kCmdEditorDelete);
       return 0;
     }
-    if (word == kKeyReturn && StepEntryFocusField(FormWindow())) return 0;
+    if (word == kKeyReturn && !EditorRecording() && StepEntryFocusField(FormWindow())) return 0;
   }
   const uintptr_t result =
       g_stepsProc ? g_stepsProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
@@ -331,7 +350,9 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
   HostWindowProc previous = nullptr;
   for (const FieldProc& f : g_fieldProcs)
     if (f.window == window) previous = f.proc;
-  if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
+  if (Shortcut(type, word, lparam)) return 0;
+  // Escape, and Enter while recording, give the keys back to the step list.
+  if (type == kMsgKeyDown && (word == kKeyEscape || (word == kKeyReturn && EditorRecording())) && g.form) {
     if (ScrollTable* steps = Table(kEditorSteps)) HostSetFocus(steps->window);
     return 0;
   }
@@ -340,6 +361,7 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
 
 // The catalogue: Enter inserts its operation.
 uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (Shortcut(type, word, lparam)) return 0;
   if (type == kMsgKeyDown && word == kKeyReturn && g.form) {
     EditorCommand(kCmdEditorInsert);
     return 0;
@@ -388,6 +410,7 @@ void FormLoaded(Pane* pane) {
 uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
   const bool ours = g.form == pane;
+  if (ours && EditorRecordEvent(pane, event)) return 1;
   switch (event.type) {
     case kEvFormLoaded:
       FormLoaded(pane);
@@ -433,6 +456,7 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
 void EditorTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   if (g.form == pane) {
+    EditorRecordForget();
     NotifyUnregister(kChannelCommands, &g);
     // The application ending with a program open: it is closed whatever
     // its state, and a failed check stays recorded in its flags.
@@ -554,7 +578,16 @@ void EditorShutdown() {
 
 int EditorCommand(uint32_t command) {
   if (!g.form) return 0;
+  // OK ends Record before it leaves; the commands that leave end it too.
+  if (EditorRecording() && (command == kCmdEditorOk || command == kCmdEditorRecord)) {
+    EditorRecordStop(g.form);
+    return 1;
+  }
+  if (EditorRecording() && (command == kCmdEditorNew || command == kCmdEditorProgramList)) EditorRecordStop(g.form);
   switch (command) {
+    case kCmdEditorRecord:
+      if (g.program) EditorRecordStart(g.form, g.program, Selected(Table(kEditorSteps)), SelectRecorded);
+      return 1;
     case kCmdEditorOk: Leave(g.returnForm); return 1;
     case kCmdEditorProgramList: Leave(kFormList); return 1;
     case kCmdEditorNew: NewProgram(); return 1;

@@ -56,6 +56,8 @@ constexpr uint32_t kCmdEditorDuplicate = 132;
 constexpr uint32_t kCmdEditorInsert = 133;
 constexpr uint32_t kCmdEditorDelete = 134;
 constexpr uint32_t kCmdEditorDetails = 156;
+// Record mode on and off (Ctrl+R; editor_record.h).
+constexpr uint32_t kCmdEditorRecord = 170;
 
 // What the editor needs of the application.
 struct EditorHooks {

@@ -69,7 +69,7 @@ bool LoadedIsOpenSet(const std::u16string& name) {
   return ProgramInfo(RunnerProgram()).name == name;
 }
 
-void AssignLabels(Keypad* keypad, Program* program) {
+void AssignLabelsOf(Keypad* keypad, Program* program) {
   const uint8_t* bytes = ProgramRecordBytes(program);
   const int symbols = ProgramSymbolCount(program);
   for (int s = 0; s < symbols; ++s) {
@@ -88,6 +88,8 @@ void AssignLabels(Keypad* keypad, Program* program) {
 }
 
 }  // namespace
+
+void FunctionSetAssignLabels(Keypad* keypad, Program* program) { AssignLabelsOf(keypad, program); }
 
 const ButtonCell* ButtonCellAt(int row, int column) {
   if (row < 1 || row > 6 || column < 1 || column > 6) return nullptr;
@@ -150,5 +152,5 @@ void ApplyFunctionSet(Keypad* keypad) {
   }
   if (!keypad) return;
   resetKeys(keypad, keypad->id);
-  AssignLabels(keypad, RunnerProgram());
+  AssignLabelsOf(keypad, RunnerProgram());
 }
