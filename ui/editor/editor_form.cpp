@@ -10,6 +10,7 @@
 #include "host/message_loop.h"
 #include "platform/alerts.h"
 #include "platform/prefs.h"  // FourCC
+#include "platform/sound.h"
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
@@ -21,6 +22,7 @@
 #include "ui/draw/draw.h"
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
+#include "ui/editor/editor_catalogue_find.h"
 #include "ui/editor/editor_details.h"
 #include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_leaving.h"
@@ -134,19 +136,48 @@ void SelectStep(int32_t row, bool focusField) {
   FollowSelection(focusField);
 }
 
-void SetCategory(int category) {
-  ScrollTable* catalogue = Table(kEditorCatalogue);
-  if (!catalogue || category == g.category || category < 0 || category >= kCategoryCount) return;
-  g.category = category;
-  setRowCount(catalogue, static_cast<uint16_t>(CategoryCount(category)));
-  select(catalogue, 0);
-  scrollTo(catalogue, 0);
-  redraw(catalogue, nullptr);
-}
-
 int CatalogueCode() {
   const int32_t row = Selected(Table(kEditorCatalogue));
   return row < 0 ? kOperationNone : CategoryMember(g.category, row);
+}
+
+// A new category keeps the operation selected, in view, when it lists it;
+// else its first row is selected at the top.
+void SetCategory(int category) {
+  ScrollTable* catalogue = Table(kEditorCatalogue);
+  if (!catalogue || category == g.category || category < 0 || category >= kCategoryCount) return;
+  const int code = g.category < kCategoryCount ? CatalogueCode() : kOperationNone;
+  g.category = category;
+  setRowCount(catalogue, static_cast<uint16_t>(CategoryCount(category)));
+  int32_t row = 0;
+  for (int i = 0, n = CategoryCount(category); code != kOperationNone && i < n; ++i)
+    if (CategoryMember(category, i) == code) row = i;
+  select(catalogue, row);
+  if (row > 0)
+    ensureVisible(catalogue, row);
+  else
+    scrollTo(catalogue, 0);
+  redraw(catalogue, nullptr);
+}
+
+// A character typed in the catalogue: find as you type, across categories.
+bool CatalogueFindKey(char16_t c) {
+  CatalogueHit hit;
+  const bool hadText = !CatalogueFindText().empty();
+  if (!CatalogueFindChar(c, g.category, &hit)) return false;
+  if (hit.category < 0) {
+    if (c != 0x08 || hadText) SoundPlay(kSoundExclamation);
+    return true;
+  }
+  if (hit.category != g.category) {
+    ComboSetSel(FormWindow(), kEditorCategory, hit.category);
+    SetCategory(hit.category);
+  }
+  if (ScrollTable* catalogue = Table(kEditorCatalogue)) {
+    select(catalogue, hit.row);
+    ensureVisible(catalogue, hit.row);
+  }
+  return true;
 }
 
 // ---- loading ----
@@ -363,9 +394,16 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
 uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   if (Shortcut(type, word, lparam)) return 0;
   if (type == kMsgKeyDown && word == kKeyReturn && g.form) {
+    CatalogueFindReset();
     EditorCommand(kCmdEditorInsert);
     return 0;
   }
+  if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
+    CatalogueFindReset();
+    return 0;
+  }
+  if (type == kMsgChar && g.form && !(lparam & (kModControl | kModAlt)) && CatalogueFindKey(static_cast<char16_t>(word)))
+    return 0;
   return g_catalogueProc ? g_catalogueProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
