@@ -27,6 +27,7 @@
 #include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_leaving.h"
 #include "ui/editor/editor_record.h"
+#include "ui/editor/editor_text_pane.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
 #include "ui/widgets/geometry.h"
@@ -220,6 +221,7 @@ int StepsChanged(void*, int, uint32_t) {
 // Puts the program into the form: its name, its steps with the first
 // selected, and the channels that keep the rows up to date.
 void LoadProgram() {
+  EditorTextForget();
   g.renamePending = false;
   g.pendingName.clear();
   g.shownName = ProgramDisplayName(ProgramInfo(g.program).name);
@@ -325,6 +327,7 @@ void Resized(Pane* form, int32_t change) {
   }
   ScreenFormGrow(form, FourCC("SLst"), {kEditorSteps, kEditorCatalogue}, change);
   ScreenFormMoveControls(form, kEditorFirstEntry, kEditorLastEntry, change);
+  EditorTextResized(form);
 }
 
 uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
@@ -344,8 +347,8 @@ ScreenForm g_screen{ScreenFormParts{.tag = FourCC("EDIT"),
 // The editor's own chords, wherever its keys are.
 bool Shortcut(uint32_t type, uint32_t word, uintptr_t lparam) {
   if (type != kMsgKeyDown || !(lparam & kModControl) || (lparam & kModAlt) || !g.form) return false;
-  if (word == 'R') {
-    EditorCommand(kCmdEditorRecord);
+  if (word == 'R' || word == 'T') {
+    EditorCommand(word == 'R' ? kCmdEditorRecord : kCmdEditorText);
     return true;
   }
   return false;
@@ -448,7 +451,7 @@ void FormLoaded(Pane* pane) {
 uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
   const bool ours = g.form == pane;
-  if (ours && EditorRecordEvent(pane, event)) return 1;
+  if (ours && (EditorRecordEvent(pane, event) || EditorTextEvent(pane, g.program, event))) return 1;
   switch (event.type) {
     case kEvFormLoaded:
       FormLoaded(pane);
@@ -495,6 +498,7 @@ void EditorTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   if (g.form == pane) {
     EditorRecordForget();
+    EditorTextForget();
     NotifyUnregister(kChannelCommands, &g);
     // The application ending with a program open: it is closed whatever
     // its state, and a failed check stays recorded in its flags.
@@ -575,6 +579,7 @@ bool LeaveWith(bool valid, bool interactive) {
   }
   g.renamePending = false;
   g.pendingName.clear();
+  EditorTextForget();
   if (g.form) {
     StepEntryHide(FormWindow());
     if (ScrollTable* steps = Table(kEditorSteps)) {
@@ -614,8 +619,40 @@ void EditorShutdown() {
   g.pendingName.clear();
 }
 
+namespace {
+
+// The text pane's commands while it shows: OK applies, the others wait.
+int TextCommand(uint32_t command) {
+  switch (command) {
+    case kCmdEditorOk:
+      if (!EditorTextApply(g.form, g.program)) return 1;
+      ShowName();
+      break;
+    case kCmdEditorTextCancel: EditorTextClose(g.form); break;
+    case kCmdEditorNew:
+    case kCmdEditorProgramList:
+    case kCmdEditorDuplicate:
+    case kCmdEditorInsert:
+    case kCmdEditorDelete:
+    case kCmdEditorDetails:
+    case kCmdEditorRecord:
+    case kCmdEditorText: return 1;
+    default: return 0;
+  }
+  // The steps as the text gave them, the selection where it was if it can be.
+  if (ScrollTable* steps = Table(kEditorSteps)) {
+    const int count = g.program ? ProgramStepCount(g.program) : 0;
+    SelectStep(std::min(std::max(0, Selected(steps)), count - 1), false);
+    HostSetFocus(steps->window);
+  }
+  return 1;
+}
+
+}  // namespace
+
 int EditorCommand(uint32_t command) {
   if (!g.form) return 0;
+  if (EditorTextShown()) return TextCommand(command);
   // OK ends Record before it leaves; the commands that leave end it too.
   if (EditorRecording() && (command == kCmdEditorOk || command == kCmdEditorRecord)) {
     EditorRecordStop(g.form);
@@ -623,6 +660,10 @@ int EditorCommand(uint32_t command) {
   }
   if (EditorRecording() && (command == kCmdEditorNew || command == kCmdEditorProgramList)) EditorRecordStop(g.form);
   switch (command) {
+    case kCmdEditorText:
+      if (EditorRecording()) EditorRecordStop(g.form);
+      if (g.program) EditorTextOpen(g.form, g.program, g.shownName);
+      return 1;
     case kCmdEditorRecord:
       if (g.program) EditorRecordStart(g.form, g.program, Selected(Table(kEditorSteps)), SelectRecorded);
       return 1;

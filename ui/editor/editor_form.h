@@ -58,6 +58,9 @@ constexpr uint32_t kCmdEditorDelete = 134;
 constexpr uint32_t kCmdEditorDetails = 156;
 // Record mode on and off (Ctrl+R; editor_record.h).
 constexpr uint32_t kCmdEditorRecord = 170;
+// Edit as Text (Ctrl+T; editor_text_pane.h), and its Cancel.
+constexpr uint32_t kCmdEditorText = 171;
+constexpr uint32_t kCmdEditorTextCancel = 172;
 
 // What the editor needs of the application.
 struct EditorHooks {
