@@ -67,9 +67,12 @@ struct FieldProc {
   HostWindow window;
   HostWindowProc proc;
 };
-FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},
-                            {kEditorString, nullptr, nullptr},
-                            {kEditorLabelName, nullptr, nullptr}};
+// The text fields, and the pop-ups, which record mode gives the keys to.
+FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},   {kEditorString, nullptr, nullptr},
+                            {kEditorLabelName, nullptr, nullptr},  {kEditorRegister, nullptr, nullptr},
+                            {kEditorStoreOp, nullptr, nullptr},    {kEditorCondition, nullptr, nullptr},
+                            {kEditorAction, nullptr, nullptr},     {kEditorFlag, nullptr, nullptr},
+                            {kEditorLabelRef, nullptr, nullptr}};
 
 HostWindow FormWindow() { return g.form ? g.form->window : nullptr; }
 
@@ -354,6 +357,14 @@ bool Shortcut(uint32_t type, uint32_t word, uintptr_t lparam) {
   return false;
 }
 
+// Tab takes the keys from one list to the other (in record mode the way to
+// the catalogue's operations without the pen).
+bool TabToOther(uint32_t type, uint32_t word, uintptr_t lparam, uint16_t to) {
+  if (type != kMsgKeyDown || word != kKeyTab || (lparam & (kModControl | kModAlt)) || !g.form) return false;
+  if (ScrollTable* other = Table(to)) HostSetFocus(other->window);
+  return true;
+}
+
 void SelectRecorded(int32_t row) { SelectStep(row, false); }
 
 // The step list: Insert and Delete as the bar's buttons, Enter into the
@@ -361,7 +372,9 @@ void SelectRecorded(int32_t row) { SelectStep(row, false); }
 // the new step's controls but keeps the keys in the list, so Delete always
 // deletes the step the list shows selected, never a field's text.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
-  if (Shortcut(type, word, lparam) || (g.form && EditorRecordKeyMessage(g.form, type, word, lparam))) return 0;
+  if (Shortcut(type, word, lparam) || TabToOther(type, word, lparam, kEditorCatalogue) ||
+      (g.form && EditorRecordKeyMessage(g.form, type, word, lparam)))
+    return 0;
   if (type == kMsgKeyDown && g.form) {
     if (word == kKeyInsert) {
       EditorCommand(kCmdEditorInsert);
@@ -379,7 +392,7 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
   return result;
 }
 
-// A text field: Escape gives the keys back to the step list.
+// A text field or a pop-up: Escape gives the keys back to the step list.
 uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   HostWindowProc previous = nullptr;
   for (const FieldProc& f : g_fieldProcs)
@@ -395,10 +408,11 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
 
 // The catalogue: Enter inserts its operation.
 uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
-  if (Shortcut(type, word, lparam)) return 0;
+  if (Shortcut(type, word, lparam) || TabToOther(type, word, lparam, kEditorSteps)) return 0;
   if (type == kMsgKeyDown && word == kKeyReturn && g.form) {
     CatalogueFindReset();
     EditorCommand(kCmdEditorInsert);
+    EditorRecordFocusOperand(g.form);
     return 0;
   }
   if (type == kMsgKeyDown && word == kKeyEscape && g.form) {

@@ -14,6 +14,7 @@
 #include "programs/step_recorder.h"
 #include "resources/records.h"
 #include "ui/dialogs/control_ops.h"
+#include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_form.h"
 #include "ui/keypad/keypad.h"
 #include "ui/panes/calc_keyboard.h"
@@ -335,6 +336,18 @@ bool EditorRecordEvent(Pane* form, const WidgetEvent& event) {
 void EditorRecordFollow(int32_t selected) {
   if (!g.active || selected == g.recorder.After()) return;
   g.recorder.MoveTo(selected);
+}
+
+void EditorRecordFocusOperand(Pane* form) {
+  if (!g.active || !form) return;
+  const HostWindow window = form->window;
+  if (StepEntryFocusField(window)) return;
+  for (uint16_t id : {kEditorCondition, kEditorFlag, kEditorLabelRef, kEditorRegister, kEditorStoreOp, kEditorAction}) {
+    if (!HostIsVisible(CtlGet(window, id))) continue;
+    CtlSetFocus(window, id);
+    return;
+  }
+  if (ScrollTable* steps = Table(form, kEditorSteps)) HostSetFocus(steps->window);
 }
 
 void EditorRecordResized(Pane* form, int32_t change) {

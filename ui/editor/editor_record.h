@@ -34,5 +34,8 @@ bool EditorRecordEvent(Pane* form, const WidgetEvent& event);
 // The step selected by the user, or inserted from the catalogue: the next
 // recorded step goes after it.
 void EditorRecordFollow(int32_t selected);
+// A step just inserted from the catalogue while recording: the keys go to
+// its first operand (a text field or a pop-up), else back to the step list.
+void EditorRecordFocusOperand(Pane* form);
 // The form's height changed by change while recording.
 void EditorRecordResized(Pane* form, int32_t change);
