@@ -27,7 +27,7 @@ constexpr MenuPopup kPopups126[] = {{u"Tools", std::size(kTools126), kTools126}}
 constexpr MenuItem kTools129[] = {{10003, u"About"}};
 constexpr MenuPopup kPopups129[] = {{u"Tools", std::size(kTools129), kTools129}};
 
-constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {170, u"Record"}, {171, u"Edit as Text\u2026"},
+constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {171, u"Edit as Text\u2026"},
                                   {10003, u"About"}};
 constexpr MenuPopup kPopups131[] = {{u"Tools", std::size(kTools131), kTools131}};
 
