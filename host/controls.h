@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/draw_surface.h"
 #include "host/window.h"
@@ -108,6 +109,10 @@ int32_t HostEditLimit(HostWindow edit);
 // An edit that takes only the digits 0-9, typed or pasted; text set by the
 // program is not checked.
 void HostEditSetDigitsOnly(HostWindow edit, bool digitsOnly);
+
+// A multi-line edit marks these lines (from 1) with a background of their own
+// and shows the first of them; none clears the marks.
+void HostEditMarkLines(HostWindow edit, const std::vector<int32_t>& lines);
 
 // Combo boxes. Returns the new entry's index, or -1.
 int32_t HostComboAdd(HostWindow combo, const char16_t* text, uint32_t data);

@@ -27,7 +27,8 @@ constexpr MenuPopup kPopups126[] = {{u"Tools", std::size(kTools126), kTools126}}
 constexpr MenuItem kTools129[] = {{10003, u"About"}};
 constexpr MenuPopup kPopups129[] = {{u"Tools", std::size(kTools129), kTools129}};
 
-constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {10003, u"About"}};
+constexpr MenuItem kTools131[] = {{120, u"New Program"}, {130, u"Program List"}, {181, u"Edit as Text\u2026"},
+                                  {10003, u"About"}};
 // The editor takes these keys in its lists and fields, so they are no
 // accelerators: each item names its key after a tab, which the desktop's
 // menus show in their key column.
@@ -35,7 +36,7 @@ constexpr MenuItem kEdit131[] = {
     {170, u"Undo\tCtrl+Z"},           {171, u"Redo\tCtrl+Y"},
     {172, u"Revert"},                 {136, u"Cut\tCtrl+X"},
     {137, u"Copy\tCtrl+C"},           {138, u"Paste\tCtrl+V"},
-    {178, u"Select All\tCtrl+A"},     {173, u"Replace\tCtrl+R"},
+    {178, u"Select All\tCtrl+A"},     {173, u"Replace\tCtrl+H"},
     {174, u"Insert Before\tShift+Ins"}, {175, u"Insert at Top\tCtrl+Shift+Ins"},
     {176, u"Move Up\tAlt+Up"},        {177, u"Move Down\tAlt+Down"},
 };
@@ -78,6 +79,7 @@ constexpr MenuBarButton kButtons131[] = {
     Text(u"Ins", 133, u"Insert"),
     Picture(kMenuPictureDelete, 134, u"Delete"),
     Text(u"Details", 156),
+    Text(u"Rec", 180, u"Record (Ctrl+R)"),
 };
 // Its "Edit" button opens the editor's tools pop-up.
 constexpr MenuBarButton kButtons135[] = {DropDown(u"Edit", 131, 0)};

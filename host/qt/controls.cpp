@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -586,6 +588,26 @@ void HostEditSetDigitsOnly(HostWindow edit, bool digitsOnly) {
   }
   static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
   e->setValidator(new QRegularExpressionValidator(kDigits, e));
+}
+void HostEditMarkLines(HostWindow edit, const std::vector<int32_t>& lines) {
+  auto* e = As<QPlainTextEdit>(edit);
+  if (!e) return;
+  QList<QTextEdit::ExtraSelection> marks;
+  const QColor wrong(255, 214, 214);
+  for (int32_t line : lines) {
+    const QTextBlock block = e->document()->findBlockByNumber(line - 1);
+    if (!block.isValid()) continue;
+    QTextEdit::ExtraSelection mark;
+    mark.format.setBackground(wrong);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    mark.cursor = QTextCursor(block);
+    marks.append(mark);
+  }
+  e->setExtraSelections(marks);
+  if (!marks.isEmpty()) {
+    e->setTextCursor(marks.first().cursor);
+    e->ensureCursorVisible();
+  }
 }
 int32_t HostEditLimit(HostWindow edit) {
   auto* e = As<QLineEdit>(edit);

@@ -515,13 +515,26 @@ TEST_F(EditorTest, DeleteDeletesTheTappedStepAndNeverItsValue) {
 
 TEST_F(EditorTest, ACategoryRefillsTheCatalogue) {
   Edit(Source("label  A\nreturn\n"));
+  // The operation selected stays selected, in view, where the new category
+  // lists it; elsewhere the first row is selected at the top.
   for (int category : {6, 3, 0}) {
     select(EditorCatalogueTable(), 4);
+    const int code = CategoryMember(EditorCategory(), 4);
     Choose(kEditorCategory, category);
     EXPECT_EQ(EditorCategory(), category);
     EXPECT_EQ(EditorCatalogueTable()->rowCount, CategoryCount(category));
-    EXPECT_EQ(selection(EditorCatalogueTable(), nullptr), 0);
-    EXPECT_EQ(EditorCatalogueTable()->topRow, 0);
+    int32_t listed = -1;
+    for (int i = 0; i < CategoryCount(category) && listed < 0; ++i)
+      if (CategoryMember(category, i) == code) listed = i;
+    const ScrollTable* t = EditorCatalogueTable();
+    if (listed < 0) {
+      EXPECT_EQ(selection(t, nullptr), 0);
+      EXPECT_EQ(t->topRow, 0);
+    } else {
+      EXPECT_EQ(selection(t, nullptr), listed);
+      EXPECT_LE(t->topRow, listed);
+      EXPECT_LT(listed, t->topRow + t->visibleRows);
+    }
   }
 }
 

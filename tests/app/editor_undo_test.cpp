@@ -359,7 +359,7 @@ TEST_F(EditorUndoTest, ReplaceKeepsOrDropsTheOperand) {
   Edit("sto + 7\nshow done\n+\n");
   TapRow(0);
   ChooseOperation(step::kRcl);
-  Key(Steps()->window, 'R', kModControl);
+  Key(Steps()->window, 'H', kModControl);
   TapRow(1);
   ChooseOperation(step::kPrompt);
   Command(kCmdEditorReplace);

@@ -23,8 +23,8 @@ constexpr const char* kMenuTable = R"rows(
 | 125 | "Display" | 140 "Stack", 141 "Preferences" |
 | 126 | "Tools" | 120 "New Program", 146 "Refresh list", 160 "Import Program\u{2026}", 161 "Export Program\u{2026}", 10003 "About" |
 | 129 | "Tools" | 10003 "About" |
-| 131 | "Tools" | 120 "New Program", 130 "Program List", 10003 "About" |
-| 131 | "Edit" | 170 "Undo\u{0009}Ctrl+Z", 171 "Redo\u{0009}Ctrl+Y", 172 "Revert", 136 "Cut\u{0009}Ctrl+X", 137 "Copy\u{0009}Ctrl+C", 138 "Paste\u{0009}Ctrl+V", 178 "Select All\u{0009}Ctrl+A", 173 "Replace\u{0009}Ctrl+R", 174 "Insert Before\u{0009}Shift+Ins", 175 "Insert at Top\u{0009}Ctrl+Shift+Ins", 176 "Move Up\u{0009}Alt+Up", 177 "Move Down\u{0009}Alt+Down" |
+| 131 | "Tools" | 120 "New Program", 130 "Program List", 181 "Edit as Text\u{2026}", 10003 "About" |
+| 131 | "Edit" | 170 "Undo\u{0009}Ctrl+Z", 171 "Redo\u{0009}Ctrl+Y", 172 "Revert", 136 "Cut\u{0009}Ctrl+X", 137 "Copy\u{0009}Ctrl+C", 138 "Paste\u{0009}Ctrl+V", 178 "Select All\u{0009}Ctrl+A", 173 "Replace\u{0009}Ctrl+H", 174 "Insert Before\u{0009}Shift+Ins", 175 "Insert at Top\u{0009}Ctrl+Shift+Ins", 176 "Move Up\u{0009}Alt+Up", 177 "Move Down\u{0009}Alt+Down" |
 | 135 | "Edit" | 136 "Cut", 137 "Copy", 138 "Paste" |
 | 147 | "ListElementContext" | 121 "Edit", 122 "Duplicate", 123 "Delete", 143 "Debug" |
 | 152 | "Tools" | 150 "Clear All Breakpoints", 141 "Preferences", 10003 "About" |
@@ -35,7 +35,7 @@ constexpr const char* kBarTable = R"rows(
 | 125 | drop-down "Tools" (menu 125, pop-up 0); drop-down "Display" (menu 125, pop-up 1) |
 | 126 | drop-down "Tools" (menu 126, pop-up 0) |
 | 129 | drop-down "Tools" (menu 129, pop-up 0) |
-| 131 | drop-down "Tools" (menu 131, pop-up 0); drop-down "Edit" (menu 131, pop-up 1); picture 1, command 132, tip "Duplicate"; text "Ins", command 133, tip "Insert"; picture 5, command 134, tip "Delete"; text "Details", command 156 |
+| 131 | drop-down "Tools" (menu 131, pop-up 0); drop-down "Edit" (menu 131, pop-up 1); picture 1, command 132, tip "Duplicate"; text "Ins", command 133, tip "Insert"; picture 5, command 134, tip "Delete"; text "Details", command 156; text "Rec", command 180, tip "Record (Ctrl+R)" |
 | 135 | drop-down "Edit" (menu 131, pop-up 0) |
 | 152 | check-group "On", command 153; check-group "Off", command 154, checked; separator; drop-down "Tools" (menu 152, pop-up 0); text "Step", command 148, tip "Step (F10 or S)"; text "Go", command 149, tip "Go to a breakpoint (F5 or G; F9 sets one on the selected step)"; text "Edit", command 121, tip "Edit Program" |
 | 157 | no buttons |

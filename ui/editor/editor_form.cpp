@@ -10,6 +10,7 @@
 #include "host/message_loop.h"
 #include "platform/alerts.h"
 #include "platform/prefs.h"  // FourCC
+#include "platform/sound.h"
 #include "programs/function_set_catalog.h"
 #include "programs/program.h"
 #include "programs/program_edit.h"
@@ -23,11 +24,14 @@
 #include "ui/draw/fonts.h"
 #include "ui/draw/text.h"
 #include "platform/sound.h"
+#include "ui/editor/editor_catalogue_find.h"
 #include "ui/editor/editor_clipboard.h"
 #include "ui/editor/editor_details.h"
 #include "ui/editor/editor_entry.h"
 #include "ui/editor/editor_leaving.h"
+#include "ui/editor/editor_record.h"
 #include "ui/editor/editor_selection.h"
+#include "ui/editor/editor_text_pane.h"
 #include "ui/editor/editor_undo.h"
 #include "ui/program_list/function_set_keys.h"
 #include "ui/tables/scroll_table.h"
@@ -75,9 +79,12 @@ struct FieldProc {
   HostWindow window;
   HostWindowProc proc;
 };
-FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},
-                            {kEditorString, nullptr, nullptr},
-                            {kEditorLabelName, nullptr, nullptr}};
+// The text fields, and the pop-ups, which record mode gives the keys to.
+FieldProc g_fieldProcs[] = {{kEditorConstant, nullptr, nullptr},   {kEditorString, nullptr, nullptr},
+                            {kEditorLabelName, nullptr, nullptr},  {kEditorRegister, nullptr, nullptr},
+                            {kEditorStoreOp, nullptr, nullptr},    {kEditorCondition, nullptr, nullptr},
+                            {kEditorAction, nullptr, nullptr},     {kEditorFlag, nullptr, nullptr},
+                            {kEditorLabelRef, nullptr, nullptr}};
 
 HostWindow FormWindow() { return g.form ? g.form->window : nullptr; }
 
@@ -133,6 +140,7 @@ void FollowSelection(bool focusField) {
   // Several steps selected: no one step's controls.
   const StepRange range = SelectedSteps(steps);
   const int32_t row = range.count == 1 ? range.first : -1;
+  EditorRecordFollow(row);
   if (row == StepEntryShownStep()) return;
   // Typing into another step's field is another level of undo.
   g.undo.EndRun();
@@ -155,16 +163,6 @@ void SelectStep(int32_t row, bool focusField) {
   if (row >= 0) ensureVisible(steps, row);
   StepEntryHide(FormWindow());
   FollowSelection(focusField);
-}
-
-void SetCategory(int category) {
-  ScrollTable* catalogue = Table(kEditorCatalogue);
-  if (!catalogue || category == g.category || category < 0 || category >= kCategoryCount) return;
-  g.category = category;
-  setRowCount(catalogue, static_cast<uint16_t>(CategoryCount(category)));
-  select(catalogue, 0);
-  scrollTo(catalogue, 0);
-  redraw(catalogue, nullptr);
 }
 
 int CatalogueCode() {
@@ -248,6 +246,45 @@ void Undo(bool redo) {
   Restore(*s);
 }
 
+// A new category keeps the operation selected, in view, when it lists it;
+// else its first row is selected at the top.
+void SetCategory(int category) {
+  ScrollTable* catalogue = Table(kEditorCatalogue);
+  if (!catalogue || category == g.category || category < 0 || category >= kCategoryCount) return;
+  const int code = g.category < kCategoryCount ? CatalogueCode() : kOperationNone;
+  g.category = category;
+  setRowCount(catalogue, static_cast<uint16_t>(CategoryCount(category)));
+  int32_t row = 0;
+  for (int i = 0, n = CategoryCount(category); code != kOperationNone && i < n; ++i)
+    if (CategoryMember(category, i) == code) row = i;
+  select(catalogue, row);
+  if (row > 0)
+    ensureVisible(catalogue, row);
+  else
+    scrollTo(catalogue, 0);
+  redraw(catalogue, nullptr);
+}
+
+// A character typed in the catalogue: find as you type, across categories.
+bool CatalogueFindKey(char16_t c) {
+  CatalogueHit hit;
+  const bool hadText = !CatalogueFindText().empty();
+  if (!CatalogueFindChar(c, g.category, &hit)) return false;
+  if (hit.category < 0) {
+    if (c != 0x08 || hadText) SoundPlay(kSoundExclamation);
+    return true;
+  }
+  if (hit.category != g.category) {
+    ComboSetSel(FormWindow(), kEditorCategory, hit.category);
+    SetCategory(hit.category);
+  }
+  if (ScrollTable* catalogue = Table(kEditorCatalogue)) {
+    select(catalogue, hit.row);
+    ensureVisible(catalogue, hit.row);
+  }
+  return true;
+}
+
 // ---- loading ----
 
 void ShowName() {
@@ -288,6 +325,7 @@ int StepsChanged(void*, int, uint32_t) {
 // Puts the program into the form: its name, its steps with the first
 // selected, and the channels that keep the rows up to date.
 void LoadProgram() {
+  EditorTextForget();
   g.renamePending = false;
   g.pendingName.clear();
   g.shownName = ProgramDisplayName(ProgramInfo(g.program).name);
@@ -484,8 +522,13 @@ void Drop(int32_t row) {
 // The input panel (or the window) changed the form's height: the lists take
 // up the change, the entry controls move with the bottom.
 void Resized(Pane* form, int32_t change) {
+  if (EditorRecording()) {
+    EditorRecordResized(form, change);
+    return;
+  }
   ScreenFormGrow(form, FourCC("SLst"), {kEditorSteps, kEditorCatalogue}, change);
   ScreenFormMoveControls(form, kEditorFirstEntry, kEditorLastEntry, change);
+  EditorTextResized(form);
 }
 
 uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
@@ -513,7 +556,7 @@ uint32_t UndoKeyCommand(uint32_t key, uint32_t modifiers) {
 
 // The step list's own keys: Ctrl+C, X, V and A, Alt+Up and Down to move the
 // selected steps, Shift+Insert and Ctrl+Shift+Insert to insert before and at
-// the top, Ctrl+R to replace, Shift with the moving keys to select several.
+// the top, Ctrl+H to replace, Shift with the moving keys to select several.
 uint32_t StepKeyCommand(uint32_t key, uint32_t modifiers) {
   const uint32_t held = modifiers & (kModShift | kModControl | kModAlt);
   if (held == kModControl) {
@@ -522,7 +565,7 @@ uint32_t StepKeyCommand(uint32_t key, uint32_t modifiers) {
       case 'X': return kCmdEditorCut;
       case 'V': return kCmdEditorPaste;
       case 'A': return kCmdEditorSelectAll;
-      case 'R': return kCmdEditorReplace;
+      case 'H': return kCmdEditorReplace;
       default: break;
     }
   }
@@ -535,12 +578,35 @@ uint32_t StepKeyCommand(uint32_t key, uint32_t modifiers) {
   return UndoKeyCommand(key, modifiers);
 }
 
+// The editor's own chords, wherever its keys are.
+bool Shortcut(uint32_t type, uint32_t word, uintptr_t lparam) {
+  if (type != kMsgKeyDown || !(lparam & kModControl) || (lparam & kModAlt) || !g.form) return false;
+  if (word == 'R' || word == 'T') {
+    EditorCommand(word == 'R' ? kCmdEditorRecord : kCmdEditorText);
+    return true;
+  }
+  return false;
+}
+
+// Tab takes the keys from one list to the other (in record mode the way to
+// the catalogue's operations without the pen).
+bool TabToOther(uint32_t type, uint32_t word, uintptr_t lparam, uint16_t to) {
+  if (type != kMsgKeyDown || word != kKeyTab || (lparam & (kModControl | kModAlt)) || !g.form) return false;
+  if (ScrollTable* other = Table(to)) HostSetFocus(other->window);
+  return true;
+}
+
+void SelectRecorded(int32_t row) { SelectStep(row, false); }
+
 // The step list: Insert and Delete as the bar's buttons, Enter into the
 // selected step's field; moving the selection with the keys or the pen shows
 // the new step's controls but keeps the keys in the list, so Delete always
 // deletes the step the list shows selected, never a field's text.
 uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   const Action action;
+  if (Shortcut(type, word, lparam) || TabToOther(type, word, lparam, kEditorCatalogue) ||
+      (g.form && EditorRecordKeyMessage(g.form, type, word, lparam)))
+    return 0;
   ScrollTable* steps = Table(kEditorSteps);
   if (type == kMsgKeyDown && g.form) {
     const uint32_t modifiers = static_cast<uint32_t>(lparam) | HostInputModifiers();
@@ -552,7 +618,7 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
       FollowSelection(false);
       return 0;
     }
-    if (word == kKeyReturn && StepEntryFocusField(FormWindow())) return 0;
+    if (word == kKeyReturn && !EditorRecording() && StepEntryFocusField(FormWindow())) return 0;
   }
   if (type == kMsgPenDown && g.form && steps) {
     const HostPoint at = HostUnpackPoint(lparam);
@@ -574,13 +640,15 @@ uintptr_t StepKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lp
   return result;
 }
 
-// A text field: Escape gives the keys back to the step list.
+// A text field or a pop-up: Escape gives the keys back to the step list.
 uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   const Action action;
   HostWindowProc previous = nullptr;
   for (const FieldProc& f : g_fieldProcs)
     if (f.window == window) previous = f.proc;
-  if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
+  if (Shortcut(type, word, lparam)) return 0;
+  // Escape, and Enter while recording, give the keys back to the step list.
+  if (type == kMsgKeyDown && (word == kKeyEscape || (word == kKeyReturn && EditorRecording())) && g.form) {
     if (ScrollTable* steps = Table(kEditorSteps)) HostSetFocus(steps->window);
     return 0;
   }
@@ -597,13 +665,16 @@ uintptr_t FieldKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t l
 // the selected step, Ctrl+Enter puts it in the selected step's place.
 uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr_t lparam) {
   const Action action;
+  if (Shortcut(type, word, lparam) || TabToOther(type, word, lparam, kEditorSteps)) return 0;
   if (type == kMsgKeyDown && g.form) {
     const uint32_t modifiers = static_cast<uint32_t>(lparam) | HostInputModifiers();
     const uint32_t held = modifiers & (kModShift | kModControl | kModAlt);
     if (word == kKeyReturn) {
+      CatalogueFindReset();
       EditorCommand(held == kModControl ? kCmdEditorReplace
                     : held == kModShift ? kCmdEditorInsertBefore
                                         : kCmdEditorInsert);
+      EditorRecordFocusOperand(g.form);
       return 0;
     }
     if (const uint32_t command = UndoKeyCommand(word, modifiers)) {
@@ -611,6 +682,12 @@ uintptr_t CatalogueKeys(HostWindow window, uint32_t type, uint32_t word, uintptr
       return 0;
     }
   }
+  if (type == kMsgKeyDown && word == kKeyEscape && g.form) {
+    CatalogueFindReset();
+    return 0;
+  }
+  if (type == kMsgChar && g.form && !(lparam & (kModControl | kModAlt)) && CatalogueFindKey(static_cast<char16_t>(word)))
+    return 0;
   return g_catalogueProc ? g_catalogueProc(window, type, word, lparam) : HostDefaultProc(window, type, word, lparam);
 }
 
@@ -661,6 +738,7 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
   auto* pane = static_cast<Pane*>(w);
   const bool ours = g.form == pane;
   const Action action(event.type == kEvEditChanged ? FieldRun(event.word) : 0);
+  if (ours && (EditorRecordEvent(pane, event) || EditorTextEvent(pane, g.program, event))) return 1;
   switch (event.type) {
     case kEvFormLoaded:
       FormLoaded(pane);
@@ -721,6 +799,8 @@ uint32_t EditorHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* resul
 void EditorTearDown(Widget* w) {
   auto* pane = static_cast<Pane*>(w);
   if (g.form == pane) {
+    EditorRecordForget();
+    EditorTextForget();
     NotifyUnregister(kChannelCommands, &g);
     // The application ending with a program open: it is closed whatever
     // its state, and a failed check stays recorded in its flags.
@@ -804,6 +884,7 @@ bool LeaveWith(bool valid, bool interactive) {
   }
   g.renamePending = false;
   g.pendingName.clear();
+  EditorTextForget();
   if (g.form) {
     StepEntryHide(FormWindow());
     if (ScrollTable* steps = Table(kEditorSteps)) {
@@ -845,10 +926,55 @@ void EditorShutdown() {
   g.pendingName.clear();
 }
 
+namespace {
+
+// The text pane's commands while it shows: OK applies, the others wait.
+int TextCommand(uint32_t command) {
+  switch (command) {
+    case kCmdEditorOk:
+      if (!EditorTextApply(g.form, g.program)) return 1;
+      ShowName();
+      break;
+    case kCmdEditorTextCancel: EditorTextClose(g.form); break;
+    case kCmdEditorNew:
+    case kCmdEditorProgramList:
+    case kCmdEditorDuplicate:
+    case kCmdEditorInsert:
+    case kCmdEditorDelete:
+    case kCmdEditorDetails:
+    case kCmdEditorRecord:
+    case kCmdEditorText: return 1;
+    default: return 0;
+  }
+  // The steps as the text gave them, the selection where it was if it can be.
+  if (ScrollTable* steps = Table(kEditorSteps)) {
+    const int count = g.program ? ProgramStepCount(g.program) : 0;
+    SelectStep(std::min(std::max(0, Selected(steps)), count - 1), false);
+    HostSetFocus(steps->window);
+  }
+  return 1;
+}
+
+}  // namespace
+
 int EditorCommand(uint32_t command) {
   if (!g.form) return 0;
   const Action action;
+  if (EditorTextShown()) return TextCommand(command);
+  // OK ends Record before it leaves; the commands that leave end it too.
+  if (EditorRecording() && (command == kCmdEditorOk || command == kCmdEditorRecord)) {
+    EditorRecordStop(g.form);
+    return 1;
+  }
+  if (EditorRecording() && (command == kCmdEditorNew || command == kCmdEditorProgramList)) EditorRecordStop(g.form);
   switch (command) {
+    case kCmdEditorText:
+      if (EditorRecording()) EditorRecordStop(g.form);
+      if (g.program) EditorTextOpen(g.form, g.program, g.shownName);
+      return 1;
+    case kCmdEditorRecord:
+      if (g.program) EditorRecordStart(g.form, g.program, Selected(Table(kEditorSteps)), SelectRecorded);
+      return 1;
     case kCmdEditorOk: Leave(g.returnForm); return 1;
     case kCmdEditorProgramList: Leave(kFormList); return 1;
     case kCmdEditorNew: NewProgram(); return 1;

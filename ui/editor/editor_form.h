@@ -69,6 +69,11 @@ constexpr uint32_t kCmdEditorInsertTop = 175;
 constexpr uint32_t kCmdEditorMoveUp = 176;
 constexpr uint32_t kCmdEditorMoveDown = 177;
 constexpr uint32_t kCmdEditorSelectAll = 178;
+// Record mode on and off (Ctrl+R; editor_record.h).
+constexpr uint32_t kCmdEditorRecord = 180;
+// Edit as Text (Ctrl+T; editor_text_pane.h), and its Cancel.
+constexpr uint32_t kCmdEditorText = 181;
+constexpr uint32_t kCmdEditorTextCancel = 182;
 
 // What the editor needs of the application.
 struct EditorHooks {

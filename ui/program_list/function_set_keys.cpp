@@ -83,7 +83,7 @@ bool LoadedIsOpenSet(const std::u16string& name) {
   return ProgramInfo(RunnerProgram()).name == name;
 }
 
-void AssignLabels(Keypad* keypad, Program* program) {
+void AssignLabelsOf(Keypad* keypad, Program* program) {
   const uint8_t* bytes = ProgramRecordBytes(program);
   const int symbols = ProgramSymbolCount(program);
   for (int s = 0; s < symbols; ++s) {
@@ -102,6 +102,8 @@ void AssignLabels(Keypad* keypad, Program* program) {
 }
 
 }  // namespace
+
+void FunctionSetAssignLabels(Keypad* keypad, Program* program) { AssignLabelsOf(keypad, program); }
 
 const ButtonCell* ButtonCellAt(int row, int column) {
   if (row < 1 || row > 6 || column < 1 || column > 6) return nullptr;
@@ -164,7 +166,7 @@ void ApplyFunctionSet(Keypad* keypad) {
   }
   if (!keypad) return;
   resetKeys(keypad, keypad->id);
-  AssignLabels(keypad, RunnerProgram());
+  AssignLabelsOf(keypad, RunnerProgram());
 }
 
 void FunctionSetKeysHoldReports(bool hold) {

@@ -9,6 +9,8 @@
 
 #include "ui/keypad/keypad.h"
 
+struct Program;
+
 // A position byte: row in bits 0-2, column in bits 3-5 (1-6 each; 0 for
 // none), the shift level in bits 6-7.
 constexpr uint8_t kLevelUnshifted = 0x40;
@@ -51,6 +53,10 @@ void ApplyFunctionSet(Keypad* keypad);
 // calculator instead of alone at a corner of the screen; what the answer
 // decides (the built-in set, or the editor) also waits until then.
 void FunctionSetKeysHoldReports(bool hold);
+
+// Puts the labels of a program (its label table built) on the keys their
+// positions name: each key runs, or records a call of, its label.
+void FunctionSetAssignLabels(Keypad* keypad, Program* program);
 
 // Closes the program loaded for running, if any (RunnerUnload: what its runs
 // stored goes back into its file). When that cannot be written (another
