@@ -55,15 +55,15 @@ struct Program {
   std::vector<uint32_t> labels;
 
   // Where each variable's value sits in record 1, read from its bitmap once
-  // and kept while record 1 is the record it was read from (the same handle,
-  // bytes and size): a running program reads and stores its variables on
+  // and kept while record 1 is the record it was read from (the same handle
+  // and size): a running program reads and stores its variables on
   // almost every step.
   struct VariableTable {
     bool known = false;
     Handle record = nullptr;
-    const uint8_t* data = nullptr;
     uint32_t size = 0;
-    std::vector<uint32_t> at;  // by variable number: the value's offset, 0 when absent
+    std::vector<uint32_t> at;     // by variable number: the value's offset, 0 when absent
+    std::vector<double> value;    // by variable number: what the record holds there, 0 when absent
   } variables;
 };
 
@@ -518,25 +518,34 @@ std::vector<std::u16string> ProgramLabelNames(const Program* p) {
 
 namespace {
 
-// Brings the variable table up to date with record 1 as it is now.
+// Brings the variable table up to date with record 1 as it is now. Every
+// change this module makes to record 1 other than replacing a value forgets
+// the table; the record's handle and size are compared besides, so that one
+// removed, made or resized through the store directly is read again.
 const Program::VariableTable& Variables(Program* p) {
   Handle h = DbNumRecords(p->db) >= 2 ? RecordQuery(p->db, 1) : nullptr;
+  Program::VariableTable& t = p->variables;
+  if (t.known && t.record == h && t.size == HandleSize(h)) return t;
   const uint8_t* data = h ? static_cast<const uint8_t*>(HandleLock(h)) : nullptr;
   if (data) HandleUnlock(h);
   const uint32_t size = data ? HandleSize(h) : 0;
-  Program::VariableTable& t = p->variables;
-  if (t.known && t.record == h && t.data == data && t.size == size) return t;
   t.known = true;
   t.record = h;
-  t.data = data;
   t.size = size;
   t.at.clear();
+  t.value.clear();
   const VariableView view = data ? ReadVariableHeader(data, size) : VariableView{};
   if (!view.valid) return t;  // reads as no variables, as a record that cannot hold its values
-  t.at.assign(std::min<uint32_t>(32 * view.words, kMaxVariable + 1), 0);
+  const uint32_t count = std::min<uint32_t>(32 * view.words, kMaxVariable + 1);
+  t.at.assign(count, 0);
+  t.value.assign(count, 0.0);
   uint32_t at = 2 + 4 * view.words;
-  for (uint32_t n = 0; n < t.at.size(); ++n)
-    if (BitSet(data, static_cast<int>(n))) t.at[n] = at, at += 8;
+  for (uint32_t n = 0; n < count; ++n) {
+    if (!BitSet(data, static_cast<int>(n))) continue;
+    t.at[n] = at;
+    t.value[n] = bytes::GetBEDouble(data + at);
+    at += 8;
+  }
   return t;
 }
 
@@ -546,7 +555,7 @@ double ProgramGetVariable(Program* p, int n) {
   if (n < 0 || n > kMaxVariable) return 0;
   const Program::VariableTable& t = Variables(p);
   const size_t i = static_cast<size_t>(n);
-  return i < t.at.size() && t.at[i] ? bytes::GetBEDouble(t.data + t.at[i]) : 0;
+  return i < t.value.size() ? t.value[i] : 0;
 }
 
 namespace {
@@ -636,6 +645,7 @@ Status ProgramSetVariable(Program* p, int n, double value) {
       return h ? ERR_DB_MEMORY : StoreLastError();
     }
     bytes::PutBEDouble(data + t.at[i], value);
+    p->variables.value[i] = value;
     HandleUnlock(h);
     RecordRelease(p->db, 1, true);
   } else {
