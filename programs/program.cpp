@@ -54,6 +54,18 @@ struct Program {
   std::vector<BreakpointCondition> breakpointConditions;  // beside each breakpoint
 
   std::vector<uint32_t> labels;
+
+  // Where each variable's value sits in record 1, read from its bitmap once
+  // and kept while record 1 is the record it was read from (the same handle
+  // and size): a running program reads and stores its variables on
+  // almost every step.
+  struct VariableTable {
+    bool known = false;
+    Handle record = nullptr;
+    uint32_t size = 0;
+    std::vector<uint32_t> at;     // by variable number: the value's offset, 0 when absent
+    std::vector<double> value;    // by variable number: what the record holds there, 0 when absent
+  } variables;
 };
 
 namespace {
@@ -93,6 +105,14 @@ struct VariableView {
   bool valid = false;
 };
 
+// A bit count the compiler keeps inline on every x86-64, where the builtin
+// becomes a library call unless the build may assume the POPCNT instruction.
+constexpr uint32_t CountBits(uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 // Valid when the bitmap and one value per set bit fit inside the record.
 VariableView ReadVariableHeader(const uint8_t* data, uint32_t size) {
   VariableView v;
@@ -100,7 +120,7 @@ VariableView ReadVariableHeader(const uint8_t* data, uint32_t size) {
   v.words = bytes::GetBE16(data);
   if (2 + 4 * v.words > size) return v;
   uint32_t present = 0;
-  for (uint32_t w = 0; w < v.words; ++w) present += static_cast<uint32_t>(__builtin_popcount(bytes::GetBE32(data + 2 + 4 * w)));
+  for (uint32_t w = 0; w < v.words; ++w) present += CountBits(bytes::GetBE32(data + 2 + 4 * w));
   v.valid = 2 + 4 * v.words + 8 * present <= size;
   return v;
 }
@@ -112,10 +132,10 @@ bool BitSet(const uint8_t* data, int n) {
 // How many variables below n are present: the value's slot.
 uint32_t SlotOf(const uint8_t* data, int n) {
   uint32_t slot = 0;
-  for (int w = 0; w < n / 32; ++w) slot += static_cast<uint32_t>(__builtin_popcount(bytes::GetBE32(data + 2 + 4 * w)));
+  for (int w = 0; w < n / 32; ++w) slot += CountBits(bytes::GetBE32(data + 2 + 4 * w));
   uint32_t word = bytes::GetBE32(data + 2 + 4 * (n / 32));
   uint32_t below = (n % 32) ? word & ((1u << (n % 32)) - 1) : 0;
-  return slot + static_cast<uint32_t>(__builtin_popcount(below));
+  return slot + CountBits(below);
 }
 
 constexpr int kMaxVariable = 1003;
@@ -521,19 +541,46 @@ std::vector<std::u16string> ProgramLabelNames(const Program* p) {
 // ---------------------------------------------------------------------------
 // Variables
 
-double ProgramGetVariable(Program* p, int n) {
-  if (n < 0 || n > kMaxVariable || DbNumRecords(p->db) < 2) return 0;
-  Handle h = RecordQuery(p->db, 1);
+namespace {
+
+// Brings the variable table up to date with record 1 as it is now. Every
+// change this module makes to record 1 other than replacing a value forgets
+// the table; the record's handle and size are compared besides, so that one
+// removed, made or resized through the store directly is read again.
+const Program::VariableTable& Variables(Program* p) {
+  Handle h = DbNumRecords(p->db) >= 2 ? RecordQuery(p->db, 1) : nullptr;
+  Program::VariableTable& t = p->variables;
+  if (t.known && t.record == h && t.size == HandleSize(h)) return t;
   const uint8_t* data = h ? static_cast<const uint8_t*>(HandleLock(h)) : nullptr;
-  if (!data) return 0;
-  const uint32_t size = HandleSize(h);
-  double value = 0;
-  VariableView view = ReadVariableHeader(data, size);
-  if (view.valid && static_cast<uint32_t>(n / 32) < view.words && BitSet(data, n)) {
-    value = bytes::GetBEDouble(data + 2 + 4 * view.words + 8 * SlotOf(data, n));
+  if (data) HandleUnlock(h);
+  const uint32_t size = data ? HandleSize(h) : 0;
+  t.known = true;
+  t.record = h;
+  t.size = size;
+  t.at.clear();
+  t.value.clear();
+  const VariableView view = data ? ReadVariableHeader(data, size) : VariableView{};
+  if (!view.valid) return t;  // reads as no variables, as a record that cannot hold its values
+  const uint32_t count = std::min<uint32_t>(32 * view.words, kMaxVariable + 1);
+  t.at.assign(count, 0);
+  t.value.assign(count, 0.0);
+  uint32_t at = 2 + 4 * view.words;
+  for (uint32_t n = 0; n < count; ++n) {
+    if (!BitSet(data, static_cast<int>(n))) continue;
+    t.at[n] = at;
+    t.value[n] = bytes::GetBEDouble(data + at);
+    at += 8;
   }
-  HandleUnlock(h);
-  return value;
+  return t;
+}
+
+}  // namespace
+
+double ProgramGetVariable(Program* p, int n) {
+  if (n < 0 || n > kMaxVariable) return 0;
+  const Program::VariableTable& t = Variables(p);
+  const size_t i = static_cast<size_t>(n);
+  return i < t.value.size() ? t.value[i] : 0;
 }
 
 namespace {
@@ -612,7 +659,25 @@ Status PutVariable(OpenDatabase* db, int n, double value) {
 Status ProgramSetVariable(Program* p, int n, double value) {
   if (n < 0 || n > kMaxVariable) return ERR_DB_INDEX;
   if (DbNumRecords(p->db) >= 2 && ProgramIsReadOnly(p)) return ERR_DB_READ_ONLY;
-  if (Status status = PutVariable(p->db, n, value)) return status;
+  const Program::VariableTable& t = Variables(p);
+  const size_t i = static_cast<size_t>(n);
+  if (i < t.at.size() && t.at[i]) {
+    // Present already: the value is replaced where the table says it is.
+    Handle h = RecordGet(p->db, 1);
+    uint8_t* data = h ? static_cast<uint8_t*>(HandleLock(h)) : nullptr;
+    if (!data) {
+      if (h) RecordRelease(p->db, 1, false);
+      return h ? ERR_DB_MEMORY : StoreLastError();
+    }
+    bytes::PutBEDouble(data + t.at[i], value);
+    p->variables.value[i] = value;
+    HandleUnlock(h);
+    RecordRelease(p->db, 1, true);
+  } else {
+    const Status status = PutVariable(p->db, n, value);
+    p->variables.known = false;  // the record grew, or was made or rebuilt
+    if (status) return status;
+  }
   p->modified = true;
   p->otherChanges = true;
   if (p->variablesStored.size() <= static_cast<size_t>(n)) p->variablesStored.resize(static_cast<size_t>(n) + 1);
@@ -625,6 +690,7 @@ Status ProgramClearVariables(Program* p) {
   Status status = ERR_NONE;
   if (DbNumRecords(p->db) >= 2) {
     status = RecordRemove(p->db, 1);
+    p->variables.known = false;
     if (!status) p->modified = p->otherChanges = true;
   }
   // Cleared also when this image held none: the file may have some by now.

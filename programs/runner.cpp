@@ -633,6 +633,7 @@ bool Resolve(uint8_t operand, int* kind, int* index) {
 
 double RegisterRead(uint8_t operand) {
   if (operand < 20) return CalcGetRegister(operand);  // R0-R19, the usual case
+  if (operand < 46) return Loaded() ? ProgramGetVariable(g.program, operand - 20) : 0;  // A-Z, the next
   int kind, index;
   if (!Resolve(operand, &kind, &index)) return 0;
   switch (kind) {
@@ -649,7 +650,11 @@ Status RegisterWrite(uint8_t operand, double value) {
     return ERR_NONE;
   }
   int kind, index;
-  if (!Resolve(operand, &kind, &index)) return ERR_DB_INDEX;
+  if (operand < 46) {  // A-Z
+    kind = 1, index = operand - 20;
+  } else if (!Resolve(operand, &kind, &index)) {
+    return ERR_DB_INDEX;
+  }
   Status status = ERR_NONE;
   switch (kind) {
     case 0: CalcSetRegister(index, value); break;

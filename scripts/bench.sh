@@ -4,7 +4,7 @@
 # beside its reference measured in the same run, and the ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh lua5.4  # the reference the queens benchmark is timed against
+scripts/deps.sh lua5.4  # the reference the program benchmarks are timed against
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release --target bench numbrel-cli >/dev/null
 out=$(mktemp)
@@ -12,8 +12,12 @@ trap 'rm -f "$out"' EXIT
 for b in build-release/bench/bench_*; do
   [ -x "$b" ] && "$b" | tee -a "$out"
 done
-# The eight-queens program through numbrel-cli, against Lua running the same
-# algorithm, both in this run.
+# Program speed: eight queens and a prime sieve, each repeated 5,000 times
+# inside one numbrel-cli run, against Lua running the same repetitions in one
+# process, both in this run.
+bench/programs_vs_lua.sh build-release/cli/numbrel-cli 3 | tee -a "$out"
+# The eight-queens program once per process, against Lua the same way: a
+# process of a few milliseconds, so this is start-up rather than program speed.
 bench/queens_vs_lua.sh build-release/cli/numbrel-cli 30 | tee -a "$out"
 # Start-up and key presses again on an X server, the display a desktop user
 # has: the offscreen platform opens no display connection, which makes its

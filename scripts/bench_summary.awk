@@ -5,6 +5,10 @@ function num(s) { gsub(/[^0-9.eE+-]/, "", s); return s + 0 }
 function row(measure, figure, reference, ratio, goal, met) {
   printf "%-34s %-18s %-28s %-8s %-24s %s\n", measure, figure, reference, ratio, goal, met ? "met" : "NOT met"
 }
+/^queens_5000_numbrel_cli:/       { queens5k = num($2) }
+/^queens_5000_lua54/              { queens5klua = num($3) }
+/^sieve_5000_numbrel_cli:/        { sieve5k = num($2) }
+/^sieve_5000_lua54/               { sieve5klua = num($3) }
 /^queens_numbrel_cli:/            { queens = num($2) }
 /^queens_lua54/                   { lua = num($3) }
 /^interpreter_loop:/              { steps = num($2) }
@@ -26,9 +30,17 @@ END {
   print ""
   print "Speed goals (every reference measured in this run)"
   printf "%-34s %-18s %-28s %-8s %-24s %s\n", "measure", "figure", "reference", "ratio", "goal", ""
+  if (queens5k && queens5klua)
+    row("eight queens x5000 in one run", sprintf("%.0f ms", queens5k), sprintf("Lua 5.4 x5000 %.0f ms", queens5klua),
+        sprintf("%.2fx", queens5k / queens5klua), "<= 2x Lua's time", queens5k / queens5klua <= 2)
+  if (sieve5k && sieve5klua)
+    row("prime sieve x5000 in one run", sprintf("%.0f ms", sieve5k), sprintf("Lua 5.4 x5000 %.0f ms", sieve5klua),
+        sprintf("%.2fx", sieve5k / sieve5klua), "<= 2x Lua's time", sieve5k / sieve5klua <= 2)
+  # Not program speed: one short run per process, whose time is mostly the
+  # start-up of each process.
   if (queens && lua)
-    row("eight queens, numbrel-cli run", sprintf("%.2f ms/run", queens), sprintf("Lua 5.4 %.2f ms/run", lua),
-        sprintf("%.2fx", queens / lua), "<= 5x Lua's time", queens / lua <= 5)
+    printf "%-34s %-18s %-28s %-8s\n", "  (start-up: queens, one per run)", sprintf("%.2f ms/run", queens),
+        sprintf("Lua 5.4 %.2f ms/run", lua), sprintf("%.2fx", queens / lua)
   if (steps && native)
     row("interpreter, counted loop", sprintf("%.1f M steps/s", steps / 1e6),
         sprintf("native loop %.0f M iter/s", native / 1e6), sprintf("%.0fx", native * 7 / steps),

@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <functional>
+#include <map>
 
 #include "host/sys/atomic_file.h"
 #include "tests/programs/program_fixture.h"
@@ -190,6 +192,56 @@ TEST_F(ProgramTest, VariablesRecordLayout) {
   ASSERT_EQ(Open(u"nbrQVars", kDbModeReadOnly), ERR_NONE);
   EXPECT_EQ(ProgramSetVariable(program_, 1, 1), ERR_DB_READ_ONLY);
   EXPECT_EQ(ProgramSetVariable(program_, -1, 1), ERR_DB_INDEX);
+}
+
+// The places of the variables in record 1 are worked out once and kept: every
+// way the record changes (a value replaced, one added below or above the
+// others, the bitmap grown, the record cleared, removed, resized or remade
+// through the store itself) must be followed, so every read agrees with what
+// was stored, and with the record read again after closing.
+TEST_F(ProgramTest, VariableTableFollowsEveryChangeOfRecordOne) {
+  MakeFunctionSet(u"nbrQTable", kFun1);
+  ASSERT_EQ(Open(u"nbrQTable"), ERR_NONE);
+  std::map<int, double> model;
+  auto expectModel = [&](const std::string& after) {
+    for (int n = -1; n <= 1004; ++n) {
+      const auto it = model.find(n);
+      ASSERT_EQ(ProgramGetVariable(program_, n), it == model.end() ? 0.0 : it->second) << n << " after " << after;
+    }
+  };
+  auto store = [&](int n, double v) {
+    ASSERT_EQ(ProgramSetVariable(program_, n, v), ERR_NONE) << n;
+    model[n] = v;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  OpenDatabase* db = ProgramDatabase(program_);
+  const Step steps[] = {
+      {"the first store makes the record", [&] { store(23, 1.5); }},
+      {"a value replaced in place", [&] { store(23, -7); }},
+      {"one added below, moving the other", [&] { store(17, 8); }},
+      {"one added above", [&] { store(24, 3); }},
+      {"the bitmap grown", [&] { store(1003, 42); }},
+      {"one added below all, in the first word", [&] { store(0, 0.25); }},
+      {"values replaced after the growth", [&] { store(17, 9); store(1003, 43); store(0, 0.5); }},
+      {"cleared", [&] { ASSERT_EQ(ProgramClearVariables(program_), ERR_NONE); model.clear(); }},
+      {"stored again after clearing", [&] { store(24, 11); store(5, 12); }},
+      {"record 1 removed through the store",
+       [&] { ASSERT_EQ(RecordRemove(db, 1), ERR_NONE); model.clear(); }},
+      {"made again", [&] { store(40, 2.5); }},
+      {"record 1 cut short through the store (no longer holds its values)",
+       [&] { ASSERT_EQ(RecordResize(db, 1, 7), ERR_NONE); model.clear(); }},
+      {"a store rebuilds the damaged record", [&] { store(3, 3.5); store(3, 4.5); }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    expectModel(step.what);
+  }
+  ASSERT_EQ(CloseProgram(), ERR_NONE);
+  ASSERT_EQ(Open(u"nbrQTable"), ERR_NONE);
+  expectModel("closing and opening again");
 }
 
 TEST_F(ProgramTest, BreakpointsKeepDescendingOrderAndAreWrittenAtClose) {
