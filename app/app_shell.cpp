@@ -491,6 +491,10 @@ NativeWidget* AppMainPane() { return g.mainPane; }
 void AppSetModalStartHook(void (*hook)(HostWindow)) { g_modalStart = hook; }
 void AppUseZoomPreference(bool use) { g_zoomFromPreference = use; }
 HostWindow AppMainWindow() { return g.mainPane ? g.mainPane->window : nullptr; }
+const HostAccelerator* AppAccelerators(size_t* count) {
+  *count = std::size(kAccelerators);
+  return kAccelerators;
+}
 
 Status AppStart() {
   g = Shell{};
