@@ -121,16 +121,12 @@ int OnCommand(void*, int, uint32_t command) {
   return 1;
 }
 
-void FormLoaded(Pane* pane) {
-  HostWindow list = ListWindow(pane);
-  g_open = pane;
-  if (list) {
-    g_listProc = HostSetWindowProc(list, ListKeys);
-    HostSetToolTipQuery(list, Tip);
-  }
-  ShowAll(pane);
-  NotifyRegister(kChannelCommands, pane, OnCommand);
-  if (list) HostSetFocus(list);
+
+// The window is the calculator's height: the list takes what is more than
+// the form's own, the buttons stay under it.
+void Resized(Pane* form, int32_t change) {
+  ScreenFormGrow(form, FourCC("LVue"), {kTapeList}, change);
+  ScreenFormMoveDown(form, FourCC("Btn "), {kTapeBackToHere, kTapeClear, kTapeCopy, kTapeSave}, change);
 }
 
 uint32_t TapeHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result);
@@ -142,9 +138,24 @@ void TapeTearDown(Widget* w) {
 ScreenForm g_screen{ScreenFormParts{.tag = FourCC("TapF"),
                                     .handleEvent = TapeHandleEvent,
                                     .tearDown = TapeTearDown,
+                                    .heightChanged = Resized,
+                                    .fillsWindow = true,
                                     .setMenuBar = &g_hooks.setMenuBar,
                                     .setDoneButton = &g_hooks.setDoneButton,
                                     .menuBar = kTapeMenuBar}};
+
+void FormLoaded(Pane* pane) {
+  HostWindow list = ListWindow(pane);
+  g_open = pane;
+  g_screen.TrackHeight(pane);
+  if (list) {
+    g_listProc = HostSetWindowProc(list, ListKeys);
+    HostSetToolTipQuery(list, Tip);
+  }
+  ShowAll(pane);
+  NotifyRegister(kChannelCommands, pane, OnCommand);
+  if (list) HostSetFocus(list);
+}
 
 uint32_t TapeHandleEvent(Widget* w, const WidgetEvent& event, uintptr_t* result) {
   auto* pane = static_cast<Pane*>(w);
