@@ -44,6 +44,7 @@
 #include "ui/shell/menu_bar_builder.h"
 #include "ui/skin/colour_scheme.h"
 #include "ui/stack_view/stack_view.h"
+#include "ui/tape/tape_form.h"
 #include "ui/widgets/geometry.h"
 #include "ui/widgets/modal_loop.h"
 #include "ui/widgets/screen_form.h"
@@ -61,11 +62,12 @@ constexpr uint16_t kMenuMain = 125;
 constexpr char16_t kCaption[] = u"Numbrel Pro";
 constexpr char16_t kMainClass[] = u"NativePane";
 // The application's table, F1 for the help page, the desktop's usual Ctrl+,
-// for the preferences and the zoom keys. The command bars name these keys in
-// their tips.
+// for the preferences, Ctrl+T for the history tape and the zoom keys. The
+// command bars name these keys in their tips.
 constexpr HostAccelerator kAccelerators[] = {kAppAccelerators[0],
                                              {0, kKeyF1, kCmdHelp},
                                              {kModControl, kKeyComma, kCmdPreferencesForm},
+                                             {kModControl, 'T', kCmdHistoryTape},
                                              kViewAccelerators[0],
                                              kViewAccelerators[1],
                                              kViewAccelerators[2],
@@ -234,6 +236,12 @@ int Router(void*, int, uint32_t command) {
       // As RCL RCL: the register page.
       setStackViewPage(1);
       OpenForm(kFormStack);
+      return 1;
+    case kCmdHistoryTape:
+      // From the calculator; on the tape the same key goes back. Other
+      // screens keep their own work.
+      if (g.formId == kFormCalculator) OpenForm(kFormTape);
+      if (g.formId == kFormTape) OpenForm(kFormCalculator);
       return 1;
     case kCmdPreferencesForm:
       // A change made there is one undo level.
@@ -429,6 +437,14 @@ void AppInstallHooks() {
   stackView.setMenuBar = SetMenuBar;
   StackViewSetHooks(stackView);
   StackViewInstall();
+  TapeFormHooks tape;
+  tape.openForm = OpenForm;
+  tape.setMenuBar = SetMenuBar;
+  tape.setDoneButton = SetDoneButton;
+  tape.copyText = pane.copyText;
+  tape.historyChanged = pane.historyChanged;
+  TapeFormSetHooks(tape);
+  TapeFormInstall();
   PrefsPaneHooks prefs;
   prefs.setMenuBar = SetMenuBar;
   prefs.setDoneButton = SetDoneButton;
@@ -475,6 +491,10 @@ NativeWidget* AppMainPane() { return g.mainPane; }
 void AppSetModalStartHook(void (*hook)(HostWindow)) { g_modalStart = hook; }
 void AppUseZoomPreference(bool use) { g_zoomFromPreference = use; }
 HostWindow AppMainWindow() { return g.mainPane ? g.mainPane->window : nullptr; }
+const HostAccelerator* AppAccelerators(size_t* count) {
+  *count = std::size(kAccelerators);
+  return kAccelerators;
+}
 
 Status AppStart() {
   g = Shell{};
@@ -591,6 +611,9 @@ void SwitchForm(uint16_t formId) {
       break;
     case kFormProgramList:
       form = buildForm(g.mainPane, kFormProgramList, &status);
+      break;
+    case kFormTape:
+      form = buildForm(g.mainPane, kFormTape, &status);
       break;
     case kFormEditor:
       form = buildForm(g.mainPane, kFormEditor, &status);

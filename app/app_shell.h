@@ -3,8 +3,10 @@
 // of menu and accelerator commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "host/message_loop.h"
 #include "host/window.h"
 #include "platform/status.h"
 #include "ui/widgets/widget.h"
@@ -56,6 +58,8 @@ void AppUseZoomPreference(bool use);
 // Called with the window of a modal form once it shows (tests answer it).
 void AppSetModalStartHook(void (*hook)(HostWindow window));
 HostWindow AppMainWindow();
+// The keys AppMain gives the main window (tests install them themselves).
+const HostAccelerator* AppAccelerators(size_t* count);
 
 // The command line the help viewer is started with.
 inline constexpr char16_t kHelpCommandLine[] = u"file:Numbrel Pro help.htm#Main_Contents";

@@ -64,6 +64,9 @@ bool HistoryCanGoBackTo(size_t index);
 // effect. False, changing nothing, when the levels do not reach it.
 bool HistoryGoBackTo(size_t index);
 
+// The short name of an operation a built-in key carries ("÷", "x⇄y", "CBRT"),
+// shared by the tape and the keys' tips; null for one outside that table.
+const char16_t* OperationShortName(int code);
 // An operation's name as a desktop user reads it: "÷", "x⇄y", "STO", "sqrt".
 std::u16string HistoryOperationName(int code);
 // X as the current display format shows it, with a true minus sign.

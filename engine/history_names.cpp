@@ -11,7 +11,8 @@ struct Name {
   const char16_t* name;
 };
 
-// The names the keys' tips use, so the tape reads as the keypad does.
+// The one table of short names: the keys' tips name their operations with
+// it too, so the tape reads as the keypad does.
 constexpr Name kNames[] = {
     {0, u"0"},
     {1, u"1"},
@@ -104,9 +105,14 @@ constexpr Name kNames[] = {
 
 }  // namespace
 
-std::u16string HistoryOperationName(int code) {
+const char16_t* OperationShortName(int code) {
   for (const Name& n : kNames)
     if (n.code == code) return n.name;
+  return nullptr;
+}
+
+std::u16string HistoryOperationName(int code) {
+  if (const char16_t* name = OperationShortName(code)) return name;
   // A label drawn without the symbol font reads as the key does.
   std::u16string label = OperationLabel(code);
   if (!label.empty() && label.find(u'\\') == std::u16string::npos) return label;

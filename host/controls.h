@@ -162,3 +162,6 @@ bool HostListEnsureVisible(HostWindow list, int32_t item);
 void HostListRedrawItem(HostWindow list, int32_t item);
 // The item at a client position, or -1.
 int32_t HostListItemAt(HostWindow list, int32_t x, int32_t y);
+// An item's row in the list's client coordinates; false when it is not
+// shown (scrolled away or no such item).
+bool HostListItemRect(HostWindow list, int32_t item, HostRect* rect);

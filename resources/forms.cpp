@@ -86,6 +86,18 @@ const FormRecord kForm5101[] = {
     F("Lvcl", 0x4602, 5106, 0,  0,   0,   0, 0x10000000, 0x0, u"Info"),
     kEndOfForm};
 
+// History tape (240-unit): the entries, then its commands in a row.
+const FormRecord kForm5701[] = {
+    F("TapF", 5701,    0,   0,   0, 240, 240, 0x00000000, 0x0, u"History Tape"),
+    F("LLab", 5707, 5701,   1,   2, 240,  20, 0x10000000, 0x0, u"History Tape"),
+    F("LVue", 5706, 5701,   0,  20, 240, 190, 0x10004000, 0x0, u""),
+    F("Lvcl", 0xE000, 5706, 0,  0,   0,   0, 0x10000000, 0x0, u"Operation \u2192 X"),
+    F("Btn ", 5702, 5701,   2, 214,  76,  22, 0x10000000, 0x0, u"Back to here"),
+    F("Btn ", 5703, 5701,  82, 214,  48,  22, 0x10000000, 0x0, u"Clear"),
+    F("Btn ", 5704, 5701, 134, 214,  48,  22, 0x10000000, 0x0, u"Copy"),
+    F("Btn ", 5705, 5701, 186, 214,  52,  22, 0x10000000, 0x0, u"Save\u2026"),
+    kEndOfForm};
+
 // Program debugger (240-unit).
 const FormRecord kForm5201[] = {
     F("DBUG", 5201,    0,   0,   0, 240, 240, 0x00000000, 0x0, u"Program Debugger"),

@@ -13,7 +13,7 @@ namespace {
 constexpr MenuItem kTools125[] = {
     {120, u"New Program"}, {121, u"Edit Program"}, {143, u"Debug Program"}, {130, u"Program List"}, {10003, u"About"},
 };
-constexpr MenuItem kDisplay125[] = {{140, u"Stack"}, {141, u"Preferences"}};
+constexpr MenuItem kDisplay125[] = {{140, u"Stack"}, {10022, u"History Tape"}, {141, u"Preferences"}};
 constexpr MenuPopup kPopups125[] = {
     {u"Tools", std::size(kTools125), kTools125},
     {u"Display", std::size(kDisplay125), kDisplay125},

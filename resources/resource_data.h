@@ -27,7 +27,7 @@ extern const AlertRecord kAlert1000, kAlert3000, kAlert3001, kAlert3002, kAlert3
     kAlert3165, kAlert3166, kAlert3167, kAlert3168, kAlert3169, kAlert3170, kAlert3171, kAlert3180,
     kAlert5000, kAlert5010, kAlert5011;
 
-extern const FormRecord kForm101[], kForm1500[], kForm5001[], kForm5101[], kForm5201[], kForm5301[],
+extern const FormRecord kForm101[], kForm1500[], kForm5001[], kForm5101[], kForm5701[], kForm5201[], kForm5301[],
     kForm5500[], kForm5600[];
 
 extern const char16_t* const kStrings1001[], *const kStrings1002[], *const kStrings1003[],

@@ -78,6 +78,7 @@ const ResourceEntry kTable[] = {
     {kResForm, 1500, kForm1500},
     {kResForm, 5001, kForm5001},
     {kResForm, 5101, kForm5101},
+    {kResForm, 5701, kForm5701},
     {kResForm, 5201, kForm5201},
     {kResForm, 5301, kForm5301},
     {kResForm, 5600, kForm5600},

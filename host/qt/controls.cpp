@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +209,7 @@ class OwnerDataModel : public QAbstractTableModel {
     endResetModel();
   }
   int Count() const { return count_; }
+  HostWindow list() const { return list_; }
   void RowChanged(int row) {
     if (row >= 0 && row < count_) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
   }
@@ -231,6 +233,19 @@ class ListView : public QTreeView {
     header()->setSectionsMovable(false);
   }
   OwnerDataModel& ownerData() { return model_; }
+
+ protected:
+  // A list given a tip query answers for its rows as other windows do: the
+  // help event reaches the viewport, so its position is taken into the
+  // list's own coordinates.
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      QHelpEvent mapped(QEvent::ToolTip, viewport()->mapTo(this, help->pos()), help->globalPos());
+      if (ShowToolTip(model_.list(), &mapped)) return true;
+    }
+    return QTreeView::viewportEvent(event);
+  }
 
  private:
   OwnerDataModel model_;
@@ -782,6 +797,20 @@ bool HostListEnsureVisible(HostWindow list, int32_t item) {
 void HostListRedrawItem(HostWindow list, int32_t item) {
   if (ListView* l = AsList(list)) l->ownerData().RowChanged(item);
 }
+bool HostListItemRect(HostWindow list, int32_t item, HostRect* rect) {
+  ListView* l = AsList(list);
+  if (!l || item < 0 || item >= l->ownerData().Count()) return false;
+  QRect row = l->visualRect(l->model()->index(item, 0));
+  if (row.isEmpty()) return false;
+  // The whole row across every column, in the list's client coordinates.
+  row.setLeft(0);
+  row.setRight(l->viewport()->width() - 1);
+  row.moveTopLeft(l->viewport()->mapTo(l, row.topLeft()));
+  const int zoom = Zoom();
+  *rect = {row.left() / zoom, row.top() / zoom, (row.right() + 1 + zoom - 1) / zoom, (row.bottom() + 1 + zoom - 1) / zoom};
+  return true;
+}
+
 int32_t HostListItemAt(HostWindow list, int32_t x, int32_t y) {
   ListView* l = AsList(list);
   if (!l) return -1;

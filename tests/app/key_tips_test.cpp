@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/history.h"
 #include "platform/resources.h"
 #include "resources/soft_key_pages.h"
 #include "ui/panes/calc_keyboard.h"
@@ -76,6 +77,8 @@ TEST_F(KeyTipsTest, EveryBuiltInKeysOperationsHaveWords) {
       for (uint8_t op : keypad->keys[i].ops)
         if (op != 20) {
           EXPECT_NE(*OperationWordsOf(op).words, u'\0') << "keypad " << id << " operation " << int(op);
+          // The tip's name is the one the tape writes.
+          EXPECT_EQ(std::u16string(OperationWordsOf(op).name), HistoryOperationName(op)) << "operation " << int(op);
         }
     ResourceRelease(keypad);
   }
@@ -83,6 +86,7 @@ TEST_F(KeyTipsTest, EveryBuiltInKeysOperationsHaveWords) {
     for (uint8_t op : page)
       if (op != 20) {
         EXPECT_NE(*OperationWordsOf(op).words, u'\0') << "soft key operation " << int(op);
+        EXPECT_EQ(std::u16string(OperationWordsOf(op).name), HistoryOperationName(op)) << "operation " << int(op);
       }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/message_box_answer.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/shell/menu_bar_builder.h"
+#include "ui/tape/tape_form.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ TEST_F(ShellTest, TheCommandBarsTipsNameTheKeysOfTheirCommands) {
     uint32_t command;
     const char16_t* tip;
   } const cases[] = {{kCmdPreferencesForm, u"Preferences (Ctrl+,)"}, {kCmdStackView, u"Stack"},
+                     {kCmdHistoryTape, u"History Tape (Ctrl+T)"},
                      {kCmdAbout, u"About"}};
   for (const Case& c : cases)
     EXPECT_EQ(HostMenuBarTipForTesting(AppMainWindow(), static_cast<uint16_t>(c.command)), c.tip) << c.command;

@@ -75,6 +75,15 @@ Form 5101:
 | `Lvcl` | 0x7500 | 5106 | 0, 0, 0, 0 | 0x10000000 | 0x0 | "Program" |
 | `Lvcl` | 0x2801 | 5106 | 0, 0, 0, 0 | 0x10000000 | 0x0 | "Version" |
 | `Lvcl` | 0x4602 | 5106 | 0, 0, 0, 0 | 0x10000000 | 0x0 | "Info" |
+Form 5701:
+| `TapF` | 5701 | 0 | 0, 0, 240, 240 | 0x00000000 | 0x0 | "History Tape" |
+| `LLab` | 5707 | 5701 | 1, 2, 240, 20 | 0x10000000 | 0x0 | "History Tape" |
+| `LVue` | 5706 | 5701 | 0, 20, 240, 190 | 0x10004000 | 0x0 |  |
+| `Lvcl` | 0xe000 | 5706 | 0, 0, 0, 0 | 0x10000000 | 0x0 | "Operation \u{2192} X" |
+| `Btn ` | 5702 | 5701 | 2, 214, 76, 22 | 0x10000000 | 0x0 | "Back to here" |
+| `Btn ` | 5703 | 5701 | 82, 214, 48, 22 | 0x10000000 | 0x0 | "Clear" |
+| `Btn ` | 5704 | 5701 | 134, 214, 48, 22 | 0x10000000 | 0x0 | "Copy" |
+| `Btn ` | 5705 | 5701 | 186, 214, 52, 22 | 0x10000000 | 0x0 | "Save\u{2026}" |
 Form 5201:
 | `DBUG` | 5201 | 0 | 0, 0, 240, 240 | 0x00000000 | 0x0 | "Program Debugger" |
 | `sDSP` | 5208 | 5201 | 0, 0, 240, 41 | 0x10000000 | 0x0 |  |
@@ -175,7 +184,7 @@ TEST(FormData, EveryRecordMatchesItsRow) {
     const FormRecord& end = FormFind(id)[records.size()];
     EXPECT_TRUE(end.tag == 0 && end.text == nullptr && end.id == 0 && end.style == 0) << "form " << id;
   }
-  EXPECT_EQ(rows, 99u);
+  EXPECT_EQ(rows, 107u);
 }
 
 // The class registry of the widget model (tags with a native window class),
@@ -184,12 +193,12 @@ const std::set<std::string> kRegisteredClasses = {
     "StkF", "PREF", "Calc", "Abou", "EDIT", "Detl", "Asgn", "fgWg", "asWg", "DBUG",
     "NatV", "PLst", "Tab ", "ImgM", "sDSP", "sKEY", "Tabl", "SLst", "Lvcl", "Fram",
     "DBtn", "PBtn", "Btn ", "Chec", "LLab", "CLab", "RLab", "Icon", "Pict", "VScl",
-    "Labl", "eTxt", "Fld ", "cBox", "PopT", "SelT", "BFld", "LVue"};
+    "Labl", "eTxt", "Fld ", "cBox", "PopT", "SelT", "BFld", "LVue", "TapF"};
 const std::set<std::string> kWindowlessWidgets = {"Fold"};
-const std::set<std::string> kFormTags = {"PREF", "Abou", "StkF", "PLst", "DBUG", "EDIT", "Detl", "Asgn"};
+const std::set<std::string> kFormTags = {"PREF", "Abou", "StkF", "PLst", "TapF", "DBUG", "EDIT", "Detl", "Asgn"};
 
 TEST(FormData, EveryTagNamesAWidgetClass) {
-  ASSERT_EQ(kRegisteredClasses.size(), 38u);
+  ASSERT_EQ(kRegisteredClasses.size(), 39u);
   for (uint16_t id : FormIds()) {
     std::vector<const FormRecord*> records = Records(id);
     ASSERT_FALSE(records.empty());
@@ -231,6 +240,12 @@ TEST(FormData, EveryParentIsAContainerBuiltBeforeTheControl) {
     if (formId == 5101) {
       for (size_t i = 3; i < 6; ++i) EXPECT_EQ(records[parentOf[i]]->tag, FourCC("LVue"));
     }
+    if (formId == 5701) {
+      // The column goes into the list, the buttons into the form.
+      ASSERT_EQ(records.size(), 8u);
+      EXPECT_EQ(records[parentOf[3]]->tag, FourCC("LVue"));
+      for (size_t i = 4; i < 8; ++i) EXPECT_EQ(parentOf[i], 0) << records[i]->id;
+    }
   }
 }
 
@@ -247,10 +262,16 @@ TEST(FormData, EveryFormIsScreenWideInItsDensity) {
 }
 
 TEST(FormData, ListColumnsCarryNumberAndWidthInTheirId) {
-  std::vector<std::pair<int, int>> columns;
-  for (const FormRecord* r : Records(5101))
-    if (r->tag == FourCC("Lvcl")) columns.push_back({r->id & 0xFF, r->id >> 8});
-  EXPECT_EQ(columns, (std::vector<std::pair<int, int>>{{0, 117}, {1, 40}, {2, 70}}));
+  const struct {
+    uint16_t form;
+    std::vector<std::pair<int, int>> columns;
+  } cases[] = {{5101, {{0, 117}, {1, 40}, {2, 70}}}, {5701, {{0, 224}}}};
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, int>> columns;
+    for (const FormRecord* r : Records(c.form))
+      if (r->tag == FourCC("Lvcl")) columns.push_back({r->id & 0xFF, r->id >> 8});
+    EXPECT_EQ(columns, c.columns) << "form " << c.form;
+  }
 }
 
 // The preferences form is shown at its own size whatever the window: a

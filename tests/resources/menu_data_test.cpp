@@ -20,7 +20,7 @@ using restext::Row;
 // Menu, pop-up title, then its items as command and text.
 constexpr const char* kMenuTable = R"rows(
 | 125 | "Tools" | 120 "New Program", 121 "Edit Program", 143 "Debug Program", 130 "Program List", 10003 "About" |
-| 125 | "Display" | 140 "Stack", 141 "Preferences" |
+| 125 | "Display" | 140 "Stack", 10022 "History Tape", 141 "Preferences" |
 | 126 | "Tools" | 120 "New Program", 146 "Refresh list", 160 "Import Program\u{2026}", 161 "Export Program\u{2026}", 10003 "About" |
 | 129 | "Tools" | 10003 "About" |
 | 131 | "Tools" | 120 "New Program", 130 "Program List", 181 "Edit as Text\u{2026}", 10003 "About" |

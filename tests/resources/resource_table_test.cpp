@@ -27,7 +27,7 @@ TEST(ResourceTable, HoldsEveryResourceInItsOrder) {
       "Talt 3168", "Talt 3169", "Talt 3170", "Talt 3171", "Talt 3180", "Talt 3150", "Talt 3152", "Talt 3140",
       "Talt 3151", "Talt 3000", "Talt 3001", "Talt 3002", "Talt 3003", "Talt 3004", "Talt 3005", "Talt 3006",
       "Talt 3007", "Talt 3008", "Talt 3009", "Talt 3010", "Talt 3011", "Talt 3100", "Talt 3101",
-      "dLog 101", "dLog 1500", "dLog 5001", "dLog 5101", "dLog 5201", "dLog 5301", "dLog 5600", "dLog 5500",
+      "dLog 101", "dLog 1500", "dLog 5001", "dLog 5101", "dLog 5701", "dLog 5201", "dLog 5301", "dLog 5600", "dLog 5500",
       "DLGT 1500", "DLGT 3501", "DLGT 5210", "DLGT 5401", "DLGT 5500", "DLGT 5600",
       "NFNT 32263", "NFNT 32391", "NFNT 32523", "NFNT 32655", "NFNT 32152", "NFNT 32138",
       "MENU 125", "MENU 126", "MENU 129", "MENU 131", "MENU 135", "MENU 147", "MENU 152",

@@ -49,7 +49,7 @@ Status RecordColumn(HostWindow parent, uint32_t kind, uint16_t id, const char16_
   return HostListInsertColumn(parent, id & 0xFF, id >> 8, caption) ? ERR_NONE : HostLastError();
 }
 
-TEST_F(FactoryTest, TheRegistryHoldsThirtyEightClassesAndKeepsTheBackgroundBitOutOfStyles) {
+TEST_F(FactoryTest, TheRegistryHoldsThirtyNineClassesAndKeepsTheBackgroundBitOutOfStyles) {
   const ClassRecord* table = ClassTable();
   EXPECT_EQ(table[0].tag, FourCC("StkF"));
   EXPECT_EQ(table[kClassCount - 1].tag, FourCC("LVue"));

@@ -27,6 +27,7 @@ constexpr ClassRecord kClasses[kClassCount] = {
     {FourCC("DBUG"), u"Debugger", P, 0, 0, 0},
     {FourCC("NatV"), u"NativePane", G, 0, 0, 0},
     {FourCC("PLst"), u"ListView", P, 0, 0, 0},
+    {FourCC("TapF"), u"HistoryTape", P, 0, 0, 0},
     {FourCC("Tab "), u"RadioPushBtn", O, 4, 0, kClassNoBackground},
     {FourCC("ImgM"), u"ImageMap", O, 4, 0, 0},
     {FourCC("sDSP"), u"CalcDisplay", G, 0, 0, kStyleVisible},

@@ -36,7 +36,7 @@ struct ClassRecord {
 
 // The 38 records in their fixed order.
 const ClassRecord* ClassTable();
-constexpr uint32_t kClassCount = 38;
+constexpr uint32_t kClassCount = 39;
 const ClassRecord* ClassFind(uint32_t tag);
 
 // Installs the handler of a class whose records say kOwn (until one is

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kPluggedTags[] = {FourCC("Tabl"), FourCC("SLst"), FourCC("StkF"), FourCC("Fram"), FourCC("Fold"),
                                      FourCC("PREF"), FourCC("sDSP"), FourCC("sKEY"), FourCC("EDIT"), FourCC("Asgn"), FourCC("PLst"),
-                                     FourCC("DBUG")};
+                                     FourCC("DBUG"), FourCC("TapF")};
 constexpr uint32_t kPluggedComponents[] = {kComponentSoftRow, kResBar};
 
 // Tags that are a NativeWidget of their class and nothing more.
