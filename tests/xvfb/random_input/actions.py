@@ -5,6 +5,7 @@ picks that are resolved against the windows there are when it runs."""
 import os
 import time
 
+from driver import DISPLAY_X, TOOLS_X
 from xsession import wait_until
 
 # Key chords: the calculator's keys, the ones every screen knows, function
@@ -152,6 +153,9 @@ def perform(driver, action):
     if dialog:
         answer_file_dialog(driver, dialog, action)
         return
+    # Keys or clicks while a menu is open may choose its Quit.
+    if kind != "restart" and popups(driver):
+        driver.note_may_quit("an action while a menu was open")
     if kind == "key":
         desktop.key(action["key"])
         return
@@ -197,6 +201,8 @@ def perform(driver, action):
         window = choose_window(driver.desktop.app_windows(driver.app.pid), action["pick"])
         if not window:
             return
+        # A click on an open menu may choose its Quit.
+        driver.note_may_quit("a click on an open window")
         x = window.x + action["fx"] * (window.width - 1)
         y = window.y + action["fy"] * (window.height - 1)
         if kind == "window":
@@ -221,9 +227,10 @@ def open_menu_and_choose(driver, g, action):
     an item of the menu that opens: clicked at a fraction of its height, or
     reached with the arrow keys and Return."""
     desktop = driver.desktop
-    x = {"Tools": g.window.x + 25, "Display": g.window.x + 80}.get(
+    x = {"Tools": g.window.x + TOOLS_X, "Display": g.window.x + DISPLAY_X}.get(
         action["button"], g.window.x + action["fx"] * (g.window.width - 1))
     before = {w.id for w in popups(driver)}
+    driver.note_may_quit("a menu item")
     desktop.click(x, g.window.y + g.bar // 2)
     menu = wait_until(2, lambda: next((w for w in popups(driver) if w.id not in before), None), 0.05)
     if not menu:

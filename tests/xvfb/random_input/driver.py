@@ -17,8 +17,9 @@ PING_SECONDS = 15
 # Seconds a typed digit may take to show in the display.
 DIGIT_SECONDS = 5
 # The Tools and Display buttons of the calculator's bar, from the window's
-# left edge (the bar is not zoomed).
-TOOLS_X, DISPLAY_X = 25, 80
+# left edge, at the zoom of a first start on the test's 1366x768 screen (2x;
+# the bar's text grows with the zoom). Edit sits between them, Help after.
+TOOLS_X, DISPLAY_X = 27, 124
 BAR_PICTURE_WIDTH = 150
 
 
@@ -57,6 +58,11 @@ class Driver:
         self.calculator_bar = None   # the ink columns of the calculator's bar, from the first start
         self.clipboard = None        # the xclip serving the clipboard text set from outside
         self.quit_asked = None       # how a quit was asked that has not happened yet
+        # A click or key that may have chosen Quit (every Tools menu has
+        # it), and how many more checks it excuses a quiet ending: the
+        # calculator saves before it goes, so the end may come actions later.
+        self.may_have_quit = None
+        self.quit_checks = 0
         self.probes = 0
 
     def say(self, text):
@@ -114,15 +120,27 @@ class Driver:
         if not self.quit("ctrl+q"):
             self.quit("sigterm")
 
+    def note_may_quit(self, how):
+        """An action that may have chosen a Quit menu item."""
+        self.may_have_quit, self.quit_checks = how, 4
+
     def check_alive(self, why):
         """After every action: no sanitizer report, no ending nobody asked
         for, and the main window still answers."""
         self.app.check_reports()
         code = self.app.exited()
+        may_have_quit = self.may_have_quit if self.quit_checks > 0 else None
+        self.quit_checks -= 1
+        if self.quit_checks <= 0:
+            self.may_have_quit = None
         if code is not None:
+            self.may_have_quit, self.quit_checks = None, 0
             if self.quit_asked and code == 0:
                 self.say(f"the calculator quit (asked by {self.quit_asked})")
                 self.quit_asked = None
+                return False
+            if may_have_quit and code == 0:
+                self.say(f"the calculator quit (by {may_have_quit}, which may have been Quit)")
                 return False
             raise Fault("crash" if code != 0 else "exit",
                         f"the calculator ended with status {describe_status(code)} after {why}")

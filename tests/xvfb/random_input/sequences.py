@@ -10,11 +10,11 @@ from xsession import wait_until
 
 # Items are reached with the arrow keys from a menu just opened: Up from the
 # top is the last item. Tools: New Program, Edit Program, Debug Program,
-# Program List, About. Display: Stack, Preferences, the zoom items, then the
-# layouts, "Zividur" last.
-PROGRAM_LIST = ["Up", "Up", "Return"]
+# Program List, About, Quit. Display: Stack, History Tape, Preferences, the
+# zoom items, then the layouts, "Zividur" last.
+PROGRAM_LIST = ["Up", "Up", "Up", "Return"]
 EDIT_PROGRAM = ["Down", "Down", "Return"]
-ABOUT = ["Up", "Return"]
+ABOUT = ["Up", "Up", "Return"]
 LAST_LAYOUT = ["Up", "Return"]
 
 # The function set's name in the default layout's display (device pixels).

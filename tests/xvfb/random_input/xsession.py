@@ -211,8 +211,9 @@ class Desktop:
         return found
 
     def find_main(self, pid, title="Numbrel Pro"):
+        # The title may carry a note after the caption ("Numbrel Pro — Division by zero").
         for window in self.app_windows(pid):
-            if window.managed and window.title == title:
+            if window.managed and (window.title == title or window.title.startswith(title + " \u2014 ")):
                 return window
         return None
 
