@@ -178,11 +178,12 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
 
   // Every extent is checked before anything is allocated. Each block ends
   // where the next begins (the last at the end of the file).
-  const uint8_t* offsetField = raw.data() + (resource ? 6 : 0);
+  const size_t offsetField = resource ? 6 : 0;
+  const auto offsetOf = [&](uint64_t i) { return bytes::GetBE32(raw.data() + i * entrySize + offsetField); };
   std::vector<uint32_t> sizes(count);
-  uint64_t firstData = count ? bytes::GetBE32(offsetField) : fileSize;
+  uint64_t firstData = count ? offsetOf(0) : fileSize;
   for (uint64_t i = 0, start = firstData; i < count; ++i) {
-    const uint64_t end = i + 1 < count ? bytes::GetBE32(offsetField + (i + 1) * entrySize) : fileSize;
+    const uint64_t end = i + 1 < count ? offsetOf(i + 1) : fileSize;
     if (!ValidBlock(start, end, dataStart, fileSize)) return ERR_DB_CORRUPT;
     sizes[i] = static_cast<uint32_t>(end - start);
     start = end;
