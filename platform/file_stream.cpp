@@ -1,11 +1,14 @@
 #include "platform/file_stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "host/sys/atomic_file.h"
@@ -213,6 +216,59 @@ size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size
     return 0;
   }
   return ReadFully(stream, buffer, size, static_cast<int64_t>(offset));
+}
+
+size_t FileReadSpansAt(FileStream* stream, uint64_t offset, const FileSpan* spans, size_t count) {
+  if (!stream) return 0;
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (spans[i].size > SIZE_MAX - total) {
+      stream->error = EOVERFLOW;
+      return 0;
+    }
+    total += spans[i].size;
+  }
+  if (offset > static_cast<uint64_t>(INT64_MAX) - total) {
+    stream->error = EOVERFLOW;
+    return 0;
+  }
+  // Up to IOV_MAX pieces a call; a short read goes on from where it stopped,
+  // inside a piece when need be.
+  constexpr size_t kMaxPieces = IOV_MAX < 1024 ? IOV_MAX : 1024;
+  iovec pieces[kMaxPieces];
+  size_t done = 0;
+  size_t next = 0;      // the first piece not yet filled
+  size_t nextDone = 0;  // bytes of it already filled
+  while (next < count) {
+    int n = 0;
+    for (size_t i = next; i < count && n < static_cast<int>(kMaxPieces); ++i) {
+      const size_t skip = i == next ? nextDone : 0;
+      if (spans[i].size == skip) continue;
+      pieces[n++] = iovec{static_cast<uint8_t*>(spans[i].data) + skip, spans[i].size - skip};
+    }
+    if (n == 0) break;
+    const ssize_t got = ::preadv(stream->fd, pieces, n, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      stream->error = static_cast<uint32_t>(errno);
+      return 0;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+    for (size_t left = static_cast<size_t>(got); next < count;) {
+      const size_t room = spans[next].size - nextDone;
+      if (left < room) {
+        nextDone += left;
+        break;
+      }
+      left -= room;
+      ++next;
+      nextDone = 0;
+    }
+  }
+  stream->error = 0;
+  stream->atEnd = total > 0 && done == 0;
+  return done;
 }
 
 uint32_t FileSeek(FileStream* stream, int64_t offset, int origin) {

@@ -36,6 +36,16 @@ size_t FileWrite(const void* buffer, size_t itemSize, size_t itemCount, FileStre
 // fewer only where the file ends; 0 with FileError set when the system
 // reports an error.
 size_t FileReadAt(FileStream* stream, uint64_t offset, void* buffer, size_t size);
+// A piece of memory that one read fills.
+struct FileSpan {
+  void* data;
+  size_t size;
+};
+// FileReadAt into several pieces of memory at once, the file's bytes from
+// offset on filling them in order: a load places many blocks that lie one
+// after another in the file, each in memory of its own, with a system call
+// per many blocks rather than a copy of each through a buffer.
+size_t FileReadSpansAt(FileStream* stream, uint64_t offset, const FileSpan* spans, size_t count);
 // The file's size in bytes, or -1 (FileError tells why). A stream opened only
 // to read gives the size found when it was opened: the store never rewrites a
 // file in place (it replaces it whole), so an open file keeps that size.

@@ -1,18 +1,33 @@
 #include "platform/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The chunk header: a reserved word (0) and the recorded size.
+// The chunk header: a reserved word (0), the recorded size, and for a chunk
+// carved out of a batch (HandleNewBatch) its distance from the batch's start,
+// 0 for a chunk that is an allocation of its own.
 struct ChunkHeader {
   uint32_t reserved;
   uint32_t size;
+  uint64_t batchOffset;
 };
+// The start of a batch: how many of its chunks are not yet released, and the
+// bytes it takes in all.
+struct BatchHeader {
+  uint64_t live;
+  uint64_t bytes;
+};
+// The last batch released, up to this size, is kept for the next one it
+// fits: a database opened again and again then reuses its memory instead of
+// returning it to the system and faulting it in afresh every time.
+constexpr size_t kSpareBatchMax = 4 << 20;
 // Keeps the data behind the header as aligned as malloc's own result.
-constexpr size_t kChunkHeaderSize = alignof(std::max_align_t);
+constexpr size_t kChunkHeaderSize = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
 static_assert(kChunkHeaderSize >= sizeof(ChunkHeader));
+static_assert(kChunkHeaderSize >= sizeof(BatchHeader));
 
 struct MemoryState {
   HandleEntry* head = nullptr;  // newest block
@@ -23,6 +38,7 @@ struct MemoryState {
   // previous ones took.
   HandleEntry* searchFrom = nullptr;
   MemAllocationHook hook = nullptr;
+  BatchHeader* spare = nullptr;  // a released batch kept for reuse
 };
 
 MemoryState& M() {
@@ -82,6 +98,29 @@ HandleEntry* FindFreeEntry() {
   return fresh ? &fresh[1] : nullptr;
 }
 
+void ReleaseBatch(BatchHeader* batch) {
+  if (batch->bytes > kSpareBatchMax) {
+    std::free(batch);
+    return;
+  }
+  std::free(M().spare);
+  M().spare = batch;
+}
+
+// A batch of at least bytes: the spare when it fits without wasting more
+// than half of it, else a new allocation.
+BatchHeader* TakeBatch(size_t bytes) {
+  if (M().hook && !M().hook(bytes)) return nullptr;
+  BatchHeader* spare = M().spare;
+  if (spare && spare->bytes >= bytes && spare->bytes / 2 <= bytes) {
+    M().spare = nullptr;
+    return spare;
+  }
+  auto* batch = static_cast<BatchHeader*>(std::malloc(bytes));
+  if (batch) batch->bytes = bytes;
+  return batch;
+}
+
 }  // namespace
 
 Status MemStart() {
@@ -98,6 +137,8 @@ void MemStop() {
   }
   M().head = nullptr;
   M().searchFrom = nullptr;
+  std::free(M().spare);
+  M().spare = nullptr;
 }
 
 void MemSetAllocationHookForTesting(MemAllocationHook hook) { M().hook = hook; }
@@ -108,12 +149,19 @@ void* ChunkNew(uint32_t size) {
   auto* header = reinterpret_cast<ChunkHeader*>(base);
   header->reserved = 0;
   header->size = size;
+  header->batchOffset = 0;
   return base + kChunkHeaderSize;
 }
 
 Status ChunkFree(void* chunk) {
   if (!chunk) return ERR_BAD_HANDLE;
-  std::free(HeaderOf(chunk));
+  ChunkHeader* header = HeaderOf(chunk);
+  if (header->batchOffset == 0) {
+    std::free(header);
+    return ERR_NONE;
+  }
+  auto* batch = reinterpret_cast<BatchHeader*>(reinterpret_cast<uint8_t*>(header) - header->batchOffset);
+  if (--batch->live == 0) ReleaseBatch(batch);
   return ERR_NONE;
 }
 
@@ -129,6 +177,66 @@ Handle HandleNew(uint32_t size) {
   entry->sizeAndLock = size;
   ++BlockOf(entry)[0].blockInUse;
   return entry;
+}
+
+Status HandleNewBatch(const uint32_t* sizes, uint32_t count, Handle* out, const uint8_t* source) {
+  if (count == 0) return ERR_NONE;
+  if (!sizes || !out) return ERR_BAD_HANDLE;
+  // Every chunk, header and data, starts as aligned as a chunk of its own.
+  constexpr size_t kAlign = kChunkHeaderSize;
+  size_t total = kChunkHeaderSize;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sizes[i] > kHandleMaxSize) return ERR_NO_MEMORY;
+    const size_t step = kChunkHeaderSize + ((size_t{sizes[i]} + kAlign - 1) & ~(kAlign - 1));
+    if (total > SIZE_MAX - step) return ERR_NO_MEMORY;
+    total += step;
+  }
+  BatchHeader* batch = TakeBatch(total);
+  if (!batch) return ERR_NO_MEMORY;
+  batch->live = count;
+  auto* base = reinterpret_cast<uint8_t*>(batch);
+  // Free entries are taken in FindFreeEntry's order, but in one walk rather
+  // than a search per handle.
+  HandleEntry* from = M().searchFrom;
+  HandleEntry* block = from ? BlockOf(from) : M().head;
+  int next = from ? static_cast<int>(from - block) : 1;
+  size_t offset = kChunkHeaderSize;
+  for (uint32_t i = 0; i < count;) {
+    if (!block) {
+      // Every block is full: a new one, searched first from now on.
+      if (!(block = NewBlock())) {
+        batch->live = i;
+        for (uint32_t j = 0; j < i; ++j) HandleFree(out[j]);
+        if (i == 0) ReleaseBatch(batch);
+        return ERR_NO_MEMORY;
+      }
+      next = 1;
+    }
+    if (block[0].blockInUse < kHandleBlockEntries - 1) {
+      for (; next < kHandleBlockEntries && i < count; ++next) {
+        HandleEntry* entry = &block[next];
+        if (entry->data) continue;
+        auto* header = reinterpret_cast<ChunkHeader*>(base + offset);
+        header->reserved = 0;
+        header->size = sizes[i];
+        header->batchOffset = offset;
+        entry->data = base + offset + kChunkHeaderSize;
+        entry->sizeAndLock = sizes[i];
+        if (source) {
+          std::memcpy(entry->data, source, sizes[i]);
+          source += sizes[i];
+        }
+        ++block[0].blockInUse;
+        out[i++] = entry;
+        offset += kChunkHeaderSize + ((size_t{sizes[i - 1]} + kAlign - 1) & ~(kAlign - 1));
+      }
+      if (i == count) break;
+    }
+    block = static_cast<HandleEntry*>(block[0].data);
+    next = 1;
+  }
+  M().searchFrom = out[count - 1];
+  return ERR_NONE;
 }
 
 Status HandleFree(Handle h) {

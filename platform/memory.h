@@ -55,6 +55,17 @@ uint32_t HandleLockCount(Handle h);
 // changes.
 Status HandleResize(Handle h, uint32_t size);
 
+// count new handles of the given sizes, lock count 0, whose chunks share one
+// allocation: loading a database takes a handle per record, and one
+// allocation for all of them instead of one each keeps its open and close
+// cheap. Each is a handle like any other (resized, freed, kept on its own);
+// the allocation goes back to the heap when the last of its chunks is
+// released, so one handle kept holds all of it until then. All or nothing:
+// ERR_NO_MEMORY with no handle made, also when the sizes together pass what
+// one allocation can hold. With source, the handles' data is filled from
+// it, each the next sizes[i] bytes, as they are made.
+Status HandleNewBatch(const uint32_t* sizes, uint32_t count, Handle* out, const uint8_t* source = nullptr);
+
 // A block of size bytes behind a header that records the size; null when the
 // heap is exhausted.
 void* ChunkNew(uint32_t size);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "host/sys/byte_order.h"
@@ -59,32 +60,40 @@ bool ReadAt(FileStream* file, uint64_t offset, void* buffer, size_t size) {
 
 // Reads at offsets through a window onto the file, so that the header, the
 // record lists and many small blocks lying one after another cost one system
-// call per window (a small file is read in one). Large blocks are read
-// straight into place.
+// call per window (a file of up to a window's size, as most are, is read in
+// one). Large blocks are read straight into place.
 class Reader {
  public:
   Reader(FileStream* file, uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
 
+  // The bytes in the window, when it holds them all; else null.
+  const uint8_t* Held(uint64_t offset, size_t size) const {
+    return offset >= start_ && offset + size <= start_ + windowSize_ ? window_.get() + (offset - start_) : nullptr;
+  }
+
   bool Read(uint64_t offset, void* out, size_t size) {
     if (size == 0) return true;
-    if (offset >= start_ && offset + size <= start_ + window_.size()) {
-      std::memcpy(out, window_.data() + (offset - start_), size);
+    if (offset >= start_ && offset + size <= start_ + windowSize_) {
+      std::memcpy(out, window_.get() + (offset - start_), size);
       return true;
     }
     if (size >= kDirectSize || offset >= fileSize_) return ReadFile(offset, out, size);
-    size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize_ - offset));
-    window_.resize(std::max(want, size));
-    if (!ReadFile(offset, window_.data(), window_.size())) {
-      window_.clear();
-      return false;
+    const size_t want = std::max(static_cast<size_t>(std::min<uint64_t>(kWindowSize, fileSize_ - offset)), size);
+    // Left uninitialised: the read fills what is used.
+    if (want > capacity_) {
+      window_.reset(new uint8_t[want]);
+      capacity_ = want;
     }
+    windowSize_ = 0;
+    if (!ReadFile(offset, window_.get(), want)) return false;
+    windowSize_ = want;
     start_ = offset;
-    std::memcpy(out, window_.data(), size);
+    std::memcpy(out, window_.get(), size);
     return true;
   }
 
  private:
-  static constexpr size_t kWindowSize = 64 * 1024;
+  static constexpr size_t kWindowSize = 256 * 1024;
   static constexpr size_t kDirectSize = 16 * 1024;
 
   bool ReadFile(uint64_t offset, void* out, size_t size) { return FileReadAt(file_, offset, out, size) == size; }
@@ -92,7 +101,9 @@ class Reader {
   FileStream* file_;
   uint64_t fileSize_;
   uint64_t start_ = 0;  // file offset of the window
-  std::vector<uint8_t> window_;
+  size_t windowSize_ = 0;
+  size_t capacity_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
 };
 
 // Walks the chain of record lists and collects the raw entries. Each list
@@ -165,15 +176,18 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
   Status status = ReadEntryLists(&in, fileSize, entrySize, &raw, &count, &dataStart);
   if (status != ERR_NONE) return status;
 
-  // Every extent is checked before anything is allocated.
-  std::vector<uint32_t> offsets(count);
-  for (uint32_t i = 0; i < count; ++i)
-    offsets[i] = bytes::GetBE32(raw.data() + size_t{i} * entrySize + (resource ? 6 : 0));
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t end = i + 1 < count ? offsets[i + 1] : fileSize;
-    if (!ValidBlock(offsets[i], end, dataStart, fileSize)) return ERR_DB_CORRUPT;
+  // Every extent is checked before anything is allocated. Each block ends
+  // where the next begins (the last at the end of the file).
+  const size_t offsetField = resource ? 6 : 0;
+  const auto offsetOf = [&](uint64_t i) { return bytes::GetBE32(raw.data() + i * entrySize + offsetField); };
+  std::vector<uint32_t> sizes(count);
+  uint64_t firstData = count ? offsetOf(0) : fileSize;
+  for (uint64_t i = 0, start = firstData; i < count; ++i) {
+    const uint64_t end = i + 1 < count ? offsetOf(i + 1) : fileSize;
+    if (!ValidBlock(start, end, dataStart, fileSize)) return ERR_DB_CORRUPT;
+    sizes[i] = static_cast<uint32_t>(end - start);
+    start = end;
   }
-  uint64_t firstData = count ? offsets[0] : fileSize;
   uint64_t appEnd = h.sortInfoID ? h.sortInfoID : firstData;
   if (h.appInfoID && !ValidBlock(h.appInfoID, appEnd, dataStart, fileSize)) return ERR_DB_CORRUPT;
   if (h.sortInfoID && !ValidBlock(h.sortInfoID, firstData, dataStart, fileSize))
@@ -193,22 +207,55 @@ Status LoadInto(FileStream* file, OpenDatabase* db) {
   auto n = static_cast<uint16_t>(count);
   status = resource ? EntryArraySizeExactly(&db->resources, n) : EntryArraySizeExactly(&db->records, n);
   if (status != ERR_NONE) return status;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t end = i + 1 < count ? offsets[i + 1] : fileSize;
-    auto dataSize = static_cast<uint16_t>(end - offsets[i]);
-    Handle data = nullptr;
-    if ((status = ReadBlock(&in, offsets[i], dataSize, &data)) != ERR_NONE) return status;
-    const uint8_t* e = raw.data() + size_t{i} * entrySize;
-    if (resource) {
-      db->resources.items[i] = ResourceItem{bytes::GetBE32(e), bytes::GetBE16(e + 4), dataSize, data};
-      db->resources.count = static_cast<uint16_t>(i + 1);
-    } else {
-      uint32_t uid = uint32_t{e[5]} << 16 | uint32_t{e[6]} << 8 | e[7];
-      db->records.items[i] = RecordItem{data, dataSize, e[4], 0, uid};
-      db->records.count = static_cast<uint16_t>(i + 1);
-    }
-    db->numEntries = static_cast<uint16_t>(i + 1);
+  // The blocks' handles are made together, their data in one allocation: a
+  // handle per record, without a heap allocation per record.
+  // The blocks lie one after another in the file, to its end. When the
+  // reader's window holds them all, as it does for most files, they are
+  // copied from there as their handles are made.
+  const uint8_t* held = in.Held(firstData, fileSize - firstData);
+  std::vector<Handle> blocks(count);
+  if (HandleNewBatch(sizes.data(), count, blocks.data(), held) != ERR_NONE) return ERR_DB_MEMORY;
+  // Every item is in place before the first read, so that a failed read
+  // leaves them all to the image's release.
+  const uint8_t* e = raw.data();
+  if (resource) {
+    for (uint32_t i = 0; i < count; ++i, e += entrySize)
+      db->resources.items[i] =
+          ResourceItem{bytes::GetBE32(e), bytes::GetBE16(e + 4), static_cast<uint16_t>(sizes[i]), blocks[i]};
+    db->resources.count = n;
+  } else {
+    for (uint32_t i = 0; i < count; ++i, e += entrySize)
+      db->records.items[i] = RecordItem{blocks[i], static_cast<uint16_t>(sizes[i]), e[4], 0,
+                                        uint32_t{e[5]} << 16 | uint32_t{e[6]} << 8 | e[7]};
+    db->records.count = n;
   }
+  db->numEntries = n;
+  if (held) return ERR_NONE;
+  // Else what the window holds is copied from there, and every run beyond it
+  // is read in one go, straight into the handles' data (fresh handles:
+  // nothing can move it meanwhile).
+  std::vector<FileSpan> run;
+  uint64_t runStart = 0;
+  size_t runBytes = 0;
+  const auto readRun = [&] {
+    const bool ok = FileReadSpansAt(file, runStart, run.data(), run.size()) == runBytes;
+    run.clear();
+    runBytes = 0;
+    return ok;
+  };
+  uint64_t offset = firstData;
+  for (uint32_t i = 0; i < count; offset += sizes[i++]) {
+    if (sizes[i] == 0) continue;
+    if (const uint8_t* held = in.Held(offset, sizes[i])) {
+      if (!run.empty() && !readRun()) return ERR_DB_FILE_READ;
+      std::memcpy(blocks[i]->data, held, sizes[i]);
+      continue;
+    }
+    if (run.empty()) runStart = offset;
+    run.push_back(FileSpan{blocks[i]->data, sizes[i]});
+    runBytes += sizes[i];
+  }
+  if (!run.empty() && !readRun()) return ERR_DB_FILE_READ;
   return ERR_NONE;
 }
 

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh lua5.4  # the reference the program benchmarks are timed against
-scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The GUI explicitly: a folder configured headless before would leave
+# bench_app out of the run.
+scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DNUMBREL_HEADLESS_ONLY=OFF >/dev/null
 cmake --build build-release --target bench numbrel-cli >/dev/null
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT

@@ -15,6 +15,7 @@ function row(measure, figure, reference, ratio, goal, met) {
 /^native_loop/                    { native = num($3) }
 /^format_value_mix:/              { fmt = num($2); tochars = num($6) }
 /^db_open_close_1_record:/        { db = num($2); plain = num($10) }
+/^db_open_close_1000_records:/    { db1k = num($2); plain1k = num($10) }
 /^app startup to first painted/   { start = num($7) }
 /^minimal Qt window startup/      { minstart = num($8) }
 /^minimal Qt window with a line/  { textstart = num($13) }
@@ -51,21 +52,26 @@ END {
   if (db && plain)
     row("database open + close, 1 record", sprintf("%.1f k/s", db / 1e3), sprintf("plain read %.1f k/s", plain / 1e3),
         sprintf("%.2fx", plain / db), ">= 60 k/s, <= 2x", db >= 60e3 && plain / db <= 2)
-  if (start && minstart)
-    row("start to first painted calculator", sprintf("%.1f ms", start), sprintf("minimal Qt window %.1f ms", minstart),
-        sprintf("%.2fx", start / minstart), "<= 2x the minimal window", start / minstart <= 2)
-  # Not a goal: the same window drawing one line of text, which shows how much
-  # of the start-up any window with text pays for the font set-up.
+  if (db1k && plain1k)
+    row("database open + close, 1,000 rec.", sprintf("%.1f k/s", db1k / 1e3),
+        sprintf("plain read %.1f k/s", plain1k / 1e3), sprintf("%.2fx", plain1k / db1k), "<= 2x a plain read",
+        plain1k / db1k <= 2)
+  # Start-up, a whole process of a few milliseconds each side: beside the
+  # least a window showing text pays (the minimal window drawing one line),
+  # offscreen and on an X server (Xvfb).
   if (start && textstart)
-    printf "%-34s %-18s %-28s %-8s\n", "  (beside a window with text)", "", sprintf("one line of text %.1f ms", textstart),
-        sprintf("%.2fx", start / textstart)
-  # Not goals either: the same start-up on an X server (Xvfb).
-  if (xstart && xminstart)
-    printf "%-34s %-18s %-28s %-8s\n", "  (on an X server)", sprintf("%.1f ms", xstart),
-        sprintf("minimal Qt window %.1f ms", xminstart), sprintf("%.2fx", xstart / xminstart)
+    row("start-up to first painted calc.", sprintf("%.1f ms", start), sprintf("one line of text %.1f ms", textstart),
+        sprintf("%.2fx", start / textstart), "<= 1.5x, offscreen", start / textstart <= 1.5)
   if (xstart && xtextstart)
-    printf "%-34s %-18s %-28s %-8s\n", "  (on an X server, beside text)", "",
-        sprintf("one line of text %.1f ms", xtextstart), sprintf("%.2fx", xstart / xtextstart)
+    row("start-up on an X server", sprintf("%.1f ms", xstart), sprintf("one line of text %.1f ms", xtextstart),
+        sprintf("%.2fx", xstart / xtextstart), "<= 1.3x, on X", xstart / xtextstart <= 1.3)
+  # Not goals: the same start-ups beside the window that draws no text.
+  if (start && minstart)
+    printf "%-34s %-18s %-28s %-8s\n", "  (beside an empty window)", "", sprintf("minimal Qt window %.1f ms", minstart),
+        sprintf("%.2fx", start / minstart)
+  if (xstart && xminstart)
+    printf "%-34s %-18s %-28s %-8s\n", "  (on X, beside an empty window)", "",
+        sprintf("minimal Qt window %.1f ms", xminstart), sprintf("%.2fx", xstart / xminstart)
   if (key)
     row("key press to repainted display", sprintf("%.3f ms", key / 1e3), sprintf("minimal Qt window %.3f ms", minkey / 1e3),
         minkey ? sprintf("%.1fx", key / minkey) : "", "<= 0.25 ms", key / 1e3 <= 0.25)

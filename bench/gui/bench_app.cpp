@@ -105,10 +105,10 @@ int RunMinimal(Clock::time_point t0, bool withText) {
 
 int Silent(void*, const AlertMessage&) { return kAlertOk; }
 
-int RunApp(Clock::time_point t0, bool undo = true) {
+// home: a new empty folder the measuring process made, so that making it is
+// not timed as the calculator's start. undo: whether undo levels are kept.
+int RunApp(Clock::time_point t0, const std::string& home, bool undo = true) {
   HistorySetEnabled(undo);
-  const std::string home = std::filesystem::temp_directory_path() / ("numbrel-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(home);
   host::SettingsSetRootForTesting(home + "/config");
   host::FoldersForTesting folders{home, home + "/no-mounts", {}};
   host::FoldersSetForTesting(&folders);
@@ -203,12 +203,20 @@ struct Figures {
 
 Figures Measure(const char* self, const char* mode) {
   Figures f;
-  const std::string command = std::string("'") + self + "' " + mode;
+  std::string command = std::string("'") + self + "' " + mode;
+  const bool app = std::string(mode).rfind("app", 0) == 0;
+  std::string home;
+  if (app) {
+    home = (std::filesystem::temp_directory_path() / "numbrel-bench-XXXXXX").string();
+    if (!::mkdtemp(home.data())) return f;
+    command.append(" '").append(home).append("'");
+  }
   FILE* out = popen(command.c_str(), "r");
   if (!out) return f;
-  const int want = std::string(mode).rfind("app", 0) == 0 ? 5 : 3;
+  const int want = app ? 5 : 3;
   f.ok = std::fscanf(out, "%lf %lf %ld %lf %lf", &f.startupMs, &f.keyUs, &f.peakKiB, &f.saveMs, &f.runMs) == want;
   f.ok = pclose(out) == 0 && f.ok;
+  if (app) std::filesystem::remove_all(home);  // also when the run failed
   return f;
 }
 
@@ -219,8 +227,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (argc > 1 && std::string(argv[1]) == "minimal") return RunMinimal(t0, false);
   if (argc > 1 && std::string(argv[1]) == "text") return RunMinimal(t0, true);
-  if (argc > 1 && std::string(argv[1]) == "app") return RunApp(t0);
-  if (argc > 1 && std::string(argv[1]) == "app-no-undo") return RunApp(t0, false);
+  if (argc > 2 && std::string(argv[1]) == "app") return RunApp(t0, argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "app-no-undo") return RunApp(t0, argv[2], false);
 
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

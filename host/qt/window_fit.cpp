@@ -65,11 +65,21 @@ struct Shape {
 };
 
 // A window with a command bar: the bar's height at each zoom as the frame
-// lays it out.
-Shape ShapeOf(int32_t deviceWidth, int32_t deviceHeight, bool bar, const QMargins& frame, int32_t maxZoom) {
+// lays it out. Measuring a bar sets up the desktop's font at that zoom's
+// size (a fraction of a millisecond each, at start-up), so no zoom above the
+// one shown is measured once the window outgrows room at it, bar or not: no
+// larger zoom can fit, and the zooms past the end take the last height.
+Shape ShapeOf(int32_t deviceWidth, int32_t deviceHeight, bool bar, const QMargins& frame, int32_t maxZoom,
+              host::FitSize room) {
   Shape s;
+  const int32_t frameWidth = frame.left() + frame.right(), frameHeight = frame.top() + frame.bottom();
   if (bar)
-    for (int32_t zoom = 1; zoom <= maxZoom; ++zoom) s.bars.push_back(BarPixelHeight(zoom));
+    for (int32_t zoom = 1; zoom <= maxZoom; ++zoom) {
+      if (zoom > Zoom() &&
+          (deviceWidth * zoom + frameWidth > room.width || deviceHeight * zoom + frameHeight > room.height))
+        break;
+      s.bars.push_back(BarPixelHeight(zoom));
+    }
   s.shape = {deviceWidth, deviceHeight, s.bars, frame.left() + frame.right(), frame.top() + frame.bottom()};
   return s;
 }
@@ -141,7 +151,7 @@ void Settle(HostWindow window) {
   bool measured = false;
   const QMargins frame = FrameOf(outer, &measured);
   const QRect area = FreeAreaOf(outer);
-  const Shape s = ShapeOf(r->width, r->height, FramedClientTop(r) > 0, frame, steps.maxZoom);
+  const Shape s = ShapeOf(r->width, r->height, FramedClientTop(r) > 0, frame, steps.maxZoom, AreaSize(area));
   const int32_t fitting = host::LargestZoomWithin(s.shape, AreaSize(area), steps.maxZoom);
   const QRect now = outer->geometry();
   const host::FitSize placed = host::WindowSizeAtZoom(s.shape, Zoom(), false);
@@ -188,8 +198,9 @@ int32_t HostLargestZoomFitting(HostWindow window, int32_t maxZoom) {
   WindowRecord* r = Find(window);
   if (!r || !r->widget) return 1;
   const QWidget* outer = OuterWidget(r);
-  const Shape s = ShapeOf(r->width, r->height, FramedClientTop(r) > 0, FrameOf(outer), maxZoom);
-  return host::LargestZoomWithin(s.shape, AreaSize(FreeAreaOf(outer)), maxZoom);
+  const host::FitSize room = AreaSize(FreeAreaOf(outer));
+  const Shape s = ShapeOf(r->width, r->height, FramedClientTop(r) > 0, FrameOf(outer), maxZoom, room);
+  return host::LargestZoomWithin(s.shape, room, maxZoom);
 }
 
 int32_t HostLargestZoomFittingAt(const HostRect* near, int32_t deviceWidth, int32_t deviceHeight, int32_t maxZoom) {
@@ -204,7 +215,7 @@ int32_t HostLargestZoomFittingAt(const HostRect* near, int32_t deviceWidth, int3
   else if (const QScreen* primary = QGuiApplication::primaryScreen())
     area = primary->availableGeometry();
   if (area.isEmpty()) return 1;
-  const Shape s = ShapeOf(deviceWidth, deviceHeight, true, FrameOf(nullptr), maxZoom);
+  const Shape s = ShapeOf(deviceWidth, deviceHeight, true, FrameOf(nullptr), maxZoom, AreaSize(area));
   return host::LargestZoomWithin(s.shape, AreaSize(area), maxZoom);
 }
 

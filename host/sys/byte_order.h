@@ -45,10 +45,10 @@ inline void PutBE64(uint8_t* p, uint64_t v) {
 inline void PutBEDouble(uint8_t* p, double v) { PutBE64(p, std::bit_cast<uint64_t>(v)); }
 
 inline uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+// Spelled out rather than looped: GCC 12 at -O2 turns this form, not the
+// loop, into one load and a byte swap.
 inline uint32_t GetBE32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = v << 8 | p[i];
-  return v;
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 inline uint64_t GetBE64(const uint8_t* p) {
   uint64_t v = 0;

@@ -1,5 +1,6 @@
 #include "platform/file_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,60 @@ TEST_F(FileStreamTest, ReadsAtAnOffsetLeaveThePositionAndTheSizeFollowsWrites) {
   s = FileOpen(Path("grown"), "wb");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(FileReadAt(s, 0, buffer, 4), 0u);
+  EXPECT_EQ(FileError(s), static_cast<uint32_t>(EBADF));
+  EXPECT_EQ(FileClose(s), 0);
+}
+
+TEST_F(FileStreamTest, ReadsIntoSpansFillThemInOrderFromTheOffset) {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += static_cast<char>('a' + i % 26);
+  Put(Path("letters"), bytes);
+  struct Case {
+    const char* what;
+    uint64_t offset;
+    std::vector<size_t> sizes;
+    size_t expected;  // bytes read
+  };
+  const std::vector<Case> cases = {
+      {"one span", 3, {10}, 10},
+      {"empty spans among others", 0, {0, 4, 0, 0, 7, 0}, 11},
+      {"more spans than one call takes", 1, std::vector<size_t>(3000, 1), 3000},
+      {"spans of every size to the end", 100, {1, 2, 3, 500, 4000, 394}, 4900},
+      {"past the end: only what is there", 4990, {4, 4, 4, 4}, 10},
+      {"at the end: nothing", 5000, {8}, 0},
+      {"no spans", 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileStream* s = FileOpen(Path("letters"), "rb");
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> memory;
+    for (size_t size : c.sizes) memory.emplace_back(size, '?');
+    std::vector<FileSpan> spans;
+    for (std::string& m : memory) spans.push_back(FileSpan{m.data(), m.size()});
+    EXPECT_EQ(FileReadSpansAt(s, c.offset, spans.data(), spans.size()), c.expected);
+    EXPECT_EQ(FileError(s), 0u);
+    EXPECT_EQ(FileTell(s), 0);  // the position is left alone
+    // Joined, the spans hold the file's bytes from the offset, then what
+    // they held before where the file ended.
+    std::string joined;
+    for (const std::string& m : memory) joined += m;
+    const std::string read = bytes.substr(std::min<size_t>(c.offset, bytes.size()), c.expected);
+    EXPECT_EQ(joined.substr(0, c.expected), read);
+    EXPECT_EQ(joined.substr(c.expected), std::string(joined.size() - c.expected, '?'));
+    EXPECT_EQ(FileClose(s), 0);
+  }
+
+  char byte;
+  FileSpan one{&byte, 1};
+  FileStream* s = FileOpen(Path("letters"), "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileReadSpansAt(s, UINT64_MAX - 2, &one, 1), 0u);  // an offset no file reaches
+  EXPECT_NE(FileError(s), 0u);
+  EXPECT_EQ(FileClose(s), 0);
+  s = FileOpen(Path("written"), "wb");  // write-only: the read fails
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(FileReadSpansAt(s, 0, &one, 1), 0u);
   EXPECT_EQ(FileError(s), static_cast<uint32_t>(EBADF));
   EXPECT_EQ(FileClose(s), 0);
 }

@@ -223,4 +223,143 @@ TEST_F(MemoryTest, NullArgumentsAndChunks) {
   EXPECT_EQ(HandleResize(h, 4), ERR_BAD_HANDLE);
 }
 
+// Handles made together share one allocation; each must behave as a handle
+// of its own whatever happens to the others.
+TEST_F(MemoryTest, BatchHandlesAreHandlesOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> sizes;
+    std::vector<int> freedFirst;  // indexes freed before the rest is checked
+    int grown;                    // index grown (moved out of the batch), -1 for none
+    int shrunk;                   // index shrunk in place, -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"one", {5}, {}, -1, -1},
+      {"sizes of every alignment", {0, 1, 15, 16, 17, 31, 32, 100, 65535}, {}, -1, -1},
+      {"more than a block holds", std::vector<uint32_t>(150, 7), {}, -1, -1},
+      {"first and last freed early", {10, 20, 30, 40}, {0, 3}, -1, -1},
+      {"one grown away, one shrunk", {10, 20, 30, 40}, {}, 1, 2},
+      {"all but one freed, then it grows", {8, 8, 8}, {0, 2}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> source;
+    for (size_t i = 0; i < c.sizes.size(); ++i)
+      for (uint32_t k = 0; k < c.sizes[i]; ++k) source.push_back(static_cast<uint8_t>(i * 31 + k));
+    std::vector<Handle> batch(c.sizes.size());
+    ASSERT_EQ(HandleNewBatch(c.sizes.data(), static_cast<uint32_t>(c.sizes.size()), batch.data(), source.data()),
+              ERR_NONE);
+    // Each has its size, a chunk recording it, malloc's alignment, the bytes
+    // given for it, and no lock.
+    const uint8_t* expected = source.data();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      ASSERT_NE(batch[i], nullptr);
+      EXPECT_EQ(HandleSize(batch[i]), c.sizes[i]);
+      EXPECT_EQ(HandleLockCount(batch[i]), 0u);
+      EXPECT_EQ(ChunkSize(batch[i]->data), c.sizes[i]);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(batch[i]->data) % alignof(std::max_align_t), 0u);
+      EXPECT_EQ(std::memcmp(batch[i]->data, expected, c.sizes[i]), 0);
+      expected += c.sizes[i];
+    }
+    std::vector<bool> alive(batch.size(), true);
+    for (int i : c.freedFirst) {
+      EXPECT_EQ(HandleFree(batch[i]), ERR_NONE);
+      alive[i] = false;
+    }
+    // Every live one is overwritten whole: a chunk that overlapped another
+    // would show in the check below.
+    for (size_t i = 0; i < batch.size(); ++i)
+      if (alive[i]) std::memset(batch[i]->data, static_cast<int>(i + 1), c.sizes[i]);
+    if (c.grown >= 0) {
+      const uint32_t size = c.sizes[c.grown];
+      ASSERT_EQ(HandleResize(batch[c.grown], size + 1000), ERR_NONE);
+      EXPECT_EQ(ChunkSize(batch[c.grown]->data), size + 1000);
+      std::memset(static_cast<uint8_t*>(batch[c.grown]->data) + size, c.grown + 1, 1000);
+    }
+    std::vector<uint32_t> now = c.sizes;
+    if (c.grown >= 0) now[c.grown] += 1000;
+    if (c.shrunk >= 0) {
+      void* before = batch[c.shrunk]->data;
+      now[c.shrunk] /= 2;
+      ASSERT_EQ(HandleResize(batch[c.shrunk], now[c.shrunk]), ERR_NONE);
+      EXPECT_EQ(batch[c.shrunk]->data, before);
+      EXPECT_EQ(ChunkSize(before), now[c.shrunk]);
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!alive[i]) continue;
+      const auto* data = static_cast<const uint8_t*>(batch[i]->data);
+      EXPECT_EQ(std::count(data, data + now[i], static_cast<uint8_t>(i + 1)), static_cast<long>(now[i])) << i;
+    }
+    for (size_t i = 0; i < batch.size(); ++i)
+      if (alive[i]) {
+        EXPECT_EQ(HandleFree(batch[i]), ERR_NONE);
+      }
+  }
+}
+
+TEST_F(MemoryTest, BatchTakesEntriesInTheOrderSingleHandlesWould) {
+  // A hole in the first block and a partly used second block: single
+  // handles would fill the newest block first, then the hole.
+  std::vector<Handle> first;
+  for (int i = 0; i < 63; ++i) first.push_back(New(1));
+  Handle second = New(1);
+  HandleFree(first[5]);
+  live_.erase(std::find(live_.begin(), live_.end(), first[5]));
+  const std::vector<uint32_t> sizes(63, 3);
+  std::vector<Handle> batch(sizes.size());
+  ASSERT_EQ(HandleNewBatch(sizes.data(), 63, batch.data()), ERR_NONE);
+  for (int i = 0; i < 62; ++i) EXPECT_EQ(batch[i], second + 1 + i) << i;
+  EXPECT_EQ(batch[62], first[5]);
+  live_.insert(live_.end(), batch.begin(), batch.end());
+  // The next single handle needs a third block, searched first.
+  Handle next = New(1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next[-1].data, static_cast<void*>(second - 1));
+}
+
+TEST_F(MemoryTest, FailedBatchMakesNoHandle) {
+  const std::vector<uint32_t> sizes(100, 4);  // needs a second block
+  std::vector<Handle> batch(sizes.size(), nullptr);
+  Handle probe = New(1);
+  MemSetAllocationHookForTesting(CountedFailure);
+  struct Case {
+    const char* what;
+    int allowed;  // allocations that succeed
+  };
+  for (const Case& c : {Case{"no memory for the data", 0}, Case{"no memory for the second block", 1}}) {
+    SCOPED_TRACE(c.what);
+    g_allowed = c.allowed;
+    EXPECT_EQ(HandleNewBatch(sizes.data(), 100, batch.data()), ERR_NO_MEMORY);
+    g_allowed = -1;
+    // Nothing was taken: the next handle is the one after the probe, and the
+    // first block's entries are all free again.
+    Handle next = HandleNew(1);
+    EXPECT_EQ(next, probe + 1);
+    HandleFree(next);
+  }
+  const uint32_t tooLarge[] = {4, kHandleMaxSize + 1};
+  EXPECT_EQ(HandleNewBatch(tooLarge, 2, batch.data()), ERR_NO_MEMORY);
+  EXPECT_EQ(HandleNewBatch(sizes.data(), 0, batch.data()), ERR_NONE);
+  Handle next = HandleNew(1);
+  EXPECT_EQ(next, probe + 1);
+  HandleFree(next);
+}
+
+TEST_F(MemoryTest, ReleasedBatchIsReusedWithItsContentReplaced) {
+  // Opening the same database again and again makes the same batch again.
+  const std::vector<uint32_t> sizes(40, 100);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<uint8_t> source(4000, static_cast<uint8_t>(round + 7));
+    std::vector<Handle> batch(sizes.size());
+    ASSERT_EQ(HandleNewBatch(sizes.data(), 40, batch.data(), source.data()), ERR_NONE);
+    for (Handle h : batch) {
+      const auto* data = static_cast<const uint8_t*>(h->data);
+      EXPECT_EQ(std::count(data, data + 100, static_cast<uint8_t>(round + 7)), 100);
+    }
+    // Freed out of order; the last release lets it go.
+    for (size_t i = batch.size(); i-- > 0;) HandleFree(batch[(i * 7) % batch.size()]);
+  }
+}
+
 }  // namespace

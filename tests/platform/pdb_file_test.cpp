@@ -472,8 +472,9 @@ TEST_F(PdbFileTest, ChainsOfListsAreBoundedInLengthAndCount) {
 TEST_F(PdbFileTest, AllocationFailureAtAnyPointLeavesNothingBehind) {
   static int allowed;
   MemSetAllocationHookForTesting([](size_t) { return allowed-- > 0; });
-  // app info, entry array, two records: four allocations.
-  for (int n = 0; n < 4; ++n) {
+  // app info, entry array, the two records' data (one allocation for all the
+  // records): three allocations.
+  for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     allowed = n;
     Status status = LoadImage(ValidImage());
@@ -481,7 +482,7 @@ TEST_F(PdbFileTest, AllocationFailureAtAnyPointLeavesNothingBehind) {
     allowed = 1 << 20;
     EXPECT_TRUE(NothingAllocated());
   }
-  allowed = 4;
+  allowed = 3;
   EXPECT_EQ(LoadImage(ValidImage()), ERR_NONE);
 }
 
