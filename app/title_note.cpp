@@ -8,6 +8,9 @@ namespace {
 struct TitleNote {
   HostWindow window = nullptr;
   std::u16string note;
+  // The error the title shows (0: none), so that the status notices a running
+  // program posts on every step cost a comparison, not a new title.
+  uint32_t shownError = 0;
 };
 TitleNote g;
 
@@ -21,8 +24,14 @@ void Apply() {
   if (g.window) HostSetTitleNote(g.window, Words().c_str());
 }
 
+uint32_t ErrorNow() { return CalcTestStatus(kStatusError) ? static_cast<uint32_t>(CalcGetError()) | 0x80000000u : 0; }
+
 int Changed(void*, int, uint32_t mask) {
-  if (mask & kChangeStatus) Apply();
+  if (!(mask & kChangeStatus)) return 1;
+  const uint32_t error = ErrorNow();
+  if (error == g.shownError) return 1;
+  g.shownError = error;
+  Apply();
   return 1;
 }
 
@@ -30,6 +39,7 @@ int Changed(void*, int, uint32_t mask) {
 
 void TitleNoteStart(HostWindow window) {
   g = TitleNote{window, {}};
+  g.shownError = ErrorNow();
   NotifyRegister(kChannelEngine, &g, Changed);
   Apply();
 }

@@ -18,6 +18,9 @@ struct Registry {
   size_t limit = 0;
   int suspend[kNotifyChannels] = {};
   int listeners[kNotifyChannels] = {};  // entries per channel
+  // Counts registrations and removals: while it stands still, an entry found
+  // once stays where it is (the posts of a running program are many).
+  uint64_t generation = 0;
 };
 
 // Constant-initialised, so it is ready before any other file's static
@@ -66,6 +69,7 @@ void NotifyReset(size_t capacity) {
   Registry& r = R();
   r.entries.clear();
   r.entries.shrink_to_fit();
+  ++r.generation;
   r.capacity = capacity ? capacity : 1;
   r.limit = 0;
   for (int& s : r.suspend) s = 0;
@@ -102,6 +106,7 @@ Status NotifyRegister(int channel, void* listener, NotifyCallback callback) {
   r.entries.insert(r.entries.begin() + static_cast<std::ptrdiff_t>(at),
                    Entry{channel, listener, callback, 0});
   ++r.listeners[channel];
+  ++r.generation;
   return ERR_NONE;
 }
 
@@ -111,6 +116,7 @@ void NotifyUnregister(int channel, void* listener) {
     if (it->channel == channel && it->listener == listener) {
       entries.erase(it);
       --R().listeners[channel];
+      ++R().generation;
       return;
     }
   }
@@ -120,9 +126,14 @@ namespace {
 [[gnu::noinline]] void Deliver(int channel, uint32_t mask) {
   bool suspended = R().suspend[channel] >= 256;
   const Snapshot listeners(channel);
+  // The channel's entries are neighbours (ordered by channel), in the
+  // snapshot's order, for as long as nobody registers or leaves.
+  const uint64_t generation = R().generation;
+  size_t first = 0;
+  while (first < R().entries.size() && R().entries[first].channel != channel) ++first;
   for (size_t i = 0; i < listeners.size(); ++i) {
     void* listener = listeners[i];
-    Entry* e = Find(channel, listener);
+    Entry* e = R().generation == generation ? &R().entries[first + i] : Find(channel, listener);
     if (!e) continue;
     // Only a post that adds nothing to what is already pending is skipped;
     // new bits must never be dropped.
@@ -133,7 +144,7 @@ namespace {
     }
     NotifyCallback callback = e->callback;
     int handled = callback(listener, channel, mask);
-    if ((e = Find(channel, listener)) == nullptr) continue;
+    if (R().generation != generation && (e = Find(channel, listener)) == nullptr) continue;
     if (handled)
       e->pending &= ~mask;
     else
