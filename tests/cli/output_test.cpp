@@ -20,45 +20,25 @@
 #include "platform/memory.h"
 #include "programs/program_edit.h"
 #include "tests/cli/cli_spawn.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = CliResult;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class OutputTest : public ::testing::Test {
+class OutputTest : public CliHomeTest {
  protected:
-  void SetUp() override {
-    MemStop();
-    ASSERT_EQ(MemStart(), ERR_NONE);
-    std::ofstream{home_.path() + "/mountinfo"};
-    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
-    host::FoldersSetForTesting(&folders);
-    ASSERT_EQ(StoreInit(), ERR_NONE);
-    NotifyReset();
-    CalcReset();
-    ProgramCreateReset();
-  }
   void TearDown() override {
     host::AtomicFileSetWriteHook(nullptr);
-    StoreShutdown();
-    host::FoldersSetForTesting(nullptr);
+    CliHomeTest::TearDown();
   }
   // A program of some thousand lines, long enough to take several writes.
   std::string MakeProgram() {
@@ -73,7 +53,6 @@ class OutputTest : public ::testing::Test {
     return out;
   }
 
-  TempFolder home_;
   std::string text_;
 };
 

@@ -28,42 +28,18 @@
 #include "programs/program_edit.h"
 #include "programs/step_codec.h"
 #include "programs/validator.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = CliResult;
 
 // Writes function-set files with the editing operations, as the editor would.
-class ProgramFilesTest : public ::testing::Test {
+class ProgramFilesTest : public CliHomeTest {
  protected:
-  void SetUp() override {
-    MemStop();
-    ASSERT_EQ(MemStart(), ERR_NONE);
-    std::ofstream{home_.path() + "/mountinfo"};
-    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
-    host::FoldersSetForTesting(&folders);
-    ASSERT_EQ(StoreInit(), ERR_NONE);
-    NotifyReset();
-    CalcReset();
-    ProgramCreateReset();
-  }
-  void TearDown() override {
-    StoreShutdown();
-    host::FoldersSetForTesting(nullptr);
-  }
-
   // "SUM": n in X gives 1 + 2 + ... + n; "ASK": prompts and doubles the
   // answer; "LOUD": shows a text and pauses.
   std::string MakeSumProgram(bool validate) {
@@ -117,7 +93,6 @@ class ProgramFilesTest : public ::testing::Test {
     return path;
   }
 
-  TempFolder home_;
 };
 
 TEST_F(ProgramFilesTest, RunListAndValidate) {

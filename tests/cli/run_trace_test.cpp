@@ -16,20 +16,12 @@
 #include "programs/program_edit.h"
 #include "programs/step_codec.h"
 #include "programs/validator.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = CliResult;
 
 // 001 label MAIN, 002 =2, 003 gosub SQ, 004 =3, 005 sto 0, 006 loop,
 // 007 decr 0 exit, 008 end loop, 009 return, 010 label SQ, 011 sqrt,
@@ -44,30 +36,18 @@ const char kProgram[] =
     "label  SPIN\nloop\nend loop\n"
     "label  PICK\n=1\nif x=0\n  =10\nelseif x>0\n  =20\nendif\nreturn\n";
 
-class RunTraceTest : public ::testing::Test {
+class RunTraceTest : public CliHomeTest {
  protected:
   void SetUp() override {
-    MemStop();
-    ASSERT_EQ(MemStart(), ERR_NONE);
-    std::ofstream{home_.path() + "/mountinfo"};
-    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
-    host::FoldersSetForTesting(&folders);
-    ASSERT_EQ(StoreInit(), ERR_NONE);
-    NotifyReset();
-    CalcReset();
-    ProgramCreateReset();
+    CliHomeTest::SetUp();
+    if (HasFatalFailure()) return;
     const std::string source = home_.path() + "/trace.nbr";
     file_ = home_.path() + "/trace.pdb";
     std::ofstream(source) << kProgram;
     const Result r = Cli({"import", source, "-o", file_});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  void TearDown() override {
-    StoreShutdown();
-    host::FoldersSetForTesting(nullptr);
-  }
 
-  TempFolder home_;
   std::string file_;
 };
 

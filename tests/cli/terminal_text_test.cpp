@@ -15,20 +15,12 @@
 #include "platform/memory.h"
 #include "programs/program_edit.h"
 #include "tests/cli/cli_spawn.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = CliResult;
 
 // ESC, BEL, DEL, and CSI as a C1 character (UTF-8) or a raw byte.
 bool HasControl(const std::string& text) {
@@ -42,25 +34,7 @@ bool HasControl(const std::string& text) {
   return false;
 }
 
-class TerminalTextTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MemStop();
-    ASSERT_EQ(MemStart(), ERR_NONE);
-    std::ofstream{home_.path() + "/mountinfo"};
-    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
-    host::FoldersSetForTesting(&folders);
-    ASSERT_EQ(StoreInit(), ERR_NONE);
-    NotifyReset();
-    CalcReset();
-    ProgramCreateReset();
-  }
-  void TearDown() override {
-    StoreShutdown();
-    host::FoldersSetForTesting(nullptr);
-  }
-  TempFolder home_;
-};
+class TerminalTextTest : public CliHomeTest {};
 
 const std::string kTitle = "\x1B]0;owned\x07";  // sets the window title
 const std::string kClear = "\x1B[2J";           // clears the screen

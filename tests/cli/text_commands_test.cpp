@@ -22,22 +22,14 @@
 #include "programs/program_edit.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/cli/cli_spawn.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = CliMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = CliResult;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,24 +80,13 @@ std::vector<double> Numbers(const std::string& text) {
   return values;
 }
 
-class TextCommandsTest : public ::testing::Test {
+class TextCommandsTest : public CliHomeTest {
  protected:
   void SetUp() override {
-    MemStop();
-    ASSERT_EQ(MemStart(), ERR_NONE);
-    std::ofstream{home_.path() + "/mountinfo"};
-    host::FoldersForTesting folders{home_.path(), home_.path() + "/mountinfo", {}};
-    host::FoldersSetForTesting(&folders);
-    ASSERT_EQ(StoreInit(), ERR_NONE);
+    CliHomeTest::SetUp();
+    if (HasFatalFailure()) return;
     appFolder_ = StoreFolderPath(0);
-    NotifyReset();
-    CalcReset();
-    ProgramCreateReset();
     fs::create_directory(out_);
-  }
-  void TearDown() override {
-    StoreShutdown();
-    host::FoldersSetForTesting(nullptr);
   }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = home_.path() + "/" + name;
@@ -119,7 +100,6 @@ class TextCommandsTest : public ::testing::Test {
     return names;
   }
 
-  TempFolder home_;
   std::string appFolder_;
   std::string out_ = home_.path() + "/out";
 };
